@@ -1,0 +1,70 @@
+// The engine's only way to the disk. Every read, write, sync and byte-range lock of a table or an
+// index goes through a File opened by a FileSystem, so that tests can put an in-memory file system
+// in the real one's place, fail any call on purpose, or forget what was never synced.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tavrin::engine {
+
+enum class OpenMode {
+    ReadOnly,
+    ReadWrite,  // the file must exist
+    CreateNew,  // read and write; fails when the file exists
+};
+
+enum class LockKind { Shared, Exclusive };
+
+class File {
+public:
+    virtual ~File() = default;
+
+    // Reads up to out.size() bytes at offset; returns how many were read (fewer only at the end).
+    virtual std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
+    // Writes all of data at offset, growing the file when needed. Throws on any failure.
+    virtual void writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) = 0;
+    // Makes every write so far durable.
+    virtual void sync() = 0;
+    virtual std::uint64_t size() = 0;
+    virtual void truncate(std::uint64_t size) = 0;
+
+    // Byte-range locks that other processes see. Offsets may lie far beyond the end of the file.
+    // tryLock never waits: it returns false when another holder conflicts.
+    virtual bool tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) = 0;
+    virtual void unlock(std::uint64_t offset, std::uint64_t length) = 0;
+
+    virtual const std::string& path() const = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Throws EngineError (NotFound when the file or directory is missing, Io otherwise).
+    virtual std::unique_ptr<File> open(const std::string& path, OpenMode mode) = 0;
+    virtual bool exists(const std::string& path) = 0;
+    virtual bool isDirectory(const std::string& path) = 0;
+    // Names (not paths) of the entries of a directory; empty when it cannot be read.
+    virtual std::vector<std::string> list(const std::string& directory) = 0;
+    virtual void createDirectories(const std::string& path) = 0;
+    // Atomically replaces `to` with `from`.
+    virtual void rename(const std::string& from, const std::string& to) = 0;
+    virtual void remove(const std::string& path) = 0;
+
+    // The entry of `directory` whose name equals `name` without regard to ASCII case, as a path.
+    std::optional<std::string> findIgnoringCase(const std::string& directory,
+                                                const std::string& name);
+};
+
+// The operating system's file system, with open-file-description locks.
+FileSystem& realFileSystem();
+
+// Reads exactly out.size() bytes or throws a Corrupt error that says the file is too short.
+void readExact(File& file, std::uint64_t offset, std::span<std::uint8_t> out);
+
+}  // namespace tavrin::engine
