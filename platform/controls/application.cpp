@@ -1,0 +1,75 @@
+#include "platform/controls/application.h"
+
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QWidget>
+
+#include "platform/controls/form.h"
+
+namespace tavrin::platform {
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+TApplication* TApplication::instance() {
+    return dynamic_cast<TApplication*>(QCoreApplication::instance());
+}
+
+void TApplication::setTitle(const QString& title) { setApplicationDisplayName(title); }
+
+QString TApplication::title() const { return applicationDisplayName(); }
+
+void TApplication::setErrorReport(ErrorReport report) { report_ = std::move(report); }
+
+QString exceptionText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Det oppstod en ukjent feil.");
+    }
+}
+
+void TApplication::showException(const std::exception_ptr& error) noexcept {
+    try {
+        const QString text = exceptionText(error);
+        if (report_) {
+            report_(text);
+        } else {
+            QMessageBox::critical(activeWindow(), title(), text);
+        }
+    } catch (...) {
+        // The report itself failed (out of memory); there is nothing left to show it with.
+    }
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {
+            auto* form = dynamic_cast<TForm*>(static_cast<QWidget*>(receiver)->window());
+            // A key the form takes, or whose handler fails, does not reach the control.
+            if (form != nullptr && form->keyPreview() &&
+                !form->previewKey(*static_cast<QKeyEvent*>(event))) {
+                return true;
+            }
+        }
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        showException(std::current_exception());
+        return true;
+    }
+}
+
+bool runHandler(const std::function<void()>& handler) noexcept {
+    try {
+        handler();
+        return true;
+    } catch (...) {
+        if (auto* app = TApplication::instance()) {
+            app->showException(std::current_exception());
+        }
+        return false;
+    }
+}
+
+}  // namespace tavrin::platform
