@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "engine/error.h"
+#include "engine/record_codec.h"
+#include "engine/record_layout.h"
+
+namespace tavrin::engine {
+namespace {
+
+FieldInfo field(char type, int length, int decimals = 0) {
+    return {"F", type, length, decimals, 1};
+}
+
+std::vector<std::uint8_t> raw(std::string_view s) { return {s.begin(), s.end()}; }
+
+TEST(RecordValues, StoredBytesReadAsValues) {
+    struct Case {
+        FieldInfo field;
+        std::string stored;
+        Value expected;
+    } cases[] = {
+        {field('C', 6), "  ab  ", std::string("  ab")},
+        {field('C', 4), "    ", std::string("")},
+        {field('C', 4), std::string("ab\0\0", 4), std::string("ab")},
+        {field('D', 8), "20240229", Date{2024, 2, 29}},
+        {field('D', 8), "        ", Empty{}},
+        {field('D', 8), "00000000", Empty{}},
+        {field('D', 8), "20230229", Empty{}},  // not a real day
+        {field('D', 8), "2024 229", Empty{}},
+        {field('N', 6, 2), "  0.50", 0.5},
+        {field('N', 6, 2), " -1.25", -1.25},
+        {field('N', 10), "        10", 10.0},
+        {field('N', 6, 2), "      ", Empty{}},
+        {field('N', 6, 2), "  1.2.", Empty{}},
+        {field('N', 6, 2), "******", Empty{}},
+        {field('N', 6, 2), "  1e10", Empty{}},
+        {field('F', 8, 3), "  -0.125", -0.125},
+        {field('L', 1), "T", true},
+        {field('L', 1), "y", true},
+        {field('L', 1), "N", false},
+        {field('L', 1), "?", Empty{}},
+        {field('M', 10), "        17", std::string("17")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decodeField(c.field, raw(c.stored), CodePage::Cp1252), c.expected)
+            << c.field.type << " '" << c.stored << "'";
+}
+
+TEST(RecordValues, ValuesTakeTheirStoredForm) {
+    struct Case {
+        FieldInfo field;
+        Value value;
+        std::string stored;
+    } cases[] = {
+        {field('C', 6), std::string(" ab"), " ab   "},
+        {field('C', 3), Empty{}, "   "},
+        {field('D', 8), Date{1998, 1, 1}, "19980101"},
+        {field('D', 8), Empty{}, "        "},
+        {field('N', 10, 2), 12.5, "     12.50"},
+        {field('N', 6, 2), 0.5, "  0.50"},
+        {field('N', 6, 2), -0.001, "  0.00"},  // no negative zero
+        {field('N', 8), 7.0, "       7"},
+        {field('N', 8), -12345.6, "  -12346"},
+        {field('N', 6, 2), Empty{}, "      "},
+        {field('F', 5, 1), 999.9, "999.9"},
+        {field('L', 1), true, "T"},
+        {field('L', 1), false, "F"},
+        {field('L', 1), Empty{}, " "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(encodeField(c.field, c.value, CodePage::Cp1252, "t.dbf"), c.stored)
+            << c.field.type << " '" << c.stored << "'";
+}
+
+TEST(RecordValues, ValuesThatDoNotFitAreRefused) {
+    struct Case {
+        FieldInfo field;
+        Value value;
+    } cases[] = {
+        {field('N', 5, 2), 100.0},   // "100.00" is six wide
+        {field('N', 3), -1000.0},
+        {field('N', 10, 2), 1e300},
+        {field('N', 10, 2), std::numeric_limits<double>::quiet_NaN()},
+        {field('N', 10, 2), std::string("12")},
+        {field('C', 4), std::string("abcde")},
+        {field('C', 4), 1.0},
+        {field('D', 8), Date{2023, 2, 29}},
+        {field('D', 8), std::string("20240101")},
+        {field('L', 1), 1.0},
+        {field('M', 10), std::string("1")},
+    };
+    for (const auto& c : cases) {
+        try {
+            encodeField(c.field, c.value, CodePage::Cp1252, "t.dbf");
+            ADD_FAILURE() << c.field.type << " " << c.value.index();
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::InvalidValue) << e.what();
+        }
+    }
+}
+
+TEST(RecordValues, RecordFindsFieldsByNameAndKeepsItselfOnARefusedValue) {
+    auto layout = std::make_shared<RecordLayout>();
+    layout->file = "t.dbf";
+    layout->fields = {{"NAVN", 'C', 4, 0, 1}, {"MENGDE", 'N', 5, 2, 5}, {"MEMO", 'M', 10, 0, 10}};
+    layout->recordLength = 20;
+    layout->codePage = CodePage::Cp865;
+    EXPECT_EQ(layout->fieldIndex("mengde"), 1u);
+    EXPECT_EQ(layout->fieldIndex("MEngDE"), 1u);
+    EXPECT_EQ(layout->fieldIndex("MENGD"), std::nullopt);
+
+    auto bytes = raw("*ab   1.50      1234");
+    Record record(layout, bytes);
+    EXPECT_TRUE(record.deleted());
+    EXPECT_EQ(record.get(0), Value(std::string("ab")));
+    EXPECT_EQ(record.get(1), Value(1.5));
+    EXPECT_THROW(record.set(1, 100.0), EngineError);
+    EXPECT_THROW(record.set(0, std::string("€")), EngineError);  // not in code page 865
+    EXPECT_THROW(record.set(2, std::string("1")), EngineError);
+    EXPECT_EQ(std::vector<std::uint8_t>(record.bytes().begin(), record.bytes().end()), bytes);
+
+    record.set(0, std::string("Ø"));
+    record.set(1, 99.99);
+    EXPECT_EQ(record.get(0), Value(std::string("Ø")));
+    EXPECT_EQ(record.bytes()[1], 0x9D);
+    EXPECT_EQ(std::string(record.bytes().begin() + 5, record.bytes().begin() + 10), "99.99");
+    EXPECT_EQ(std::string(record.bytes().begin() + 10, record.bytes().end()), "      1234");
+}
+
+}  // namespace
+}  // namespace tavrin::engine
