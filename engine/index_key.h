@@ -1,0 +1,39 @@
+// Index keys as the .mdx file holds them, and their order: character keys (code-page bytes,
+// space padded), numeric keys (dBASE's 12-byte decimal floating point) and date keys (the Julian
+// Day Number as a little-endian double, 0.0 for a blank date). Keys are byte strings.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/date.h"
+
+namespace tavrin::engine {
+
+enum class KeyType : char { Character = 'C', Numeric = 'N', Date = 'D' };
+
+inline constexpr int kNumericKeyLength = 12;
+inline constexpr int kDateKeyLength = 8;
+inline constexpr int kMaxCharacterKeyLength = 100;
+
+// <0, 0, >0 as a sorts before, with or after b (ascending order; the caller reverses descending
+// tags). Both keys have the tag's key length.
+int compareKeys(KeyType type, std::string_view a, std::string_view b);
+
+// Date keys. A blank date is 0.0.
+std::string dateKey(std::optional<Date> date);
+double dateKeyValue(std::string_view key);  // the stored double
+
+// Numeric keys from the decimal text of a DBF field ("  -12.50", blank = 0). lengthBits is the
+// 5-bit length that writers put into byte 1; it does not take part in the order. nullopt when the
+// text is not a number.
+std::optional<std::string> numericKey(std::string_view text, int lengthBits);
+std::string numericKeyOf(double value, int lengthBits);
+int numericKeyLengthBits(std::string_view key);
+double numericKeyValue(std::string_view key);  // for display and checks; may round
+
+// Character keys: the bytes space-padded (or cut) to the key length.
+std::string characterKey(std::string_view bytes, int keyLength);
+
+}  // namespace tavrin::engine

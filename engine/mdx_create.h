@@ -1,0 +1,23 @@
+// Writes a new production index (.mdx) for an existing, empty table: the file header, the tag
+// table and, per tag, a tag header and an empty root leaf, laid out as dBASE IV lays them out
+// (1024-byte blocks, 48 tag slots). Only expressions the engine can evaluate are accepted.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/file.h"
+
+namespace tavrin::engine {
+
+struct TagSpec {
+    std::string name;        // up to 10 characters
+    std::string expression;  // a field name, DTOS(field) or UPPER(field)
+};
+
+// Creates <base>.mdx beside dbfPath (the extension in the table name's case) and returns its
+// path. Fails (Io) when the file exists; InvalidValue for a tag we cannot evaluate.
+std::string createProductionIndex(FileSystem& fs, const std::string& dbfPath,
+                                  const std::vector<TagSpec>& tags);
+
+}  // namespace tavrin::engine

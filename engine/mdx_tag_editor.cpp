@@ -1,0 +1,213 @@
+#include "engine/mdx_tag_editor.h"
+
+#include "engine/mdx_format.h"
+
+namespace tavrin::engine {
+
+using namespace mdx;
+
+TagEditor::TagEditor(MdxFile& file, MdxWrite& write, const MdxTag& tag)
+    : file_(file), write_(write), tag_(tag), root_(tag.root()) {}
+
+const Node& TagEditor::node(std::uint32_t page) {
+    auto it = nodes_.find(page);
+    if (it == nodes_.end()) it = nodes_.emplace(page, file_.readNode(tag_, page)).first;
+    return it->second;
+}
+
+Node& TagEditor::change(const TreePath& path, std::size_t level) {
+    std::uint32_t page = path[level].page;
+    node(page);
+    auto& depth = dirty_[page];
+    depth = std::max(depth, static_cast<int>(level));
+    changed_ = true;
+    return nodes_.at(page);
+}
+
+std::uint32_t TagEditor::newNode(Node n) {
+    std::uint32_t page = write_.allocate();
+    ++allocated_;
+    nodes_[page] = std::move(n);
+    dirty_[page] = kMaxTreeDepth;
+    return page;
+}
+
+void TagEditor::release(std::uint32_t page) {
+    write_.release(page);
+    dirty_.erase(page);
+    nodes_.erase(page);
+}
+
+void TagEditor::insert(std::string_view key, std::uint32_t recno) {
+    TreeWalker walker(*this, tag_.shape, file_.path());
+    const TagShape& s = tag_.shape;
+    TreePath path = walker.descend(root_, key);
+    for (;;) {
+        const Node& leaf = node(path.back().page);
+        std::size_t& i = path.back().index;
+        while (i < leaf.entries.size() && s.compare(leaf.entries[i].key, key) == 0 &&
+               leaf.entries[i].pointer < recno)
+            ++i;
+        if (i < leaf.entries.size() || leaf.entries.empty() ||
+            s.compare(leaf.entries.back().key, key) != 0)
+            break;
+        TreePath next = path;
+        if (!walker.nextLeaf(next)) break;
+        const Node& following = node(next.back().page);
+        if (following.entries.empty() || s.compare(following.entries[0].key, key) != 0 ||
+            following.entries[0].pointer > recno)
+            break;
+        path = std::move(next);
+    }
+    std::size_t level = path.size() - 1;
+    std::size_t at = path.back().index;
+    Node& leaf = change(path, level);
+    leaf.entries.insert(leaf.entries.begin() + static_cast<std::ptrdiff_t>(at),
+                        NodeEntry{recno, std::string(key)});
+    if (at + 1 == leaf.entries.size()) setHighest(path, level, leaf.entries.back().key);
+    splitUpwards(path, level);
+}
+
+void TagEditor::setHighest(const TreePath& path, std::size_t level, const std::string& key) {
+    for (std::size_t l = level; l > 0; --l) {
+        std::size_t index = path[l - 1].index;
+        const Node& parent = node(path[l - 1].page);
+        if (index < parent.entries.size()) {
+            if (parent.entries[index].key != key) change(path, l - 1).entries[index].key = key;
+            return;
+        }
+    }
+}
+
+void TagEditor::splitUpwards(const TreePath& path, std::size_t level) {
+    for (;;) {
+        Node& n = change(path, level);
+        std::size_t limit = static_cast<std::size_t>(n.leaf ? tag_.shape.maxKeys
+                                                            : tag_.shape.maxKeys - 1);
+        if (n.entries.size() <= limit) return;
+        Node right;
+        right.leaf = n.leaf;
+        std::string leftHighest;
+        if (n.leaf) {
+            std::size_t half = n.entries.size() / 2;
+            right.entries.assign(n.entries.begin() + static_cast<std::ptrdiff_t>(half),
+                                 n.entries.end());
+            n.entries.resize(half);
+            leftHighest = n.entries.back().key;
+        } else {
+            std::size_t middle = n.entries.size() / 2;
+            leftHighest = n.entries[middle].key;
+            right.entries.assign(n.entries.begin() + static_cast<std::ptrdiff_t>(middle) + 1,
+                                 n.entries.end());
+            right.lastChild = n.lastChild;
+            n.lastChild = n.entries[middle].pointer;
+            n.entries.resize(middle);
+        }
+        std::string rightHighest = right.leaf ? right.entries.back().key : std::string();
+        bool leaf = n.leaf;
+        std::uint32_t leftPage = path[level].page;
+        std::uint32_t rightPage = newNode(std::move(right));
+        if (level == 0) {
+            Node top;
+            top.leaf = false;
+            top.entries.push_back({leftPage, leftHighest});
+            top.lastChild = rightPage;
+            root_ = newNode(std::move(top));
+            return;
+        }
+        Node& parent = change(path, level - 1);
+        std::size_t index = path[level - 1].index;
+        if (index < parent.entries.size()) {
+            std::string former = leaf ? rightHighest : parent.entries[index].key;
+            parent.entries[index] = {leftPage, leftHighest};
+            parent.entries.insert(parent.entries.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+                                  NodeEntry{rightPage, former});
+        } else {
+            parent.entries.push_back({leftPage, leftHighest});
+            parent.lastChild = rightPage;
+        }
+        --level;
+    }
+}
+
+bool TagEditor::remove(std::string_view key, std::uint32_t recno) {
+    TreeWalker walker(*this, tag_.shape, file_.path());
+    TreePath path = walker.descend(root_, key);
+    for (;;) {
+        const Node& leaf = node(path.back().page);
+        std::size_t& i = path.back().index;
+        for (; i < leaf.entries.size(); ++i) {
+            int c = tag_.shape.compare(leaf.entries[i].key, key);
+            if (c > 0) return false;
+            if (c == 0 && leaf.entries[i].pointer == recno) break;
+        }
+        if (i < leaf.entries.size()) break;
+        if (!walker.nextLeaf(path)) return false;
+    }
+    std::size_t level = path.size() - 1;
+    std::size_t at = path.back().index;
+    Node& leaf = change(path, level);
+    leaf.entries.erase(leaf.entries.begin() + static_cast<std::ptrdiff_t>(at));
+    if (level == 0) return true;
+    if (leaf.entries.empty()) {
+        removeEmpty(path, level);
+        collapseRoot();
+    } else if (at == leaf.entries.size()) {
+        setHighest(path, level, leaf.entries.back().key);
+    }
+    return true;
+}
+
+void TagEditor::removeEmpty(const TreePath& path, std::size_t level) {
+    for (;;) {
+        release(path[level].page);
+        Node& parent = change(path, level - 1);
+        std::size_t index = path[level - 1].index;
+        if (index < parent.entries.size()) {
+            parent.entries.erase(parent.entries.begin() + static_cast<std::ptrdiff_t>(index));
+            return;
+        }
+        if (!parent.entries.empty()) {
+            parent.lastChild = parent.entries.back().pointer;
+            std::string highest = parent.entries.back().key;
+            parent.entries.pop_back();
+            setHighest(path, level - 1, highest);
+            return;
+        }
+        if (level - 1 == 0) {  // the root lost its only child: an empty leaf again
+            parent.leaf = true;
+            parent.lastChild = 0;
+            return;
+        }
+        --level;
+    }
+}
+
+void TagEditor::collapseRoot() {
+    for (;;) {
+        const Node& top = node(root_);
+        if (top.leaf || !top.entries.empty()) return;
+        std::uint32_t child = top.lastChild;
+        release(root_);
+        root_ = child;
+        changed_ = true;
+    }
+}
+
+void TagEditor::finish() {
+    if (!changed_) return;
+    for (const auto& [page, depth] : dirty_)
+        write_.stageNode(page, encodeNode(nodes_.at(page), tag_.shape), depth);
+    auto h = tag_.header;
+    std::uint32_t oldRoot = tag_.root();
+    put32(h, tag::kRoot, root_);
+    put32(h, tag::kPagesUsed, get32(h, tag::kPagesUsed) + allocated_ * file_.pagesPerBlock());
+    h[tag::kChangeCounter] = static_cast<std::uint8_t>(h[tag::kChangeCounter] + 1);
+    const Node& top = node(root_);
+    h[tag::kHasKeys] = top.leaf && top.entries.empty() ? 0 : 1;
+    if (get32(h, tag::kFirstNode) == oldRoot) put32(h, tag::kFirstNode, root_);
+    if (get32(h, tag::kLastNode) == oldRoot) put32(h, tag::kLastNode, root_);
+    write_.stageTagHeader(tag_.headerPage, std::move(h));
+}
+
+}  // namespace tavrin::engine

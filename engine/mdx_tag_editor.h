@@ -1,0 +1,48 @@
+// Inserts and removes (key, record number) entries of one tag inside an MdxWrite: node splits
+// and root splits, interior keys kept equal to the highest key of their child, emptied nodes
+// freed and a one-child root handed down. Interior nodes never hold more than max keys - 1.
+// Equal keys are kept in record-number order. Nothing reaches the disk before MdxWrite::commit.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/mdx_file.h"
+#include "engine/mdx_tree_path.h"
+#include "engine/mdx_write.h"
+
+namespace tavrin::engine {
+
+class TagEditor final : public NodeSource {
+public:
+    TagEditor(MdxFile& file, MdxWrite& write, const MdxTag& tag);
+
+    const Node& node(std::uint32_t page) override;
+
+    void insert(std::string_view key, std::uint32_t recno);
+    bool remove(std::string_view key, std::uint32_t recno);  // false when there is no such entry
+    // Stages the changed nodes and the tag header (root, page count, change counter).
+    void finish();
+
+private:
+    Node& change(const TreePath& path, std::size_t level);
+    std::uint32_t newNode(Node node);
+    void release(std::uint32_t page);
+    void setHighest(const TreePath& path, std::size_t level, const std::string& key);
+    void splitUpwards(const TreePath& path, std::size_t level);
+    void removeEmpty(const TreePath& path, std::size_t level);
+    void collapseRoot();
+
+    MdxFile& file_;
+    MdxWrite& write_;
+    MdxTag tag_;
+    std::uint32_t root_;
+    std::uint32_t allocated_ = 0;
+    bool changed_ = false;
+    std::unordered_map<std::uint32_t, Node> nodes_;
+    std::map<std::uint32_t, int> dirty_;  // page -> depth
+};
+
+}  // namespace tavrin::engine

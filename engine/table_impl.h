@@ -1,0 +1,55 @@
+// The Table of engine/table.h: a DbfFile and, when its header announces one, the production
+// index beside it. Every write first gets the index change ready under the index lock, then
+// writes the record, then the index, so that a refused index change leaves both files as they
+// were. Writes are refused, with the reason, when any tag cannot be kept up to date.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/dbf_file.h"
+#include "engine/mdx_index.h"
+#include "engine/table.h"
+
+namespace tavrin::engine {
+
+class TableImpl final : public Table {
+public:
+    TableImpl(FileSystem& fs, const std::string& dbfPath, TableOptions options);
+
+    const std::string& path() const override { return dbf_.path(); }
+    const std::vector<FieldInfo>& fields() const override { return dbf_.fields(); }
+    std::optional<std::size_t> fieldIndex(std::string_view name) const override {
+        return dbf_.fieldIndex(name);
+    }
+
+    std::uint32_t recordCount() const override { return dbf_.recordCount(); }
+    void refresh() override { dbf_.refreshHeader(); }
+    Record read(std::uint32_t recno) override { return dbf_.readRecord(recno); }
+    Record blankRecord() const override { return dbf_.blankRecord(); }
+
+    std::vector<std::string> tagNames() const override;
+    std::unique_ptr<TagCursor> cursor(std::string_view tag) override;
+
+    void lockRecord(std::uint32_t recno) override { dbf_.lockRecord(recno); }
+    void unlockRecord(std::uint32_t recno) override { dbf_.unlockRecord(recno); }
+    void update(std::uint32_t recno, const Record& record) override;
+    std::uint32_t append(const Record& record) override;
+    void markDeleted(std::uint32_t recno) override;
+
+    DbfFile& dbf() { return dbf_; }
+    MdxIndex* index() { return index_.get(); }  // null when the table has no production index
+
+private:
+    void requireWritable() const;
+
+    DbfFile dbf_;
+    std::unique_ptr<MdxIndex> index_;
+};
+
+// The production index file of a table: <base>.mdx beside it, in whatever case it exists; the
+// lower-case name when there is none.
+std::string productionIndexPath(FileSystem& fs, const std::string& dbfPath, bool* exists);
+
+}  // namespace tavrin::engine
