@@ -1,0 +1,112 @@
+// Two processes append to one table on the real file system at the same moment.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "engine/dbf_file.h"
+#include "engine/error.h"
+
+namespace tavrin::engine {
+namespace {
+
+constexpr int kRowsEach = 2000;
+
+// Appends kRowsEach rows marked with `writer`; the exit status says whether all went in.
+[[noreturn]] void appendRows(const std::string& path, int writer, int startPipe) {
+    int status = 0;
+    try {
+        // A writer in a tight loop can keep the append byte for long stretches; the other waits
+        // its turn, here for as long as the whole run may take on a slow, busy machine.
+        DbfOptions options;
+        options.appendLockRetry.timeout = std::chrono::minutes(2);
+        DbfFile dbf(realFileSystem(), path, options);
+        char go = 0;
+        if (::read(startPipe, &go, 1) != 1) status = 2;
+        for (int i = 1; i <= kRowsEach && status == 0; ++i) {
+            Record r = dbf.blankRecord();
+            r.set(0, std::string(1, static_cast<char>('A' + writer)));
+            r.set(1, static_cast<double>(i));
+            r.set(2, static_cast<double>(writer * 100000 + i));
+            dbf.append(r);
+        }
+    } catch (const std::exception&) {
+        status = 1;
+    }
+    ::_exit(status);
+}
+
+TEST(DbfSharedAppend, TwoProcessesAppendingAtOnceLoseNoRow) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("tavrin-append-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "for.dbf").string();
+    DbfFile::create(realFileSystem(), path,
+                    {{"HVEM", 'C', 1}, {"NR", 'N', 6, 0}, {"KONTROLL", 'N', 10, 0}});
+
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < 2; ++writer) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) appendRows(path, writer, start[0]);
+        children.push_back(pid);
+    }
+    ASSERT_EQ(::write(start[1], "gg", 2), 2);  // both start at the same moment
+    for (pid_t pid : children) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+
+    DbfFile dbf(realFileSystem(), path, {.readOnly = true});
+    ASSERT_EQ(dbf.recordCount(), 2u * kRowsEach);
+    std::set<std::pair<std::string, int>> seen;
+    auto block = dbf.readRecords(1, 2 * kRowsEach);
+    for (std::uint32_t i = 0; i < block.size(); ++i) {
+        Record r = block.record(i);
+        auto who = std::get<std::string>(r.get(0));
+        auto nr = static_cast<int>(std::get<double>(r.get(1)));
+        // Each row whole: its check number agrees with its writer and its number.
+        EXPECT_EQ(std::get<double>(r.get(2)), (who == "A" ? 0 : 100000) + nr);
+        seen.insert({who, nr});
+    }
+    EXPECT_EQ(seen.size(), 2u * kRowsEach);
+    EXPECT_EQ(std::filesystem::file_size(path), dbf.header().headerLength +
+                                                    2u * kRowsEach * dbf.header().recordLength +
+                                                    1);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DbfSharedAppend, RecordLockOfOneHandleIsRefusedToAnotherOnDisk) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("tavrin-lock-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "for.dbf").string();
+    DbfFile::create(realFileSystem(), path, {{"A", 'C', 2}});
+    DbfOptions quick;
+    quick.recordLockRetry.timeout = std::chrono::milliseconds(30);
+    DbfFile a(realFileSystem(), path, quick), b(realFileSystem(), path, quick);
+    a.append(a.blankRecord());
+    a.lockRecord(1);
+    b.refreshHeader();
+    try {
+        b.lockRecord(1);
+        ADD_FAILURE();
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Locked);
+        EXPECT_EQ(std::string(e.what()), "for.dbf: Posten er låst av en annen bruker.");
+    }
+    a.unlockRecord(1);
+    b.lockRecord(1);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tavrin::engine
