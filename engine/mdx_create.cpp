@@ -14,8 +14,6 @@ using namespace mdx;
 
 namespace {
 
-constexpr std::uint32_t kPagesPerBlock = 2;
-constexpr std::uint32_t kBlockBytes = kPagesPerBlock * kPageBytes;
 constexpr std::uint8_t kTagSlots = 48;
 constexpr std::uint8_t kSlotLength = 32;
 
@@ -38,23 +36,25 @@ void putText(std::vector<std::uint8_t>& b, std::size_t at, const std::string& s)
 }  // namespace
 
 std::string createProductionIndex(FileSystem& fs, const std::string& dbfPath,
-                                  const std::vector<TagSpec>& tags) {
+                                  const std::vector<TagSpec>& tags,
+                                  std::uint32_t pagesPerBlock) {
+    const std::uint32_t blockBytes = pagesPerBlock * kPageBytes;
     DbfFile dbf(fs, dbfPath, DbfOptions{.readOnly = true});
     std::filesystem::path p(dbfPath);
     std::string stem = p.stem().string();
     std::string mdxPath = (p.parent_path() / (stem + (allLower(stem) ? ".mdx" : ".MDX"))).string();
-    if (tags.empty() || tags.size() >= kTagSlots)
+    if (tags.empty() || tags.size() >= kTagSlots || pagesPerBlock < 1 || pagesPerBlock > 8)
         throw EngineError(ErrorKind::InvalidValue, mdxPath, "Ugyldig antall tagger.");
 
     const std::uint32_t pages = kHeaderPages + static_cast<std::uint32_t>(tags.size()) * 2 *
-                                                   kPagesPerBlock;
+                                                   pagesPerBlock;
     std::vector<std::uint8_t> file(static_cast<std::size_t>(pages) * kPageBytes, 0);
     const std::uint8_t language = dbf.header().languageDriver;
     file[header::kVersion] = 2;
     putIndexDate(std::span(file).subspan(header::kCreated, 3));
     putText(file, header::kTableName, upper(stem).substr(0, 16));
-    put16(file, header::kPagesPerBlock, kPagesPerBlock);
-    put16(file, header::kBlockBytes, kBlockBytes);
+    put16(file, header::kPagesPerBlock, pagesPerBlock);
+    put16(file, header::kBlockBytes, blockBytes);
     file[header::kProduction] = 1;
     file[header::kTagSlots] = kTagSlots;
     file[header::kSlotLength] = kSlotLength;
@@ -72,8 +72,8 @@ std::string createProductionIndex(FileSystem& fs, const std::string& dbfPath,
             throw EngineError(ErrorKind::InvalidValue, mdxPath,
                               "Taggen «" + name + "» kan ikke lages.");
         const std::uint32_t headerPage = kHeaderPages + static_cast<std::uint32_t>(t) * 2 *
-                                                            kPagesPerBlock;
-        const std::uint32_t root = headerPage + kPagesPerBlock;
+                                                            pagesPerBlock;
+        const std::uint32_t root = headerPage + pagesPerBlock;
         const std::size_t s = slot::kTableOffset + kSlotLength * (t + 1);
         put32(file, s + slot::kHeaderPage, headerPage);
         putText(file, s + slot::kName, name);
@@ -100,12 +100,12 @@ std::string createProductionIndex(FileSystem& fs, const std::string& dbfPath,
         const std::size_t h = static_cast<std::size_t>(headerPage) * kPageBytes;
         const int group = groupLengthFor(e->length());
         put32(file, h + tag::kRoot, root);
-        put32(file, h + tag::kPagesUsed, kPagesPerBlock);
+        put32(file, h + tag::kPagesUsed, pagesPerBlock);
         file[h + tag::kKeyFormat] = tag::kFormatBase;
         file[h + tag::kKeyType] = static_cast<std::uint8_t>(e->type());
         file[h + tag::kLanguage] = language;
         put16(file, h + tag::kKeyLength, static_cast<std::uint32_t>(e->length()));
-        put16(file, h + tag::kMaxKeys, (kBlockBytes - node::kReserved) / group);
+        put16(file, h + tag::kMaxKeys, (blockBytes - node::kReserved) / group);
         put16(file, h + tag::kSecondaryType, e->type() == KeyType::Date ? 1 : 0);
         put16(file, h + tag::kGroupLength, static_cast<std::uint32_t>(group));
         file[h + tag::kChangeCounter] = 1;

@@ -3,6 +3,7 @@
 // (1024-byte blocks, 48 tag slots). Only expressions the engine can evaluate are accepted.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,10 @@ struct TagSpec {
 };
 
 // Creates <base>.mdx beside dbfPath (the extension in the table name's case) and returns its
-// path. Fails (Io) when the file exists; InvalidValue for a tag we cannot evaluate.
+// path. Fails (Io) when the file exists; InvalidValue for a tag we cannot evaluate. Blocks of
+// two pages are what every dBASE file seen uses; one page gives small nodes for tests.
 std::string createProductionIndex(FileSystem& fs, const std::string& dbfPath,
-                                  const std::vector<TagSpec>& tags);
+                                  const std::vector<TagSpec>& tags,
+                                  std::uint32_t pagesPerBlock = 2);
 
 }  // namespace tavrin::engine

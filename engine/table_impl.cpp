@@ -43,8 +43,8 @@ TableImpl::TableImpl(FileSystem& fs, const std::string& dbfPath, TableOptions op
     bool writable = !options.readOnly && !dbf_.writeRefusal();
     RecordReader reader = [this](std::uint32_t recno) -> std::vector<std::uint8_t> {
         if (recno == 0 || recno > dbf_.recordCount()) return {};
-        auto bytes = dbf_.readRecord(recno).bytes();
-        return {bytes.begin(), bytes.end()};
+        Record record = dbf_.readRecord(recno);
+        return {record.bytes().begin(), record.bytes().end()};
     };
     index_ = std::make_unique<MdxIndex>(fs, mdxPath, dbf_.fields(), dbf_.layout()->codePage,
                                         dbf_.header().languageDriver, writable, reader);

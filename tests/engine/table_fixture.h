@@ -28,12 +28,13 @@ inline std::vector<FieldInfo> feedingLogFields() {
 
 // An empty feeding log d/for.dbf with for.mdx holding the given tags.
 inline void createFeedingLog(FileSystem& fs, const std::string& dbf,
-                             std::vector<TagSpec> tags = {{"DATO", "DATO"}}) {
+                             std::vector<TagSpec> tags = {{"DATO", "DATO"}},
+                             std::uint32_t pagesPerBlock = 2) {
     DbfCreateOptions options;
     options.productionIndex = true;
     options.taggedFields = {"DATO"};
     DbfFile::create(fs, dbf, feedingLogFields(), options);
-    createProductionIndex(fs, dbf, tags);
+    createProductionIndex(fs, dbf, tags, pagesPerBlock);
 }
 
 // (record number) in tag order, walking forward from first() or backward from last().
