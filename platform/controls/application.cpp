@@ -20,6 +20,15 @@ QString TApplication::title() const { return applicationDisplayName(); }
 
 void TApplication::setErrorReport(ErrorReport report) { report_ = std::move(report); }
 
+void TApplication::setConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
+
+bool TApplication::confirm(const QString& question) {
+    if (confirm_) return confirm_(question);
+    return QMessageBox::question(activeWindow(), title(), question,
+                                 QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
 QString exceptionText(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);

@@ -28,6 +28,11 @@ class TApplication : public QApplication {
     // An empty report puts the standard message box back.
     void setErrorReport(ErrorReport report);
 
+    // Asks a question that is answered OK or Cancel (a message box unless replaced); true for OK.
+    using Confirm = std::function<bool(const QString& question)>;
+    void setConfirm(Confirm confirm);
+    bool confirm(const QString& question);
+
     // The standard error report: shows the exception's text. Never throws.
     void showException(const std::exception_ptr& error) noexcept;
 
@@ -35,7 +40,11 @@ class TApplication : public QApplication {
 
   private:
     ErrorReport report_;
+    Confirm confirm_;
 };
+
+// The question a control asks before it deletes the current row.
+inline constexpr const char* kDeleteQuestion = "Slette posten?";
 
 // The text the error report shows for an exception: what() of a std::exception (read as UTF-8),
 // a general sentence for anything else.

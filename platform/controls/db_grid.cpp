@@ -1,0 +1,325 @@
+#include "platform/controls/db_grid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+#include "platform/controls/appearance.h"
+#include "platform/controls/application.h"
+#include "platform/controls/data_link.h"
+#include "platform/controls/db_grid_model.h"
+
+namespace tavrin::platform {
+
+namespace {
+
+// Makes the grid's cell editors and hands their keys to the grid; the grid puts the text into
+// the field itself, so that a value that does not convert leaves the editor open.
+class CellDelegate : public QStyledItemDelegate {
+  public:
+    explicit CellDelegate(TDBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        return grid_->createCellEditor(parent, index.column());
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+
+  protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* editor = qobject_cast<QLineEdit*>(object);
+        if (editor != nullptr && event->type() == QEvent::KeyPress) {
+            return grid_->editorKey(editor, static_cast<QKeyEvent*>(event));
+        }
+        return false;  // the editor stays open when the focus goes elsewhere
+    }
+
+  private:
+    TDBGrid* grid_;
+};
+
+}  // namespace
+
+TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new DBGridModel(this)) {
+    setModel(model_);
+    setItemDelegate(new CellDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::DoubleClicked);
+    setTabKeyNavigation(false);  // Tab is handled below, within the row
+    setFocusPolicy(Qt::StrongFocus);
+    QHeaderView* rows = verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);  // a million rows cost no more than ten
+    rows->setDefaultSectionSize(18);
+    rows->setMinimumWidth(12);
+    rows->setDefaultAlignment(Qt::AlignCenter);
+    rows->setSectionsClickable(false);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+}
+
+TDBGrid::~TDBGrid() { model_->setLink(nullptr); }
+
+void TDBGrid::setDataLink(std::unique_ptr<DataLink> link) {
+    dropEditor();
+    model_->setLink(nullptr);
+    link_ = std::move(link);
+    model_->setLink(link_.get());
+    linkEvents();
+    syncCurrent();
+}
+
+void TDBGrid::setTitleFont(const QFont& font, const QColor& color) {
+    horizontalHeader()->setFont(font);
+    setFontColor(*horizontalHeader(), color);
+}
+
+QLineEdit* TDBGrid::cellEditor() const {
+    return editor_ != nullptr && !editor_->isHidden() ? editor_.data() : nullptr;
+}
+
+QLineEdit* TDBGrid::createCellEditor(QWidget* parent, int column) {
+    auto* editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    if (link_ != nullptr && link_->fieldSize(column) > 0) {
+        editor->setMaxLength(link_->fieldSize(column));
+    }
+    editor_ = editor;
+    editorColumn_ = column;
+    return editor;
+}
+
+void TDBGrid::linkEvents() {
+    if (link_ == nullptr) return;
+    DataLink::Events events;
+    events.rowsChanged = [this] {
+        dropEditor();
+        model_->resetRows();
+        syncCurrent();
+    };
+    events.currentChanged = [this] { syncCurrent(); };
+    events.recordChanged = [this] {
+        model_->rowChanged(link_->currentRow());
+        if (QLineEdit* editor = cellEditor(); editor != nullptr && !editor->isModified()) {
+            editor->setText(link_->editText(editorColumn_));
+        }
+    };
+    events.stateChanged = [this] {
+        if (!link_->editing()) dropEditor();
+        if (model_->columnCount() != link_->fieldCount() ||
+            (model_->rowCount() != 0) != link_->active()) {
+            model_->resetRows();
+        }
+        model_->rowChanged(link_->currentRow());
+        syncCurrent();
+    };
+    // A post or a move takes in what is still typed in the open cell. A text that does not
+    // convert throws from here and stops the post; the editor keeps it.
+    events.updateRecord = [this] {
+        if (QLineEdit* editor = cellEditor()) {
+            link_->setEditText(editorColumn_, editor->text());
+            editor->setModified(false);
+        }
+    };
+    link_->setEvents(std::move(events));
+}
+
+void TDBGrid::syncCurrent() {
+    if (link_ == nullptr || syncing_) return;
+    const int row = link_->active() ? link_->currentRow() : -1;
+    const int rows = model_->rowCount();
+    if (row < 0 || row >= rows) return;
+    const int column = std::max(0, currentIndex().isValid() ? currentIndex().column() : 0);
+    const QModelIndex target = model_->index(row, std::min(column, model_->columnCount() - 1));
+    syncing_ = true;
+    if (currentIndex() != target) {
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    }
+    syncing_ = false;
+    scrollTo(target);
+}
+
+bool TDBGrid::commitEditor() {
+    QLineEdit* editor = cellEditor();
+    if (editor == nullptr || link_ == nullptr) return true;
+    if (!editor->isModified()) return true;
+    const QString text = editor->text();
+    if (!runHandler([&] { link_->setEditText(editorColumn_, text); })) {
+        editor->setFocus();
+        return false;
+    }
+    editor->setModified(false);
+    return true;
+}
+
+void TDBGrid::dropEditor() {
+    if (QLineEdit* editor = cellEditor()) {
+        const bool hadFocus = editor->hasFocus();
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (hadFocus) setFocus();
+    }
+    editor_ = nullptr;
+}
+
+void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (editor == editor_) editor_ = nullptr;
+    QTableView::closeEditor(editor, hint);
+}
+
+bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (link_ == nullptr || !link_->active() || !index.isValid()) return false;
+    if (cellEditor() != nullptr) return QTableView::edit(index, trigger, event);
+    if (trigger != AnyKeyPressed && trigger != EditKeyPressed && trigger != DoubleClicked) {
+        return false;
+    }
+    if (!link_->editing() && !runHandler([this] { link_->edit(); })) return false;
+    if (currentIndex() != index) return false;  // editing moved the row
+    return QTableView::edit(index, trigger, event);
+}
+
+void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (syncing_ || link_ == nullptr || !link_->active() || !current.isValid()) return;
+    if (current.row() == link_->currentRow()) return;
+    dropEditor();
+    const int row = current.row();
+    runHandler([&] { link_->moveTo(row); });
+    syncCurrent();
+}
+
+int TDBGrid::pageRows() const {
+    return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+}
+
+void TDBGrid::moveRows(int delta) {
+    if (link_ == nullptr || !link_->active() || !commitEditor()) return;
+    dropEditor();
+    runHandler([&] {
+        const int row = link_->currentRow();
+        const int last = link_->rowCount() - 1;
+        if (delta > 0 && row >= last) {
+            if (link_->state() != DataState::Insert) link_->append();  // Down on the last row
+            return;
+        }
+        link_->moveTo(std::clamp(row + delta, 0, std::max(0, last)));
+    });
+    syncCurrent();
+}
+
+void TDBGrid::moveColumn(int delta) {
+    if (!commitEditor()) return;
+    dropEditor();
+    const QModelIndex at = currentIndex();
+    if (!at.isValid()) return;
+    const int column = at.column() + delta;
+    if (column >= 0 && column < model_->columnCount()) {
+        setCurrentIndex(model_->index(at.row(), column));
+    }
+}
+
+void TDBGrid::deleteRow() {
+    if (link_ == nullptr || !link_->active() || link_->currentRow() < 0) return;
+    runHandler([this] {
+        if (TApplication::instance()->confirm(QString::fromUtf8(kDeleteQuestion))) {
+            link_->deleteRow();
+        }
+    });
+}
+
+bool TDBGrid::editorKey(QLineEdit* editor, QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+            if (!plain) return false;
+            moveColumn(1);
+            return true;
+        case Qt::Key_Backtab:
+            moveColumn(-1);
+            return true;
+        case Qt::Key_Up:
+            moveRows(-1);
+            return true;
+        case Qt::Key_Down:
+            moveRows(1);
+            return true;
+        case Qt::Key_PageUp:
+            moveRows(-pageRows());
+            return true;
+        case Qt::Key_PageDown:
+            moveRows(pageRows());
+            return true;
+        case Qt::Key_F2:
+            if (commitEditor()) dropEditor();
+            return true;
+        case Qt::Key_Escape:
+            if (link_ == nullptr) return true;
+            if (editor->isModified()) {  // the first Esc undoes the cell
+                editor->setText(link_->editText(editorColumn_));
+                editor->setModified(false);
+            } else {
+                runHandler([this] {
+                    if (link_->editing()) link_->cancel();
+                });
+                dropEditor();
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = mods == Qt::NoModifier;
+    switch (event->key()) {
+        case Qt::Key_Up:
+            if (plain) return moveRows(-1);
+            break;
+        case Qt::Key_Down:
+            if (plain) return moveRows(1);
+            break;
+        case Qt::Key_PageUp:
+            if (plain) return moveRows(-pageRows());
+            break;
+        case Qt::Key_PageDown:
+            if (plain) return moveRows(pageRows());
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+            if (plain) return moveColumn(1);
+            break;
+        case Qt::Key_Backtab:
+            return moveColumn(-1);
+        case Qt::Key_Escape:
+            if (link_ != nullptr && link_->editing()) runHandler([this] { link_->cancel(); });
+            return;
+        case Qt::Key_Delete:
+            if (mods == Qt::ControlModifier) return deleteRow();
+            break;
+        case Qt::Key_F3:
+        case Qt::Key_F4:
+        case Qt::Key_F9:
+            event->ignore();
+            return;
+        default:
+            break;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TDBGrid::mousePressEvent(QMouseEvent* event) {
+    // A click elsewhere takes in the open cell first; a value that does not convert keeps it.
+    if (cellEditor() != nullptr && !commitEditor()) return;
+    QTableView::mousePressEvent(event);
+}
+
+}  // namespace tavrin::platform

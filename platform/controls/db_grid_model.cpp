@@ -1,0 +1,74 @@
+#include "platform/controls/db_grid_model.h"
+
+#include "platform/controls/data_link.h"
+
+namespace tavrin::platform {
+
+void DBGridModel::setLink(DataLink* link) {
+    beginResetModel();
+    link_ = link;
+    endResetModel();
+}
+
+void DBGridModel::resetRows() {
+    beginResetModel();
+    endResetModel();
+}
+
+void DBGridModel::rowChanged(int row) {
+    if (row < 0 || row >= rowCount()) return;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    emit headerDataChanged(Qt::Vertical, row, row);
+}
+
+QString DBGridModel::indicator(bool current, bool editing, bool inserting) {
+    if (!current) return {};
+    if (inserting) return QStringLiteral("*");
+    if (editing) return QStringLiteral("I");
+    return QStringLiteral("\u25B6");  // a right-pointing triangle
+}
+
+int DBGridModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || link_ == nullptr || !link_->active()) return 0;
+    return link_->rowCount();
+}
+
+int DBGridModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid() || link_ == nullptr) return 0;
+    return link_->fieldCount();
+}
+
+QVariant DBGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) {
+        return {};
+    }
+    switch (role) {
+        case Qt::DisplayRole:
+            return link_->displayText(index.row(), index.column());
+        case Qt::EditRole:
+            return link_->editText(index.column());
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::Alignment(
+                (link_->fieldIsNumber(index.column()) ? Qt::AlignRight : Qt::AlignLeft) |
+                Qt::AlignVCenter));
+        default:
+            return {};
+    }
+}
+
+QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || link_ == nullptr) return {};
+    if (orientation == Qt::Horizontal) {
+        return section < columnCount() ? QVariant(link_->fieldTitle(section)) : QVariant();
+    }
+    const DataState state = link_->state();
+    return indicator(section == link_->currentRow(), state == DataState::Edit,
+                     state == DataState::Insert);
+}
+
+Qt::ItemFlags DBGridModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+}  // namespace tavrin::platform
