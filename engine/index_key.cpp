@@ -125,13 +125,17 @@ double numericKeyValue(std::string_view key) {
     int cls = numericClass(key);
     if (cls == 0) return 0.0;
     int exponent = static_cast<unsigned char>(key[0]) - 0x34;
-    double mantissa = 0, scale = 0.1;
+    std::string digits;
     for (std::size_t i = 0; i < 20 && 2 + i / 2 < key.size(); ++i) {
         unsigned char b = static_cast<unsigned char>(key[2 + i / 2]);
-        mantissa += scale * (i % 2 == 0 ? b >> 4 : b & 0x0F);
-        scale /= 10;
+        digits += static_cast<char>('0' + (i % 2 == 0 ? b >> 4 : b & 0x0F));
     }
-    return cls * mantissa * std::pow(10.0, exponent);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    // "0.<digits>e<exponent>" read by the library, which rounds correctly.
+    std::string text = "0." + digits + "e" + std::to_string(exponent);
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return cls * value;
 }
 
 std::string characterKey(std::string_view bytes, int keyLength) {

@@ -79,7 +79,7 @@ void MdxFile::readAll() {
     if (pages < kHeaderPages || static_cast<std::uint64_t>(pages) * kPageBytes > size)
         corrupt("filen er kortere enn hodet sier (" + std::to_string(pages) + " sider).");
     std::uint32_t freePage = get32(head, header::kFirstFree);
-    if (freePage != 0 && (freePage < kHeaderPages || pages - freePage < ppb))
+    if (freePage != 0 && (freePage < kHeaderPages || freePage >= pages || pages - freePage < ppb))
         corrupt("den første frie blokken ligger utenfor filen.");
 
     header_.assign(head.begin(), head.begin() + header::kBytes);
@@ -99,7 +99,8 @@ MdxTag MdxFile::readTag(int slotIndex, std::span<const std::uint8_t> s) {
     t.headerPage = get32(s, slot::kHeaderPage);
     if (t.name.empty()) corrupt("en tagg i taggtabellen mangler navn.");
     const std::string tagName = "taggen «" + t.name + "» ";
-    if (t.headerPage < kHeaderPages || pagesInFile() - t.headerPage < pagesPerBlock())
+    if (t.headerPage < kHeaderPages || t.headerPage >= pagesInFile() ||
+        pagesInFile() - t.headerPage < pagesPerBlock())
         corrupt(tagName + "har sitt hode utenfor filen.");
     t.header = readBlock(t.headerPage);
     const auto& h = t.header;

@@ -1,5 +1,6 @@
 #include "engine/mdx_tag_editor.h"
 
+#include "engine/error.h"
 #include "engine/mdx_format.h"
 
 namespace tavrin::engine {
@@ -38,10 +39,29 @@ void TagEditor::release(std::uint32_t page) {
     nodes_.erase(page);
 }
 
+void TagEditor::verify(const TreePath& path) {
+    const TagShape& s = tag_.shape;
+    for (std::size_t l = 0; l + 1 < path.size(); ++l) {
+        const Node& parent = node(path[l].page);
+        std::size_t i = path[l].index;
+        const Node& child = node(path[l + 1].page);
+        if (child.entries.empty()) continue;
+        const std::string* low = i > 0 ? &parent.entries[i - 1].key : nullptr;
+        const std::string* high = i < parent.entries.size() ? &parent.entries[i].key : nullptr;
+        if ((low && s.compare(child.entries.front().key, *low) < 0) ||
+            (high && s.compare(child.entries.back().key, *high) > 0))
+            throw EngineError(ErrorKind::Corrupt, file_.path(),
+                              "Indeksen er skadet: taggen «" + tag_.name + "» har side " +
+                                  std::to_string(path[l + 1].page) +
+                                  " på feil plass i treet.");
+    }
+}
+
 void TagEditor::insert(std::string_view key, std::uint32_t recno) {
     TreeWalker walker(*this, tag_.shape, file_.path());
     const TagShape& s = tag_.shape;
     TreePath path = walker.descend(root_, key);
+    verify(path);
     for (;;) {
         const Node& leaf = node(path.back().page);
         std::size_t& i = path.back().index;
@@ -53,6 +73,7 @@ void TagEditor::insert(std::string_view key, std::uint32_t recno) {
             break;
         TreePath next = path;
         if (!walker.nextLeaf(next)) break;
+        verify(next);
         const Node& following = node(next.back().page);
         if (following.entries.empty() || s.compare(following.entries[0].key, key) != 0 ||
             following.entries[0].pointer > recno)
@@ -133,6 +154,7 @@ void TagEditor::splitUpwards(const TreePath& path, std::size_t level) {
 bool TagEditor::remove(std::string_view key, std::uint32_t recno) {
     TreeWalker walker(*this, tag_.shape, file_.path());
     TreePath path = walker.descend(root_, key);
+    verify(path);
     for (;;) {
         const Node& leaf = node(path.back().page);
         std::size_t& i = path.back().index;
@@ -143,6 +165,7 @@ bool TagEditor::remove(std::string_view key, std::uint32_t recno) {
         }
         if (i < leaf.entries.size()) break;
         if (!walker.nextLeaf(path)) return false;
+        verify(path);
     }
     std::size_t level = path.size() - 1;
     std::size_t at = path.back().index;

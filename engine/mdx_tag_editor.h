@@ -27,6 +27,8 @@ public:
     void finish();
 
 private:
+    // Throws Corrupt unless every node on path lies within the keys its parent gives it.
+    void verify(const TreePath& path);
     Node& change(const TreePath& path, std::size_t level);
     std::uint32_t newNode(Node node);
     void release(std::uint32_t page);

@@ -1,0 +1,169 @@
+// Damaged production indexes: each gives one clear error naming the index file, never a hang or
+// a crash, and neither file changes, whether the damage is met on opening, walking or writing.
+// Also the tags we can read but not maintain: the table opens and reads, writes are refused.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "engine/error.h"
+#include "engine/mdx_format.h"
+#include "table_fixture.h"
+
+namespace tavrin::engine {
+namespace {
+
+using mdx::get32;
+using mdx::put16;
+using mdx::put32;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kTagHeader = 4 * 512;
+
+class MalformedIndex : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs.createDirectories("d");
+        testing::createFeedingLog(fs, "d/for.dbf");
+        auto table = Table::open(fs, "d/for.dbf");
+        for (int i = 0; i < 300; ++i) {
+            auto r = table->blankRecord();
+            r.set(0, fromJulianDay(toJulianDay({2020, 1, 1}) + (i * 7919) % 400));
+            table->append(r);
+        }
+    }
+
+    // Every operation a user can reach; the first EngineError is returned.
+    std::optional<EngineError> exercise() {
+        try {
+            auto table = Table::open(fs, "d/for.dbf");
+            auto cursor = table->cursor("DATO");
+            testing::walk(*cursor);
+            testing::walk(*cursor, true);
+            cursor->seek(Date{2020, 6, 1});
+            table->append(table->blankRecord());  // a blank date: into the first leaf
+            auto r = table->read(1);
+            r.set(0, Date{2000, 1, 1});
+            table->update(1, r);
+        } catch (const EngineError& e) {
+            return e;
+        }
+        return std::nullopt;
+    }
+
+    MemoryFileSystem fs;
+};
+
+std::uint32_t root(const Bytes& b) { return get32(b, kTagHeader); }
+std::size_t at(std::uint32_t page) { return static_cast<std::size_t>(page) * 512; }
+std::uint32_t child(const Bytes& b, std::size_t i) { return get32(b, at(root(b)) + 8 + 12 * i); }
+
+TEST_F(MalformedIndex, EachDamageGivesOneClearErrorAndChangesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"root outside the file", [](Bytes& b) { put32(b, kTagHeader, 9999); }, "utenfor"},
+        {"child outside the file", [](Bytes& b) { put32(b, at(root(b)) + 8, 9999); }, "utenfor"},
+        {"odd child page", [](Bytes& b) { put32(b, at(root(b)) + 8, 2); }, "utenfor"},
+        {"key count over the maximum",
+         [](Bytes& b) { put32(b, at(child(b, 0)), 85); }, "flere enn 84"},
+        {"a page that is its own child", [](Bytes& b) { put32(b, at(root(b)) + 8, root(b)); },
+         "løkke"},
+        {"keys out of order in a leaf",
+         [](Bytes& b) {
+             std::size_t leaf = at(child(b, 0));
+             std::swap_ranges(b.begin() + leaf + 12, b.begin() + leaf + 20, b.begin() + leaf + 36);
+         },
+         "rekkefølge"},
+        {"leaves in the wrong order",
+         [](Bytes& b) {
+             std::uint32_t first = child(b, 0), second = child(b, 1);
+             put32(b, at(root(b)) + 8, second);
+             put32(b, at(root(b)) + 20, first);
+         },
+         "rekkefølge"},
+        {"key length not fitting the type", [](Bytes& b) { put16(b, kTagHeader + 12, 9); },
+         "nøkkellengde 9"},
+        {"more keys than a block holds", [](Bytes& b) { put16(b, kTagHeader + 14, 90); },
+         "rommer"},
+        {"file shorter than its header says",
+         [](Bytes& b) { put32(b, 32, get32(b, 32) + 2); }, "kortere"},
+        {"free chain outside the file", [](Bytes& b) { put32(b, 36, 77777); }, "utenfor"},
+        {"unknown version", [](Bytes& b) { b[0] = 9; }, "versjon"},
+        {"truncated to its header", [](Bytes& b) { b.resize(1000); }, "for kort"},
+    };
+    const Bytes good = fs.contents("d/for.mdx");
+    const Bytes dbf = fs.contents("d/for.dbf");
+    ASSERT_FALSE(exercise()) << "the undamaged index works";
+    fs.put("d/for.mdx", good);
+    fs.put("d/for.dbf", dbf);
+    ASSERT_NE(child(good, 1), 0u) << "the root is an interior node";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bad = good;
+        c.damage(bad);
+        fs.put("d/for.mdx", bad);
+        fs.put("d/for.dbf", dbf);
+        auto error = exercise();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), ErrorKind::Corrupt) << error->what();
+        EXPECT_EQ(error->file(), "d/for.mdx");
+        EXPECT_NE(error->message().find(c.says), std::string::npos) << error->what();
+        EXPECT_EQ(fs.contents("d/for.mdx"), bad);
+        EXPECT_EQ(fs.contents("d/for.dbf"), dbf);
+    }
+}
+
+TEST_F(MalformedIndex, TagsWeCannotMaintainLetTheTableReadButRefuseEveryWrite) {
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> change;
+        const char* says;
+    };
+    auto expression = [](Bytes& b, const char* text) {
+        std::fill(b.begin() + kTagHeader + 24, b.begin() + kTagHeader + 244, 0);
+        std::copy(text, text + std::strlen(text), b.begin() + kTagHeader + 24);
+    };
+    const Case cases[] = {
+        {"FOR condition", [](Bytes& b) { b[kTagHeader + 245] = 1; }, "FOR"},
+        {"other expression", [&](Bytes& b) { expression(b, "DATO+1"); }, "DATO+1"},
+        {"expression of another type", [&](Bytes& b) { expression(b, "KARNR"); }, "KARNR"},
+        {"date keys of another encoding",
+         [](Bytes& b) { b[at(child(b, 0)) + 12 + 7] ^= 0x01; }, "format"},
+    };
+    const Bytes good = fs.contents("d/for.mdx");
+    const Bytes dbf = fs.contents("d/for.dbf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes changed = good;
+        c.change(changed);
+        fs.put("d/for.mdx", changed);
+        auto table = Table::open(fs, "d/for.dbf");
+        auto cursor = table->cursor("DATO");
+        EXPECT_TRUE(cursor->first());
+        auto r = table->read(1);
+        const std::function<void()> writes[] = {
+            [&] { table->append(table->blankRecord()); },
+            [&] { table->update(1, r); },
+            [&] { table->markDeleted(1); },
+        };
+        for (const auto& write : writes) {
+            try {
+                write();
+                ADD_FAILURE() << "write allowed";
+            } catch (const EngineError& e) {
+                EXPECT_EQ(e.kind(), ErrorKind::Unsupported);
+                EXPECT_NE(e.message().find("«DATO»"), std::string::npos) << e.what();
+                EXPECT_NE(e.message().find(c.says), std::string::npos) << e.what();
+            }
+        }
+        EXPECT_EQ(fs.contents("d/for.mdx"), changed);
+        EXPECT_EQ(fs.contents("d/for.dbf"), dbf);
+    }
+}
+
+}  // namespace
+}  // namespace tavrin::engine
