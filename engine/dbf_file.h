@@ -40,7 +40,7 @@ struct DbfOptions {
     bool readOnly = false;
     LockRetry recordLockRetry{std::chrono::milliseconds(2000)};
     LockRetry appendLockRetry{std::chrono::milliseconds(10000)};  // append and gate bytes
-    std::function<Date()> today;  // the date written into the header; empty: the local date
+    std::function<Date()> today{};  // the date written into the header; empty: the local date
 };
 
 struct DbfCreateOptions {

@@ -1,0 +1,191 @@
+// tavrin-tool run as a program: its output, its files and its exit status.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/dbf_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> split(const std::string& text, char by) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, by)) parts.push_back(part);
+    if (!text.empty() && text.back() == by && by == '\t') parts.push_back("");
+    return parts;
+}
+
+class TavrinTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tavrin-tool-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()
+                                                ->current_test_info()
+                                                ->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    ToolRun run(const std::string& args) {
+        std::string command = std::string("'") + TAVRIN_TOOL + "' " + args + " >'" +
+                              (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
+        int raw = std::system(command.c_str());
+        ToolRun r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = slurp(dir_ / "out");
+        r.err = slurp(dir_ / "err");
+        return r;
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    // Exit status 1 and exactly one line on stderr, nothing on stdout.
+    void expectFailure(const ToolRun& r) {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_FALSE(r.err.empty());
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+
+    fs::path dir_;
+};
+
+const char kHeaderLine[] = "DATO\tKARNR\tFORMENGDE\tFORTYPE\tUT_ANTALL\tUT_VEKT\tNR";
+
+TEST_F(TavrinTool, DemoLogLooksLikeThreeYearsOfFeedingAndDumpsAsText) {
+    ToolRun created = run("create --demo '" + path("a/b") + "'");
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_TRUE(created.err.empty());
+    ToolRun dumped = run("dump '" + path("a/b") + "'");
+    ASSERT_EQ(dumped.status, 0) << dumped.err;
+    auto lines = split(dumped.out, '\n');
+    ASSERT_GT(lines.size(), 1u);
+    EXPECT_EQ(lines[0], kHeaderLine);
+
+    tavrin::engine::DbfFile dbf(tavrin::engine::realFileSystem(), path("a/b/for.dbf"),
+                                {.readOnly = true});
+    const std::uint32_t rows = dbf.recordCount();
+    EXPECT_GT(rows, 12000u);
+    const std::size_t deleted = rows - (lines.size() - 1);
+    EXPECT_GT(deleted, rows / 200);
+    EXPECT_LT(deleted, rows / 50);
+
+    std::set<std::string> tanks, feeds;
+    int emptyDates = 0, late = 0, dead = 0;
+    std::string previous, firstDate, lastDate;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        auto f = split(lines[i], '\t');
+        ASSERT_EQ(f.size(), 7u) << lines[i];
+        if (f[0].empty()) {
+            ++emptyDates;
+        } else {
+            ASSERT_EQ(f[0].size(), 10u);
+            EXPECT_EQ(f[0][4], '-');
+            if (f[0] < previous) ++late;
+            previous = std::max(previous, f[0]);
+            if (firstDate.empty() || f[0] < firstDate) firstDate = f[0];
+            lastDate = std::max(lastDate, f[0]);
+        }
+        tanks.insert(f[1]);
+        feeds.insert(f[3]);
+        double amount = 0;
+        auto [end, ec] = std::from_chars(f[2].data(), f[2].data() + f[2].size(), amount);
+        EXPECT_TRUE(ec == std::errc() && end == f[2].data() + f[2].size() && amount > 0) << f[2];
+        if (!f[4].empty()) {
+            ++dead;
+            EXPECT_FALSE(f[5].empty());
+        }
+    }
+    EXPECT_EQ(tanks.size(), 12u);
+    EXPECT_EQ(feeds, (std::set<std::string>{"SILD", "MAKRELL", "UER", "TØRRFOR", "XXL", "XL"}));
+    EXPECT_GT(emptyDates, 0);
+    EXPECT_LT(emptyDates, 100);
+    EXPECT_GT(late, 100);
+    EXPECT_GT(dead, 100);
+    EXPECT_LT(dead, static_cast<int>(rows) / 3);
+    EXPECT_EQ(firstDate, "2023-01-01");
+    EXPECT_EQ(lastDate, "2025-12-31");
+
+    // The same demo every time (the header's date aside).
+    ASSERT_EQ(run("create --demo '" + path("again") + "'").status, 0);
+    EXPECT_EQ(slurp(path("a/b/for.dbf")).substr(4), slurp(path("again/for.dbf")).substr(4));
+}
+
+TEST_F(TavrinTool, RowsGivesThatManyRowsAndAnEmptyLogHasOnlyTheNames) {
+    ASSERT_EQ(run("create --rows 250 '" + path("r") + "'").status, 0);
+    tavrin::engine::DbfFile dbf(tavrin::engine::realFileSystem(), path("r/for.dbf"),
+                                {.readOnly = true});
+    EXPECT_EQ(dbf.recordCount(), 250u);
+    EXPECT_EQ(dbf.header().version, 0x03);
+    EXPECT_EQ(dbf.header().languageDriver, 0x57);
+
+    ASSERT_EQ(run("create '" + path("e") + "'").status, 0);
+    ToolRun dumped = run("dump '" + path("e") + "'");
+    EXPECT_EQ(dumped.status, 0);
+    EXPECT_EQ(dumped.out, std::string(kHeaderLine) + "\n");
+}
+
+TEST_F(TavrinTool, DumpsAFeedingLogThatAnotherProgramWrote) {
+    fs::create_directories(path("log"));
+    fs::copy_file(std::string(TAVRIN_FIXTURES) + "/feeding-log-dtos/for.dbf", path("log/FOR.DBF"));
+    ToolRun dumped = run("dump '" + path("log") + "'");
+    ASSERT_EQ(dumped.status, 0) << dumped.err;
+    auto lines = split(dumped.out, '\n');
+    ASSERT_EQ(lines.size(), 1u + 296);
+    EXPECT_EQ(lines[1], "1999-01-15\t16\t131.53\tXL\t\t\t6035.95");
+    EXPECT_EQ(lines[2], "1998-12-31\t16\t104.27\tXXL\t12\t11.04\t");
+    EXPECT_NE(dumped.out.find("\tTØRRFOR\t"), std::string::npos);
+}
+
+TEST_F(TavrinTool, ErrorsAreOneLineAndStatusOne) {
+    ASSERT_EQ(run("create --rows 3 '" + path("x") + "'").status, 0);
+    const std::string before = slurp(path("x/for.dbf"));
+    const std::string cases[] = {
+        "",
+        "nonsense",
+        "create",
+        "create --rows",
+        "create --rows 12x '" + path("y") + "'",
+        "create --rows -1 '" + path("y") + "'",
+        "create --fast '" + path("y") + "'",
+        "create '" + path("x") + "'",
+        "create --demo '" + path("x") + "'",
+        "dump",
+        "dump '" + path("nowhere") + "'",
+        "dump '" + path("x") + "' '" + path("x") + "'",
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args);
+        expectFailure(run(args));
+    }
+    EXPECT_EQ(slurp(path("x/for.dbf")), before);
+    EXPECT_FALSE(fs::exists(path("y/for.dbf")));
+    ToolRun refused = run("create '" + path("x") + "'");
+    EXPECT_NE(refused.err.find("finnes fra før"), std::string::npos) << refused.err;
+}
+
+}  // namespace

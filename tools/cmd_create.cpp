@@ -1,0 +1,110 @@
+// tavrin-tool create [--demo] [--rows N] DIR: a new feeding log DIR/for.dbf, empty or filled with
+// demonstration rows. The rows go in large blocks under one append, with one header update at
+// the end, so that a million rows take seconds.
+#include <charconv>
+#include <filesystem>
+
+#include "engine/dbf_file.h"
+#include "engine/error.h"
+#include "tools/commands.h"
+#include "tools/demo_log.h"
+#include "tools/feeding_log_file.h"
+
+namespace tavrin::tools {
+
+namespace {
+
+struct CreateArgs {
+    std::string dir;
+    bool demo = false;
+    std::uint64_t rows = DemoLog::kDefaultRows;
+};
+
+CreateArgs parseCreateArgs(const std::vector<std::string>& args) {
+    CreateArgs out;
+    bool haveDir = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--demo") {
+            out.demo = true;
+        } else if (a == "--rows") {
+            if (i + 1 == args.size()) throw UsageError{"--rows mangler et antall"};
+            const std::string& n = args[++i];
+            auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), out.rows);
+            if (ec != std::errc() || end != n.data() + n.size() || out.rows > 100'000'000)
+                throw UsageError{"ugyldig antall rader «" + n + "»"};
+            out.demo = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            throw UsageError{"ukjent valg «" + a + "»"};
+        } else if (haveDir) {
+            throw UsageError{"bare én mappe, takk"};
+        } else {
+            out.dir = a;
+            haveDir = true;
+        }
+    }
+    if (!haveDir) throw UsageError{"mappen mangler"};
+    return out;
+}
+
+void fillWithDemoRows(engine::DbfFile& dbf, std::uint64_t rows) {
+    using engine::Value;
+    const auto& fields = kFeedingLogFieldNames;
+    std::size_t at[fields.size()];
+    for (std::size_t k = 0; k < fields.size(); ++k) at[k] = *dbf.fieldIndex(fields[k]);
+    const std::size_t length = dbf.header().recordLength;
+    constexpr std::uint64_t kBlockRows = 32768;
+
+    DemoLog demo(rows);
+    auto append = dbf.beginAppend();
+    std::vector<std::uint8_t> block;
+    block.reserve(kBlockRows * length);
+    for (std::uint64_t done = 0; done < rows;) {
+        block.clear();
+        const std::uint64_t n = std::min(kBlockRows, rows - done);
+        for (std::uint64_t k = 0; k < n; ++k) {
+            DemoRow row = demo.next();
+            engine::Record record = dbf.blankRecord();
+            record.set(at[0], row.dato);
+            record.set(at[1], Value(row.karnr));
+            record.set(at[2], Value(row.formengde));
+            record.set(at[3], Value(row.fortype));
+            record.set(at[4], row.utAntall);
+            record.set(at[5], row.utVekt);
+            record.set(at[6], row.nr);
+            auto bytes = record.bytes();
+            block.insert(block.end(), bytes.begin(), bytes.end());
+            if (row.deleted) block[block.size() - length] = engine::kDbfDeleted;
+        }
+        append.writeRecords(block);
+        done += n;
+    }
+    append.commit();
+}
+
+}  // namespace
+
+int runCreate(const std::vector<std::string>& args) {
+    const CreateArgs options = parseCreateArgs(args);
+    engine::FileSystem& fs = engine::realFileSystem();
+    if (!fs.isDirectory(options.dir)) fs.createDirectories(options.dir);
+    if (auto existing = fs.findIgnoringCase(options.dir, kFeedingLogFile))
+        throw engine::EngineError(engine::ErrorKind::Io, *existing, "Tabellen finnes fra før.");
+    const std::string path = (std::filesystem::path(options.dir) / kFeedingLogFile).string();
+
+    engine::DbfFile::create(fs, path, feedingLogFields());
+    if (options.demo) {
+        try {
+            engine::DbfFile dbf(fs, path);
+            fillWithDemoRows(dbf, options.rows);
+        } catch (...) {
+            fs.remove(path);  // made by this run and not finished: leave no half-filled log
+            throw;
+        }
+    }
+    // The production index for.mdx, with its tag DATO, is written here once the engine has it
+    // (and the header's production-index byte set with it).
+    return 0;
+}
+
+}  // namespace tavrin::tools
