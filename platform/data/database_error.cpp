@@ -1,0 +1,14 @@
+#include "platform/data/database_error.h"
+
+namespace tavrin::platform {
+
+EDatabaseError::EDatabaseError(const QString& message, std::optional<engine::ErrorKind> engineKind)
+    : std::runtime_error(message.toStdString()), message_(message), engineKind_(engineKind) {}
+
+EDatabaseError::EDatabaseError(const engine::EngineError& error)
+    : EDatabaseError(QString::fromStdString(error.what()), error.kind()) {}
+
+EConvertError::EConvertError(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message) {}
+
+}  // namespace tavrin::platform

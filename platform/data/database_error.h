@@ -1,0 +1,47 @@
+// The two errors of the dataset layer. EDatabaseError: an operation the table refuses (wrong
+// state, closed table, open and binding failures, and every engine error, whose sentence it
+// keeps). EConvertError: a typed text that is not a date or a number. Both carry one short
+// Norwegian sentence, which what() returns in UTF-8 for the application's error report.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+#include "engine/error.h"
+
+namespace tavrin::platform {
+
+class EDatabaseError : public std::runtime_error {
+public:
+    explicit EDatabaseError(const QString& message,
+                            std::optional<engine::ErrorKind> engineKind = std::nullopt);
+    // Keeps the engine's text (file name and sentence) and its kind.
+    explicit EDatabaseError(const engine::EngineError& error);
+
+    const QString& Message() const noexcept { return message_; }
+    // The engine's kind when the error came from the table engine.
+    std::optional<engine::ErrorKind> EngineKind() const noexcept { return engineKind_; }
+
+private:
+    QString message_;
+    std::optional<engine::ErrorKind> engineKind_;
+};
+
+class EConvertError : public std::runtime_error {
+public:
+    explicit EConvertError(const QString& message);
+    const QString& Message() const noexcept { return message_; }
+
+private:
+    QString message_;
+};
+
+// The texts of the errors the table raises itself.
+inline constexpr char kNotEditingMessage[] =
+    "Tabellen er ikke i redigerings- eller innsettingsmodus.";
+inline constexpr char kClosedMessage[] = "Kan ikke utføre dette på en lukket tabell.";
+inline constexpr char kEmptyMessage[] = "Kan ikke utføre dette på en tom tabell.";
+inline constexpr char kOpenMessage[] = "Kan ikke utføre dette på en åpen tabell.";
+
+}  // namespace tavrin::platform

@@ -1,0 +1,136 @@
+// Field components: one column of a table's current row, bound by name when the table opens.
+// A field reads and writes the row buffer of its table and converts between the stored value
+// and dates, numbers and text in the regional formats. TDateField binds to a date column,
+// TStringField to a character column (and keeps at most Size characters), TFloatField to a
+// numeric column. Every reader also has a form that takes any row's record, for grids.
+#pragma once
+
+#include <QString>
+#include <cstddef>
+
+#include "engine/table.h"
+#include "engine/value.h"
+#include "platform/data/conversions.h"
+
+namespace tavrin::platform {
+
+class TTable;
+
+enum class TFieldType { ftDate, ftString, ftFloat };
+
+class TField {
+public:
+    TField(const TField&) = delete;
+    TField& operator=(const TField&) = delete;
+    virtual ~TField() = default;
+
+    const QString& FieldName() const { return fieldName_; }
+    const QString& DisplayLabel() const { return displayLabel_; }
+    void SetDisplayLabel(const QString& label) { displayLabel_ = label; }
+    virtual int Size() const { return 0; }  // characters of a text field; 0 for the others
+    virtual TFieldType DataType() const = 0;
+    TTable* DataSet() const { return table_; }
+    int Index() const { return index_; }  // position among the table's fields
+
+    // The current row. Reading a closed table throws EDatabaseError; a table without a current
+    // row reads as empty. Writing needs the edit or insert state.
+    engine::Value Value() const;
+    bool IsNull() const { return IsNullValue(currentRecordValue()); }
+    void Clear();
+    QString AsString() const { return AsStringOf(currentRecordValue()); }
+    void SetAsString(const QString& text);
+    double AsFloat() const { return AsFloatOf(currentRecordValue()); }
+    void SetAsFloat(double value);
+    TDateTime AsDateTime() const { return AsDateTimeOf(currentRecordValue()); }
+    void SetAsDateTime(TDateTime value);
+    QString DisplayText() const { return DisplayTextOf(currentRecordValue()); }
+    QString Text() const { return TextOf(currentRecordValue()); }  // as an editor starts
+    void SetText(const QString& text);                             // as typed; may throw
+
+    // Any row's record (from TTable::RowRecord), read without the table's cursor.
+    engine::Value ValueIn(const engine::Record& record) const;
+    QString DisplayTextIn(const engine::Record& record) const {
+        return DisplayTextOf(ValueIn(record));
+    }
+    bool IsNullIn(const engine::Record& record) const { return IsNullValue(ValueIn(record)); }
+
+    // Whether a column of this dBASE type can hold this field.
+    virtual bool AcceptsColumn(const engine::FieldInfo& column) const = 0;
+
+protected:
+    explicit TField(const QString& fieldName);
+
+    virtual bool IsNullValue(const engine::Value& v) const { return engine::isEmpty(v); }
+    virtual QString AsStringOf(const engine::Value& v) const = 0;
+    virtual double AsFloatOf(const engine::Value& v) const = 0;
+    virtual TDateTime AsDateTimeOf(const engine::Value& v) const = 0;
+    virtual QString DisplayTextOf(const engine::Value& v) const { return AsStringOf(v); }
+    virtual QString TextOf(const engine::Value& v) const { return DisplayTextOf(v); }
+    virtual engine::Value FromString(const QString& text) const = 0;
+    virtual engine::Value FromFloat(double value) const = 0;
+    virtual engine::Value FromDateTime(TDateTime value) const = 0;
+    virtual engine::Value FromText(const QString& text) const { return FromString(text); }
+
+private:
+    friend class TTable;
+    engine::Value currentRecordValue() const;
+    void write(const engine::Value& value);
+
+    QString fieldName_;
+    QString displayLabel_;
+    TTable* table_ = nullptr;
+    int index_ = -1;
+    std::optional<std::size_t> column_;  // column in the open table's records
+};
+
+class TDateField final : public TField {
+public:
+    explicit TDateField(const QString& fieldName) : TField(fieldName) {}
+    TFieldType DataType() const override { return TFieldType::ftDate; }
+    bool AcceptsColumn(const engine::FieldInfo& column) const override;
+
+protected:
+    QString AsStringOf(const engine::Value& v) const override;
+    double AsFloatOf(const engine::Value& v) const override { return AsDateTimeOf(v); }
+    TDateTime AsDateTimeOf(const engine::Value& v) const override;  // empty: 0
+    engine::Value FromString(const QString& text) const override;   // empty text: empty
+    engine::Value FromFloat(double value) const override { return FromDateTime(value); }
+    engine::Value FromDateTime(TDateTime value) const override;     // the whole day
+};
+
+class TStringField final : public TField {
+public:
+    TStringField(const QString& fieldName, int size) : TField(fieldName), size_(size) {}
+    int Size() const override { return size_; }
+    TFieldType DataType() const override { return TFieldType::ftString; }
+    bool AcceptsColumn(const engine::FieldInfo& column) const override;
+
+protected:
+    bool IsNullValue(const engine::Value& v) const override;  // empty text included
+    QString AsStringOf(const engine::Value& v) const override;
+    double AsFloatOf(const engine::Value& v) const override;        // StrToFloat of the text
+    TDateTime AsDateTimeOf(const engine::Value& v) const override;  // StrToDateTime of the text
+    engine::Value FromString(const QString& text) const override;   // cut to Size
+    engine::Value FromFloat(double value) const override;
+    engine::Value FromDateTime(TDateTime value) const override;
+
+private:
+    int size_;
+};
+
+class TFloatField final : public TField {
+public:
+    explicit TFloatField(const QString& fieldName) : TField(fieldName) {}
+    TFieldType DataType() const override { return TFieldType::ftFloat; }
+    bool AcceptsColumn(const engine::FieldInfo& column) const override;
+
+protected:
+    QString AsStringOf(const engine::Value& v) const override;  // general format; empty: ""
+    double AsFloatOf(const engine::Value& v) const override;    // empty: 0
+    TDateTime AsDateTimeOf(const engine::Value& v) const override { return AsFloatOf(v); }
+    engine::Value FromString(const QString& text) const override;  // blank text: empty
+    engine::Value FromFloat(double value) const override { return value; }
+    engine::Value FromDateTime(TDateTime value) const override { return value; }
+};
+
+}  // namespace tavrin::platform

@@ -1,0 +1,619 @@
+#include "platform/data/table.h"
+
+#include <QDir>
+#include <algorithm>
+
+#include "platform/data/data_source.h"
+#include "platform/data/record_order_cursor.h"
+#include "platform/data/row_map.h"
+
+namespace tavrin::platform {
+
+namespace {
+
+// Runs an engine call and turns its errors into the dataset's.
+template <class F>
+auto engineCall(F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const engine::EngineError& e) {
+        throw EDatabaseError(e);
+    }
+}
+
+bool hasDriveLetter(const QString& directory) {
+    return directory.size() >= 2 && directory[1] == u':' && directory[0].isLetter();
+}
+
+QString kindName(TFieldType type) {
+    switch (type) {
+        case TFieldType::ftDate: return QStringLiteral("dato");
+        case TFieldType::ftString: return QStringLiteral("tekst");
+        case TFieldType::ftFloat: return QStringLiteral("tall");
+    }
+    return {};
+}
+
+}  // namespace
+
+TTable::TTable() : TTable(engine::realFileSystem()) {}
+
+TTable::TTable(engine::FileSystem& fs) : fs_(&fs) {}
+
+TTable::~TTable() {
+    dropPending();
+    unbind();
+    for (TDataSource* source : sources_) source->table_ = nullptr;
+}
+
+// Settings.
+
+void TTable::SetDatabaseName(const QString& directory) {
+    requireClosed();
+    databaseName_ = directory;
+}
+
+void TTable::SetTableName(const QString& name) {
+    requireClosed();
+    tableName_ = name;
+}
+
+void TTable::SetIndexName(const QString& tag) {
+    requireClosed();
+    indexName_ = tag;
+}
+
+void TTable::SetFileSystem(engine::FileSystem& fs) {
+    requireClosed();
+    fs_ = &fs;
+}
+
+void TTable::adoptField(std::unique_ptr<TField> field) {
+    requireClosed();
+    if (FindField(field->FieldName()))
+        throw EDatabaseError(QStringLiteral("Feltet «%1» finnes fra før.").arg(field->FieldName()));
+    field->table_ = this;
+    field->index_ = static_cast<int>(fields_.size());
+    fieldList_.push_back(field.get());
+    fields_.push_back(std::move(field));
+}
+
+TField* TTable::FindField(const QString& fieldName) const {
+    for (TField* field : fieldList_)
+        if (field->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0) return field;
+    return nullptr;
+}
+
+TField& TTable::FieldByName(const QString& fieldName) const {
+    if (TField* field = FindField(fieldName)) return *field;
+    throw EDatabaseError(QStringLiteral("Feltet «%1» finnes ikke.").arg(fieldName));
+}
+
+// Checks.
+
+void TTable::requireActive() const {
+    if (!Active()) throw EDatabaseError(QString::fromUtf8(kClosedMessage));
+}
+
+void TTable::requireClosed() const {
+    if (Active()) throw EDatabaseError(QString::fromUtf8(kOpenMessage));
+}
+
+void TTable::requireEditing() const {
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+        throw EDatabaseError(QString::fromUtf8(kNotEditingMessage));
+}
+
+void TTable::checkBrowseMode() {
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+    if (modified_)
+        Post();
+    else
+        Cancel();
+}
+
+// Open and close.
+
+std::string TTable::filePath() const { return table_ ? table_->path() : std::string(); }
+
+void TTable::Open() {
+    if (Active()) return;
+    const QString shown = databaseName_.isEmpty() ? QDir::currentPath() : databaseName_;
+#ifndef _WIN32
+    // Without drive letters, "p:\..." names no place on this system.
+    if (hasDriveLetter(databaseName_))
+        throw EDatabaseError(QStringLiteral("Katalogen «%1» kan ikke nås.").arg(shown));
+#endif
+    const std::string directory = databaseName_.isEmpty() ? "." : databaseName_.toStdString();
+    if (!fs_->isDirectory(directory))
+        throw EDatabaseError(QStringLiteral("Katalogen «%1» finnes ikke.").arg(shown));
+    auto path = fs_->findIgnoringCase(directory, tableName_.toStdString());
+    if (!path)
+        throw EDatabaseError(
+            QStringLiteral("Tabellen «%1» finnes ikke i katalogen «%2».").arg(tableName_, shown));
+
+    auto table = engineCall([&] { return engine::Table::open(*fs_, *path); });
+    std::vector<std::size_t> columns;
+    for (TField* field : fieldList_) {
+        auto column = table->fieldIndex(field->FieldName().toStdString());
+        if (!column)
+            throw EDatabaseError(QStringLiteral("Feltet «%1» finnes ikke i tabellen «%2».")
+                                     .arg(field->FieldName(), tableName_));
+        if (!field->AcceptsColumn(table->fields()[*column]))
+            throw EDatabaseError(
+                QStringLiteral("Feltet «%1» i tabellen «%2» er ikke av typen %3.")
+                    .arg(field->FieldName(), tableName_, kindName(field->DataType())));
+        columns.push_back(*column);
+    }
+    std::unique_ptr<engine::TagCursor> cursor;
+    if (indexName_.isEmpty())
+        cursor = std::make_unique<RecordOrderCursor>(*table);
+    else
+        cursor = engineCall([&] { return table->cursor(indexName_.toStdString()); });
+
+    table_ = std::move(table);
+    cursor_ = std::move(cursor);
+    for (std::size_t i = 0; i < fieldList_.size(); ++i) fieldList_[i]->column_ = columns[i];
+    state_ = TDataSetState::dsBrowse;
+    try {
+        if (!land(true)) standNowhere();
+    } catch (...) {
+        unbind();
+        throw;
+    }
+    bof_ = true;
+    eof_ = recno_ == 0;
+    notifyState();
+    notifyData();
+}
+
+void TTable::Close() {
+    if (!Active()) return;
+    checkBrowseMode();
+    unbind();
+    notifyState();
+    notifyData();
+}
+
+void TTable::dropPending() noexcept {
+    if (locked_ && table_) {
+        try {
+            table_->unlockRecord(recno_);
+        } catch (...) {
+        }
+    }
+    locked_ = false;
+}
+
+void TTable::unbind() noexcept {
+    dropPending();
+    rowMap_.reset();
+    cursor_.reset();
+    table_.reset();
+    for (TField* field : fieldList_) field->column_.reset();
+    buffer_.reset();
+    saved_.reset();
+    recno_ = savedRecno_ = 0;
+    state_ = TDataSetState::dsInactive;
+    modified_ = false;
+    bof_ = eof_ = true;
+}
+
+// Standing on rows.
+
+const engine::Record* TTable::currentRecord() const { return buffer_ ? &*buffer_ : nullptr; }
+
+void TTable::standOn(std::uint32_t recno, engine::Record record) {
+    recno_ = recno;
+    buffer_ = std::move(record);
+    if (rowMap_ && rowMap_->rowOf(recno) < 0) rowMap_.reset();  // a row written by others
+}
+
+void TTable::standNowhere() {
+    recno_ = 0;
+    buffer_.reset();
+}
+
+// The first shown row from one end of the tag.
+bool TTable::land(bool fromFirst) {
+    return engineCall([&] {
+        for (bool more = fromFirst ? cursor_->first() : cursor_->last(); more;
+             more = fromFirst ? cursor_->next() : cursor_->prior()) {
+            engine::Record record = table_->read(cursor_->recno());
+            if (!record.deleted()) {
+                standOn(cursor_->recno(), std::move(record));
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+void TTable::repositionCursor() {
+    if (recno_ == 0) return;
+    engineCall([&] {
+        engine::Record stored = table_->read(recno_);
+        if (!cursor_->seekRecord(stored, recno_))
+            throw EDatabaseError(
+                QStringLiteral("Finner ikke posten i indeksen «%1».").arg(indexName_));
+    });
+}
+
+bool TTable::step(bool forward) {
+    if (recno_ == 0) return false;
+    try {
+        bool found = engineCall([&] {
+            while (forward ? cursor_->next() : cursor_->prior()) {
+                engine::Record record = table_->read(cursor_->recno());
+                if (!record.deleted()) {
+                    standOn(cursor_->recno(), std::move(record));
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (!found) repositionCursor();
+        return found;
+    } catch (...) {
+        try {
+            repositionCursor();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+// Moves.
+
+void TTable::First() {
+    requireActive();
+    checkBrowseMode();
+    std::uint32_t before = recno_;
+    if (land(true)) {
+        bof_ = true;
+        eof_ = false;
+    } else {
+        standNowhere();
+        bof_ = eof_ = true;
+    }
+    moved(before != recno_);
+}
+
+void TTable::Last() {
+    requireActive();
+    checkBrowseMode();
+    std::uint32_t before = recno_;
+    if (land(false)) {
+        bof_ = false;
+        eof_ = true;
+    } else {
+        standNowhere();
+        bof_ = eof_ = true;
+    }
+    moved(before != recno_);
+}
+
+void TTable::Next() { MoveBy(1); }
+void TTable::Prior() { MoveBy(-1); }
+
+int TTable::MoveBy(int distance) {
+    requireActive();
+    checkBrowseMode();
+    int done = 0;
+    if (distance > 0) {
+        while (done < distance && step(true)) ++done;
+        bof_ = bof_ && done == 0;
+        eof_ = done < distance;
+    } else if (distance < 0) {
+        while (done > distance && step(false)) --done;
+        eof_ = eof_ && done == 0;
+        bof_ = done > distance;
+    }
+    if (recno_ == 0) bof_ = eof_ = true;
+    moved(done != 0);
+    return done;
+}
+
+void TTable::moved(bool changed) {
+    if (changed) notifyScroll();
+    if (AfterScroll) AfterScroll(*this);
+}
+
+// Rows by position.
+
+void TTable::ensureRowMap() {
+    if (rowMap_) return;
+    engineCall([&] {
+        std::unique_ptr<engine::TagCursor> probe;
+        if (indexName_.isEmpty())
+            probe = std::make_unique<RecordOrderCursor>(*table_);
+        else
+            probe = table_->cursor(indexName_.toStdString());
+        rowMap_ = RowMap::build(*table_, *probe);
+    });
+}
+
+int TTable::RecordCount() {
+    if (!Active()) return 0;
+    ensureRowMap();
+    return rowMap_->count();
+}
+
+int TTable::RecNo() {
+    if (!Active()) return 0;
+    ensureRowMap();
+    if (state_ == TDataSetState::dsInsert) {
+        if (appending_ || savedRecno_ == 0) return rowMap_->count() + 1;
+        return std::max(rowMap_->rowOf(savedRecno_), 0) + 1;
+    }
+    if (recno_ == 0) return 0;
+    return rowMap_->rowOf(recno_) + 1;
+}
+
+void TTable::SetRecNo(int row) {
+    requireActive();
+    checkBrowseMode();
+    ensureRowMap();
+    if (rowMap_->count() == 0) return;
+    row = std::clamp(row, 1, rowMap_->count());
+    std::uint32_t target = rowMap_->recnoAt(row - 1);
+    if (target == recno_) return;
+    engineCall([&] {
+        engine::Record record = table_->read(target);
+        if (!cursor_->seekRecord(record, target))
+            throw EDatabaseError(
+                QStringLiteral("Finner ikke posten i indeksen «%1».").arg(indexName_));
+        standOn(target, std::move(record));
+    });
+    bof_ = eof_ = false;
+    moved(true);
+}
+
+int TTable::DisplayRowCount() {
+    return RecordCount() + (state_ == TDataSetState::dsInsert ? 1 : 0);
+}
+
+engine::Record TTable::RowRecord(int row) {
+    requireActive();
+    ensureRowMap();
+    int stored = row;
+    if (state_ == TDataSetState::dsInsert) {
+        int at = RecNo();
+        if (row == at) return *buffer_;
+        if (row > at) --stored;
+    }
+    if (stored < 1 || stored > rowMap_->count())
+        throw EDatabaseError(QStringLiteral("Rad %1 finnes ikke.").arg(row));
+    std::uint32_t recno = rowMap_->recnoAt(stored - 1);
+    if (recno == recno_ && buffer_ && state_ != TDataSetState::dsInsert) return *buffer_;
+    return engineCall([&] { return table_->read(recno); });
+}
+
+// Editing.
+
+void TTable::setFieldValue(TField& field, const engine::Value& value) {
+    requireActive();
+    requireEditing();
+    engineCall([&] { buffer_->set(*field.column_, value); });
+    modified_ = true;
+    notifyRecord(&field);
+}
+
+void TTable::Edit() {
+    requireActive();
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
+    if (recno_ == 0) {
+        Insert();
+        return;
+    }
+    engineCall([&] { table_->lockRecord(recno_); });
+    locked_ = true;
+    try {
+        engine::Record fresh = engineCall([&] { return table_->read(recno_); });
+        if (fresh.deleted())
+            throw EDatabaseError(QStringLiteral("Posten er slettet av en annen bruker."));
+        saved_ = fresh;
+        buffer_ = std::move(fresh);
+    } catch (...) {
+        dropPending();
+        throw;
+    }
+    state_ = TDataSetState::dsEdit;
+    modified_ = false;
+    notifyState();
+    notifyRecord(nullptr);
+}
+
+void TTable::Insert() { insertRow(false); }
+
+void TTable::Append() { insertRow(true); }
+
+void TTable::insertRow(bool append) {
+    requireActive();
+    checkBrowseMode();
+    savedRecno_ = recno_;
+    saved_ = buffer_;
+    savedBof_ = bof_;
+    savedEof_ = eof_;
+    appending_ = append;
+    buffer_ = engineCall([&] { return table_->blankRecord(); });
+    state_ = TDataSetState::dsInsert;
+    modified_ = false;
+    notifyState();
+    try {
+        if (OnNewRecord) OnNewRecord(*this);
+    } catch (...) {
+        Cancel();
+        throw;
+    }
+    modified_ = false;
+    notifyData();
+    if (AfterScroll) AfterScroll(*this);
+}
+
+void TTable::Post() {
+    requireActive();
+    requireEditing();
+    requestUpdateRecord();
+    if (BeforePost) BeforePost(*this);
+    const bool inserting = state_ == TDataSetState::dsInsert;
+    const std::uint32_t recno = engineCall([&] {
+        if (inserting) return table_->append(*buffer_);
+        table_->update(recno_, *buffer_);
+        return recno_;
+    });
+    // The row is on disk; what follows only brings the dataset in step with it.
+    dropPending();
+    state_ = TDataSetState::dsBrowse;
+    modified_ = false;
+    saved_.reset();
+    engine::Record written = *buffer_;
+    try {
+        written = engineCall([&] { return table_->read(recno); });
+    } catch (const EDatabaseError&) {
+    }
+    if (rowMap_) rowMap_->remove(recno);
+    recno_ = recno;
+    buffer_ = written;
+    bof_ = eof_ = false;
+    try {
+        repositionCursor();
+        if (rowMap_) {
+            int at = 0;
+            engineCall([&] {
+                while (cursor_->prior()) {
+                    int row = rowMap_->rowOf(cursor_->recno());
+                    if (row >= 0) {
+                        at = row + 1;
+                        break;
+                    }
+                }
+            });
+            repositionCursor();
+            rowMap_->insertAt(at, recno);
+        }
+    } catch (...) {
+        rowMap_.reset();
+        notifyState();
+        notifyData();
+        throw;
+    }
+    notifyState();
+    notifyData();
+    if (AfterPost) AfterPost(*this);
+}
+
+void TTable::Cancel() {
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+    if (state_ == TDataSetState::dsInsert) {
+        recno_ = savedRecno_;
+        bof_ = savedBof_;
+        eof_ = savedEof_;
+    }
+    dropPending();
+    buffer_ = saved_;
+    saved_.reset();
+    state_ = TDataSetState::dsBrowse;
+    modified_ = false;
+    notifyState();
+    notifyData();
+    if (AfterCancel) AfterCancel(*this);
+}
+
+void TTable::Delete() {
+    requireActive();
+    if (state_ == TDataSetState::dsInsert) {
+        Cancel();
+        return;
+    }
+    if (recno_ == 0) throw EDatabaseError(QString::fromUtf8(kEmptyMessage));
+    if (BeforeDelete) BeforeDelete(*this);
+    const std::uint32_t gone = recno_;
+    engineCall([&] { table_->markDeleted(gone); });
+    const bool wasEditing = state_ == TDataSetState::dsEdit;
+    dropPending();
+    saved_.reset();
+    state_ = TDataSetState::dsBrowse;
+    modified_ = false;
+    if (rowMap_) rowMap_->remove(gone);
+    bool found = step(true) || step(false);
+    if (!found) standNowhere();
+    bof_ = eof_ = !found;
+    if (wasEditing) notifyState();
+    notifyData();
+    if (AfterDelete) AfterDelete(*this);
+    if (AfterScroll) AfterScroll(*this);
+}
+
+void TTable::Refresh() {
+    requireActive();
+    checkBrowseMode();
+    engineCall([&] { table_->refresh(); });
+    rowMap_.reset();
+    if (recno_ != 0) {
+        engine::Record fresh = engineCall([&] { return table_->read(recno_); });
+        if (!fresh.deleted()) {
+            buffer_ = fresh;
+            repositionCursor();
+        } else if (!(step(true) || step(false))) {
+            standNowhere();
+            bof_ = eof_ = true;
+        }
+    } else if (land(true)) {
+        bof_ = true;
+        eof_ = false;
+    }
+    notifyData();
+}
+
+// Controls.
+
+void TTable::DisableControls() { ++disableCount_; }
+
+void TTable::EnableControls() {
+    if (disableCount_ == 0) return;
+    if (--disableCount_ > 0) return;
+    if (stateChangedWhileDisabled_) {
+        stateChangedWhileDisabled_ = false;
+        notifyState();
+    }
+    notifyData();
+}
+
+void TTable::attach(TDataSource* source) {
+    if (std::find(sources_.begin(), sources_.end(), source) == sources_.end())
+        sources_.push_back(source);
+}
+
+void TTable::detach(TDataSource* source) { std::erase(sources_, source); }
+
+void TTable::notifyState() {
+    if (disableCount_ > 0) {
+        stateChangedWhileDisabled_ = true;
+        return;
+    }
+    for (TDataSource* source : std::vector<TDataSource*>(sources_)) emit source->stateChanged();
+}
+
+void TTable::notifyData() {
+    if (disableCount_ > 0) return;
+    for (TDataSource* source : std::vector<TDataSource*>(sources_)) emit source->dataChanged();
+}
+
+void TTable::notifyScroll() {
+    if (disableCount_ > 0) return;
+    for (TDataSource* source : std::vector<TDataSource*>(sources_)) emit source->scrolled();
+}
+
+void TTable::notifyRecord(TField* field) {
+    if (disableCount_ > 0) return;
+    for (TDataSource* source : std::vector<TDataSource*>(sources_))
+        emit source->recordChanged(field);
+}
+
+void TTable::requestUpdateRecord() {
+    for (TDataSource* source : std::vector<TDataSource*>(sources_))
+        emit source->updateRecordRequested();
+}
+
+}  // namespace tavrin::platform

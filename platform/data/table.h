@@ -1,0 +1,181 @@
+// TTable: a dBASE table of the engine as a dataset, the one thing data-aware controls and the
+// program's rules work on. It owns its field components, keeps a current row and the dataset
+// states (inactive, browse, edit, insert), walks the rows in the order of an index tag (ties by
+// record number; deleted rows are never shown), writes rows through the engine, raises the
+// dataset events and tells its data sources of every change.
+//
+// Rows by position: RecordCount, RecNo and RowRecord use a row map (the record numbers in
+// index order) built by one pass over the tag the first time they are asked for, and patched on
+// Post and Delete, so a grid over a million rows can read row i cheaply. Open, the moves and the
+// feed sum's First/Next walk never build it: opening and standing on the last row reads only
+// the index path and the records it lands on.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/file.h"
+#include "engine/table.h"
+#include "platform/data/database_error.h"
+#include "platform/data/field.h"
+
+namespace tavrin::platform {
+
+class TDataSource;
+class RowMap;
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+class TTable {
+public:
+    using Event = std::function<void(TTable& DataSet)>;
+
+    TTable();  // on the operating system's file system
+    explicit TTable(engine::FileSystem& fs);
+    TTable(const TTable&) = delete;
+    TTable& operator=(const TTable&) = delete;
+    // Drops a pending edit or insert (nothing is written) and closes.
+    ~TTable();
+
+    // Settings; changed only while the table is closed (else EDatabaseError).
+    const QString& DatabaseName() const { return databaseName_; }  // empty: current directory
+    void SetDatabaseName(const QString& directory);
+    const QString& TableName() const { return tableName_; }  // found whatever its case on disk
+    void SetTableName(const QString& name);
+    const QString& IndexName() const { return indexName_; }  // a tag; empty: record order
+    void SetIndexName(const QString& tag);
+    void SetFileSystem(engine::FileSystem& fs);
+
+    // Persistent fields, in their order; added while closed and bound by name on Open.
+    template <class F, class... Args>
+    F& AddField(Args&&... args) {
+        auto field = std::make_unique<F>(std::forward<Args>(args)...);
+        F& result = *field;
+        adoptField(std::move(field));
+        return result;
+    }
+    const std::vector<TField*>& Fields() const { return fieldList_; }
+    TField* FindField(const QString& fieldName) const;  // any case; nullptr when missing
+    TField& FieldByName(const QString& fieldName) const;  // EDatabaseError when missing
+
+    // Opens the file and the tag and binds the fields; errors name the directory, the file,
+    // the tag or the field. Stands on the first row.
+    void Open();
+    // Ends a pending edit or insert as a move does (a failing post keeps the table open).
+    void Close();
+    bool Active() const { return state_ != TDataSetState::dsInactive; }
+    void SetActive(bool active) { active ? Open() : Close(); }
+    TDataSetState State() const { return state_; }
+
+    // Moves. Each first ends a pending edit or insert (modified: Post; else dropped).
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);  // returns the rows actually moved, negative backwards
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const { return Active() && !recno_ && state_ != TDataSetState::dsInsert; }
+
+    // Rows by position in index order (builds the row map).
+    int RecordCount();  // rows stored and not deleted; the row being inserted not counted
+    int RecNo();        // 1-based row of the current row (of the new row when inserting); 0: none
+    void SetRecNo(int row);  // a move to that row of the stored rows
+    // The rows as a grid shows them: the stored rows, with the row being inserted at its place.
+    int DisplayRowCount();
+    // The record of display row `row` (1-based) without moving the cursor or raising events;
+    // the current row comes from the edit buffer, so it shows what has been typed.
+    engine::Record RowRecord(int row);
+    // The record number of the current row (0 when there is none or it is a new row).
+    std::uint32_t PhysicalRecNo() const { return state_ == TDataSetState::dsInsert ? 0 : recno_; }
+
+    // Editing.
+    void Edit();    // takes the record lock; on an empty table starts an insert
+    void Insert();  // a blank row before the current one, then OnNewRecord
+    void Append();  // a blank row after the last, then OnNewRecord
+    void Post();    // BeforePost, writes row and index keys, stands on the row in index order
+    void Cancel();  // drops the changes (an inserted row: back to the row that was current)
+    void Delete();  // marks the row deleted, stands on the next row (or the new last)
+    void Refresh();  // re-reads the file: rows others wrote
+    bool Modified() const { return modified_; }
+
+    void DisableControls();
+    void EnableControls();  // at zero, the controls are told that the data changed
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+
+    Event BeforePost;
+    Event AfterPost;
+    Event OnNewRecord;
+    Event AfterScroll;
+    Event AfterCancel;
+    Event BeforeDelete;
+    Event AfterDelete;
+
+private:
+    friend class TField;
+    friend class TDataSource;
+
+    void adoptField(std::unique_ptr<TField> field);
+    void attach(TDataSource* source);
+    void detach(TDataSource* source);
+
+    void requireActive() const;
+    void requireClosed() const;
+    void requireEditing() const;
+    void checkBrowseMode();  // ends a pending edit or insert
+    void insertRow(bool append);
+    void unbind() noexcept;
+    void dropPending() noexcept;
+
+    const engine::Record* currentRecord() const;
+    void setFieldValue(TField& field, const engine::Value& value);
+
+    // Cursor steps over shown rows; false (and the cursor put back) when there is none.
+    bool step(bool forward);
+    bool land(bool fromFirst);  // from the first or the last entry of the tag
+    void standOn(std::uint32_t recno, engine::Record record);
+    void standNowhere();
+    void repositionCursor();
+    void moved(bool changed);
+    void ensureRowMap();
+    std::string filePath() const;
+
+    void notifyState();
+    void notifyData();
+    void notifyScroll();
+    void notifyRecord(TField* field);
+    void requestUpdateRecord();
+
+    engine::FileSystem* fs_;
+    QString databaseName_;
+    QString tableName_;
+    QString indexName_;
+    std::vector<std::unique_ptr<TField>> fields_;
+    std::vector<TField*> fieldList_;
+    std::vector<TDataSource*> sources_;
+
+    std::unique_ptr<engine::Table> table_;
+    std::unique_ptr<engine::TagCursor> cursor_;  // stands on the current stored row
+    std::unique_ptr<RowMap> rowMap_;             // null until asked for
+
+    TDataSetState state_ = TDataSetState::dsInactive;
+    std::uint32_t recno_ = 0;               // current stored row; 0: none
+    std::optional<engine::Record> buffer_;  // current row, or the row being edited or inserted
+    std::optional<engine::Record> saved_;   // the row as it was before Edit or Insert
+    std::uint32_t savedRecno_ = 0;          // the row current before Insert/Append
+    bool appending_ = false;                // the new row shows after the last
+    bool savedBof_ = false, savedEof_ = false;
+    bool locked_ = false;  // the engine's record lock on recno_ is held
+    bool modified_ = false;
+    bool bof_ = true;
+    bool eof_ = true;
+
+    int disableCount_ = 0;
+    bool stateChangedWhileDisabled_ = false;
+};
+
+}  // namespace tavrin::platform
