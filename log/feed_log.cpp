@@ -1,0 +1,43 @@
+#include "log/feed_log.h"
+
+namespace tavrin::log {
+
+using platform::TDateField;
+using platform::TFloatField;
+using platform::TStringField;
+
+namespace {
+template <class F>
+F& labelled(F& field, const char* label) {
+    field.SetDisplayLabel(QString::fromUtf8(label));
+    return field;
+}
+}  // namespace
+
+FeedLog::FeedLog(engine::FileSystem& fs)
+    : fortable(fs),
+      fortableDATO(labelled(fortable.AddField<TDateField>("DATO"), "dato")),
+      fortableKARNR(labelled(fortable.AddField<TStringField>("KARNR", 4), "kar nr.")),
+      fortableFORMENGDE(labelled(fortable.AddField<TFloatField>("FORMENGDE"), "for mengde")),
+      fortableFORTYPE(labelled(fortable.AddField<TStringField>("FORTYPE", 8), "for type")),
+      fortableUT_ANTALL(labelled(fortable.AddField<TFloatField>("UT_ANTALL"), "død antall")),
+      fortableUT_VEKT(labelled(fortable.AddField<TFloatField>("UT_VEKT"), "død vekt")),
+      fortableNR(labelled(fortable.AddField<TFloatField>("NR"), "nr")) {
+    fortable.SetTableName(QString::fromLatin1(kTableName));
+    fortable.SetIndexName(QString::fromLatin1(kIndexName));
+}
+
+void FeedLog::Open() {
+    try {
+        fortable.SetDatabaseName(fixedDirectory_);
+        fortable.Open();
+    } catch (...) {
+        // The fixed directory is often not there (no drive P:); the current one is the fallback,
+        // and its error is the one the user sees.
+        fortable.SetDatabaseName(QString());
+        fortable.Open();
+    }
+    fortable.Last();
+}
+
+}  // namespace tavrin::log

@@ -1,0 +1,47 @@
+// The feeding log: `fortable`, the table component on for.dbf ordered by its tag DATO, with the
+// seven persistent fields the grid shows, and the way the program opens it: the fixed directory
+// on drive P: first, any error there swallowed, then the current directory, whose error reaches
+// the caller; then the newest row. The record rules hang on fortable's events (OnNewRecord,
+// BeforePost), which the window wires.
+#pragma once
+
+#include <QString>
+
+#include "engine/file.h"
+#include "platform/data/table.h"
+
+namespace tavrin::log {
+
+inline constexpr char kFixedDirectory[] = "p:\\trandiko\\farmer";
+inline constexpr char kTableName[] = "for.dbf";
+inline constexpr char kIndexName[] = "DATO";
+
+class FeedLog {
+public:
+    explicit FeedLog(engine::FileSystem& fs = engine::realFileSystem());
+    FeedLog(const FeedLog&) = delete;
+    FeedLog& operator=(const FeedLog&) = delete;
+
+    platform::TTable fortable;
+    platform::TDateField& fortableDATO;
+    platform::TStringField& fortableKARNR;
+    platform::TFloatField& fortableFORMENGDE;
+    platform::TStringField& fortableFORTYPE;
+    platform::TFloatField& fortableUT_ANTALL;
+    platform::TFloatField& fortableUT_VEKT;
+    platform::TFloatField& fortableNR;
+
+    // Opens the log as the window does when it is shown, and stands on the last row.
+    void Open();
+    // Closes the log (a pending row ends as on any move).
+    void Close() { fortable.Close(); }
+
+    // The directory tried first; tests put another in its place.
+    const QString& FixedDirectory() const { return fixedDirectory_; }
+    void SetFixedDirectory(const QString& directory) { fixedDirectory_ = directory; }
+
+private:
+    QString fixedDirectory_ = QString::fromLatin1(kFixedDirectory);
+};
+
+}  // namespace tavrin::log
