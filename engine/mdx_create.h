@@ -1,6 +1,8 @@
-// Writes a new production index (.mdx) for an existing, empty table: the file header, the tag
-// table and, per tag, a tag header and an empty root leaf, laid out as dBASE IV lays them out
-// (1024-byte blocks, 48 tag slots). Only expressions the engine can evaluate are accepted.
+// Writes a new production index (.mdx) for an existing table: the file header, the tag table
+// and, per tag, a tag header followed by its nodes, built from the table's records (an empty
+// root leaf for an empty table), laid out as dBASE IV lays them out (1024-byte blocks, 48 tag
+// slots). Only expressions the engine can evaluate are accepted. REQUIRES: no one else writes
+// the table meanwhile (it is being created).
 #pragma once
 
 #include <cstdint>

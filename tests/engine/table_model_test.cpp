@@ -131,6 +131,40 @@ TEST_P(TableModel, RandomWritesKeepEveryTagInStepThroughSplitsAndFreeBlocks) {
     verify("after reopening");
 }
 
+TEST_P(TableModel, IndexBuiltFromExistingRowsHoldsEveryRowInOrder) {
+    MemoryFileSystem bulk;
+    bulk.createDirectories("b");
+    DbfCreateOptions options;
+    options.productionIndex = true;
+    DbfFile::create(bulk, "b/for.dbf", testing::feedingLogFields(), options);
+    Model expected;
+    {
+        DbfFile dbf(bulk, "b/for.dbf");
+        auto appending = dbf.beginAppend();
+        for (std::uint32_t recno = 1; recno <= 5000; ++recno) {
+            auto d = randomDate(0, 200);
+            Record r = recordWith(dbf.blankRecord(), d);
+            r.set(2, static_cast<double>(recno % 97));
+            appending.write(r);
+            expected.insert({keyOf(d), recno});
+        }
+        appending.commit();
+    }
+    createProductionIndex(bulk, "b/for.dbf", {{"DATO", "DATO"}, {"FORMENGDE", "FORMENGDE"}},
+                          GetParam());
+    auto report = checkTable(bulk, "b/for.dbf");
+    ASSERT_TRUE(report.faults.empty()) << report.faults.front();
+    EXPECT_EQ(report.rows, 5000u);
+    auto built = Table::open(bulk, "b/for.dbf");
+    std::vector<std::uint32_t> order;
+    for (const auto& [key, recno] : expected) order.push_back(recno);
+    auto cursor = built->cursor("DATO");
+    EXPECT_EQ(testing::walk(*cursor), order);
+    for (int i = 0; i < 50; ++i) built->append(recordWith(built->blankRecord(), randomDate(0, 400)));
+    report = checkTable(bulk, "b/for.dbf");
+    EXPECT_TRUE(report.faults.empty()) << report.faults.front();
+}
+
 // Pages per block: as dBASE writes them, and small nodes for deeper trees.
 INSTANTIATE_TEST_SUITE_P(BlockSizes, TableModel, ::testing::Values(2u, 1u));
 
