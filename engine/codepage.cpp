@@ -11,10 +11,14 @@ namespace {
 
 const std::array<char16_t, 128>& upperHalf(CodePage page) {
     switch (page) {
-        case CodePage::Cp437: return codepage_tables::kCp437;
-        case CodePage::Cp850: return codepage_tables::kCp850;
-        case CodePage::Cp865: return codepage_tables::kCp865;
-        case CodePage::Cp1252: break;
+        case CodePage::Cp437:
+            return codepage_tables::kCp437;
+        case CodePage::Cp850:
+            return codepage_tables::kCp850;
+        case CodePage::Cp865:
+            return codepage_tables::kCp865;
+        case CodePage::Cp1252:
+            break;
     }
     return codepage_tables::kCp1252;
 }
@@ -36,8 +40,11 @@ void appendUtf8(std::string& out, char32_t c) {
 constexpr char32_t kBad = 0xFFFFFFFF;
 char32_t nextCodePoint(std::string_view s, std::size_t& i) {
     auto b = static_cast<unsigned char>(s[i]);
-    std::size_t extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2
-                                      : (b & 0xF8) == 0xF0 ? 3 : 4;
+    std::size_t extra = b < 0x80             ? 0
+                        : (b & 0xE0) == 0xC0 ? 1
+                        : (b & 0xF0) == 0xE0 ? 2
+                        : (b & 0xF8) == 0xF0 ? 3
+                                             : 4;
     if (extra == 4 || extra >= s.size() - i) return kBad;
     char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
     for (std::size_t k = 1; k <= extra; ++k) {
@@ -56,13 +63,17 @@ char32_t nextCodePoint(std::string_view s, std::size_t& i) {
 CodePage codePageForLanguageDriver(std::uint8_t driver) {
     switch (driver) {
         case 0x01:  // FoxPro mark for 437
-        case 0x1B: return CodePage::Cp437;
+        case 0x1B:
+            return CodePage::Cp437;
         case 0x02:  // FoxPro mark for 850
-        case 0x37: return CodePage::Cp850;
+        case 0x37:
+            return CodePage::Cp850;
         case 0x08:
         case 0x17:
-        case 0x66: return CodePage::Cp865;  // 0x66: FoxPro mark for 865
-        default: return CodePage::Cp1252;
+        case 0x66:
+            return CodePage::Cp865;  // 0x66: FoxPro mark for 865
+        default:
+            return CodePage::Cp1252;
     }
 }
 

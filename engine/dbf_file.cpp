@@ -125,8 +125,8 @@ void DbfFile::refreshHeader() {
     std::array<std::uint8_t, kDbfFixedHeaderSize> fixed{};
     std::size_t got = file_->readAt(0, fixed);
     DbfHeader fresh = parseDbfHeader(std::span<const std::uint8_t>(fixed.data(), got), path_);
-    if (fresh.headerLength != header_.headerLength ||
-        fresh.recordLength != header_.recordLength || fresh.version != header_.version)
+    if (fresh.headerLength != header_.headerLength || fresh.recordLength != header_.recordLength ||
+        fresh.version != header_.version)
         throw EngineError(ErrorKind::Corrupt, path_,
                           "Tabellens oppbygning er endret av et annet program. Åpne den på nytt.");
     fresh.transactionFlag = header_.transactionFlag;  // judged once, at opening
@@ -138,8 +138,7 @@ void DbfFile::refreshHeader() {
 // --- Reading -------------------------------------------------------------------------------
 
 std::uint64_t DbfFile::recordOffset(std::uint32_t recno) const {
-    return header_.headerLength +
-           static_cast<std::uint64_t>(recno - 1) * header_.recordLength;
+    return header_.headerLength + static_cast<std::uint64_t>(recno - 1) * header_.recordLength;
 }
 
 void DbfFile::requireRecord(std::uint32_t recno) {
@@ -185,8 +184,7 @@ void DbfFile::lockRecord(std::uint32_t recno) {
     requireRecord(recno);
     if (holdsRecordLock(recno)) return;
     recordLocks_.emplace(recno, ByteLock::acquire(*file_, recordLockOffset(recno),
-                                                  options_.recordLockRetry,
-                                                  kRecordLockedMessage));
+                                                  options_.recordLockRetry, kRecordLockedMessage));
 }
 
 void DbfFile::unlockRecord(std::uint32_t recno) { recordLocks_.erase(recno); }
@@ -244,8 +242,7 @@ DbfAppend::DbfAppend(DbfFile& dbf) : dbf_(&dbf) {
     base_ = dbf.header_.recordCount;
     if (base_ >= kMaxRecords)
         throw EngineError(ErrorKind::Unsupported, dbf.path_, "Tabellen kan ikke bli større.");
-    recordLock_ = ByteLock::acquire(file, recordLockOffset(base_ + 1), retry,
-                                    kRecordLockedMessage);
+    recordLock_ = ByteLock::acquire(file, recordLockOffset(base_ + 1), retry, kRecordLockedMessage);
 }
 
 void DbfAppend::write(const Record& record) {

@@ -45,13 +45,13 @@ struct DbfOptions {
 
 struct DbfCreateOptions {
     std::uint8_t languageDriver = kLanguageDriverWindows1252;
-    bool productionIndex = false;           // header byte 28: a <name>.MDX comes with the table
-    std::vector<std::string> taggedFields;  // descriptor byte 31 set for these
+    bool productionIndex = false;             // header byte 28: a <name>.MDX comes with the table
+    std::vector<std::string> taggedFields{};  // descriptor byte 31 set for these
 };
 
 // Consecutive records read with one read, for scans.
 class RecordBlock {
-public:
+  public:
     RecordBlock(std::shared_ptr<const RecordLayout> layout, std::uint32_t first,
                 std::vector<std::uint8_t> bytes);
     std::uint32_t first() const { return first_; }  // record number of the first record
@@ -60,7 +60,7 @@ public:
     bool deleted(std::uint32_t i) const { return bytes(i)[0] == kDbfDeleted; }
     Record record(std::uint32_t i) const;
 
-private:
+  private:
     std::shared_ptr<const RecordLayout> layout_;
     std::uint32_t first_;
     std::uint32_t count_;
@@ -71,7 +71,7 @@ class DbfFile;
 
 // An append in progress: holds the append byte, the gate and the first new record's byte.
 class DbfAppend {
-public:
+  public:
     DbfAppend(DbfAppend&&) = default;
     ~DbfAppend() = default;
 
@@ -82,7 +82,7 @@ public:
     // Raises the header's count over everything written so far, with today's date; synced.
     void commit();
 
-private:
+  private:
     friend class DbfFile;
     explicit DbfAppend(DbfFile& dbf);
     DbfFile* dbf_;
@@ -94,7 +94,7 @@ private:
 };
 
 class DbfFile {
-public:
+  public:
     // Opens for shared use (read and write unless options.readOnly). Reads the header only.
     // Throws EngineError naming the file: NotFound, Io, Corrupt or Unsupported.
     DbfFile(FileSystem& fs, std::string path, DbfOptions options = {});
@@ -142,7 +142,7 @@ public:
     // The file itself, for byte-range locks a caller coordinates with this table.
     File& file() { return *file_; }
 
-private:
+  private:
     friend class DbfAppend;
     void requireWritable() const;
     void requireRecord(std::uint32_t recno);

@@ -32,8 +32,8 @@ std::string hexByte(std::uint8_t b) {
 }
 
 struct DescriptorShape {
-    std::size_t first;   // offset of the first descriptor
-    std::size_t size;    // bytes per descriptor
+    std::size_t first;  // offset of the first descriptor
+    std::size_t size;   // bytes per descriptor
     std::size_t nameLength;
     std::size_t type, length, decimals;
 };
@@ -89,8 +89,7 @@ void checkHeaderFits(const DbfHeader& h, std::uint64_t fileSize, const std::stri
                           std::to_string(h.headerLength) + " byte).");
 }
 
-std::vector<FieldInfo> parseFieldDescriptors(const DbfHeader& h,
-                                             std::span<const std::uint8_t> b,
+std::vector<FieldInfo> parseFieldDescriptors(const DbfHeader& h, std::span<const std::uint8_t> b,
                                              const std::string& file) {
     const DescriptorShape shape = shapeOf(h);
     const std::size_t end = std::min<std::size_t>(b.size(), h.headerLength);
@@ -106,8 +105,7 @@ std::vector<FieldInfo> parseFieldDescriptors(const DbfHeader& h,
     }
     const std::size_t terminatorEnd = shape.first + count * shape.size + 1;
     // dBASE 7 keeps a properties block after the terminator; older writers may add one pad byte.
-    if (h.isDbase7() ? h.headerLength < terminatorEnd
-                     : h.headerLength > terminatorEnd + 1)
+    if (h.isDbase7() ? h.headerLength < terminatorEnd : h.headerLength > terminatorEnd + 1)
         corrupt(file, badHeaderLength(h));
     if (count == 0) corrupt(file, "Tabellen har ingen felt.");
 
@@ -169,8 +167,8 @@ std::vector<std::uint8_t> buildDbfHeader(std::vector<FieldInfo>& fields, const D
     for (std::size_t i = 0; i < fields.size(); ++i) {
         auto& f = fields[i];
         f.name = upper(f.name);
-        bool nameOk = !f.name.empty() && f.name.size() <= 10 && f.name[0] >= 'A' &&
-                      f.name[0] <= 'Z';
+        bool nameOk =
+            !f.name.empty() && f.name.size() <= 10 && f.name[0] >= 'A' && f.name[0] <= 'Z';
         for (char c : f.name)
             nameOk = nameOk && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
         if (!nameOk) invalid("Ugyldig feltnavn: «" + f.name + "».");
@@ -178,15 +176,22 @@ std::vector<std::uint8_t> buildDbfHeader(std::vector<FieldInfo>& fields, const D
             if (fields[k].name == f.name) invalid("Feltnavnet " + f.name + " finnes to ganger.");
         bool sizeOk = false;
         switch (f.type) {
-            case 'C': sizeOk = f.length >= 1 && f.length <= 254 && f.decimals == 0; break;
-            case 'D': sizeOk = f.length == 8 && f.decimals == 0; break;
-            case 'L': sizeOk = f.length == 1 && f.decimals == 0; break;
+            case 'C':
+                sizeOk = f.length >= 1 && f.length <= 254 && f.decimals == 0;
+                break;
+            case 'D':
+                sizeOk = f.length == 8 && f.decimals == 0;
+                break;
+            case 'L':
+                sizeOk = f.length == 1 && f.decimals == 0;
+                break;
             case 'N':
             case 'F':
                 sizeOk = f.length >= 1 && f.length <= 20 && f.decimals >= 0 &&
                          (f.decimals == 0 || f.decimals <= f.length - 2);
                 break;
-            default: invalid("Felttypen " + std::string(1, f.type) + " kan ikke lages.");
+            default:
+                invalid("Felttypen " + std::string(1, f.type) + " kan ikke lages.");
         }
         if (!sizeOk) invalid("Ugyldig lengde eller antall desimaler for feltet " + f.name + ".");
         f.offset = offset;

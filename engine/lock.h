@@ -15,9 +15,7 @@ inline constexpr std::uint64_t kDbfGateLockOffset = 0xEFFFFFFE;    // header / g
 inline constexpr std::uint64_t kDbfAppendLockOffset = 0xEFFFFFFF;  // append byte
 inline constexpr std::uint64_t kMdxLockOffset = 0xEFFFFFFE;        // index byte of an MDX file
 // Record k (1-based) is locked at the byte just below the gate, counting down.
-constexpr std::uint64_t recordLockOffset(std::uint32_t recno) {
-    return kDbfGateLockOffset - recno;
-}
+constexpr std::uint64_t recordLockOffset(std::uint32_t recno) { return kDbfGateLockOffset - recno; }
 
 // How long to keep trying a lock another user holds. A zero timeout tries exactly once.
 struct LockRetry {
@@ -31,7 +29,7 @@ bool lockWithRetry(File& file, std::uint64_t offset, std::uint64_t length, LockK
 
 // An exclusive one-byte lock held for the guard's lifetime. Move-only.
 class ByteLock {
-public:
+  public:
     ByteLock() = default;
     // Throws EngineError(Locked, file.path(), lockedMessage) when the byte stays taken.
     static ByteLock acquire(File& file, std::uint64_t offset, const LockRetry& retry,
@@ -45,7 +43,7 @@ public:
     bool held() const { return file_ != nullptr; }
     void release() noexcept;
 
-private:
+  private:
     ByteLock(File& file, std::uint64_t offset) : file_(&file), offset_(offset) {}
     File* file_ = nullptr;  // not owned
     std::uint64_t offset_ = 0;

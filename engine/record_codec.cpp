@@ -27,14 +27,17 @@ Value decodeNumber(std::string_view text) {
     std::size_t digits = 0, points = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (c >= '0' && c <= '9') ++digits;
-        else if (c == '.') ++points;
-        else if (!(c == '-' && i == 0)) return Empty{};
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else if (!(c == '-' && i == 0))
+            return Empty{};
     }
     if (digits == 0 || points > 1) return Empty{};
     double v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v,
-                                     std::chars_format::fixed);
+    auto [end, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
     if (ec != std::errc() || end != text.data() + text.size()) return Empty{};
     return v == 0 ? 0.0 : v;
 }
@@ -48,9 +51,18 @@ Value decodeDate(std::string_view text) {
 Value decodeLogical(std::string_view text) {
     if (text.empty()) return Empty{};
     switch (text[0]) {
-        case 'T': case 't': case 'Y': case 'y': return true;
-        case 'F': case 'f': case 'N': case 'n': return false;
-        default: return Empty{};
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y':
+            return true;
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
+            return false;
+        default:
+            return Empty{};
     }
 }
 
@@ -61,8 +73,7 @@ Value decodeLogical(std::string_view text) {
 std::string encodeNumber(const FieldInfo& f, double v, const std::string& file) {
     if (!std::isfinite(v)) invalid(file, "Tallet for feltet " + f.name + " er ikke et tall.");
     char buf[400];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed,
-                                   f.decimals);
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, f.decimals);
     if (ec != std::errc()) invalid(file, "Tallet er for stort for feltet " + f.name + ".");
     std::string text(buf, end);
     if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos)
@@ -73,9 +84,7 @@ std::string encodeNumber(const FieldInfo& f, double v, const std::string& file) 
     return std::string(static_cast<std::size_t>(f.length) - text.size(), ' ') + text;
 }
 
-std::string kindError(const FieldInfo& f) {
-    return "Feil slags verdi for feltet " + f.name + ".";
-}
+std::string kindError(const FieldInfo& f) { return "Feil slags verdi for feltet " + f.name + "."; }
 
 }  // namespace
 
@@ -87,10 +96,13 @@ Value decodeField(const FieldInfo& field, std::span<const std::uint8_t> stored, 
                 text.remove_suffix(1);
             return decodeText({stored.data(), text.size()}, page);
         }
-        case 'D': return decodeDate(asText(stored));
+        case 'D':
+            return decodeDate(asText(stored));
         case 'N':
-        case 'F': return decodeNumber(asText(stored));
-        case 'L': return decodeLogical(asText(stored));
+        case 'F':
+            return decodeNumber(asText(stored));
+        case 'L':
+            return decodeLogical(asText(stored));
         default: {
             auto text = trimmed(asText(stored));
             if (text.empty()) return Empty{};

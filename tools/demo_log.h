@@ -15,13 +15,13 @@ struct DemoRow {
     engine::Value dato;  // Date or Empty
     std::string karnr;
     double formengde = 0;
-    std::string fortype;  // UTF-8
+    std::string fortype;                 // UTF-8
     engine::Value utAntall, utVekt, nr;  // double or Empty
     bool deleted = false;
 };
 
 class DemoLog {
-public:
+  public:
     static constexpr int kTanks = 12;
     static constexpr int kDays = 1096;  // 1 January 2023 to 31 December 2025
     static constexpr std::uint64_t kDefaultRows = std::uint64_t{kDays} * kTanks;
@@ -29,7 +29,7 @@ public:
     explicit DemoLog(std::uint64_t rows) : rows_(rows) {}
     DemoRow next();  // row by row, in record order
 
-private:
+  private:
     std::uint64_t random();
     double uniform();  // [0, 1)
     int below(int n) { return static_cast<int>(uniform() * n); }

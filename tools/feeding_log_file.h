@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file.h"
 #include "engine/table.h"
 
 namespace tavrin::tools {
@@ -15,5 +16,10 @@ inline constexpr std::array<const char*, 7> kFeedingLogFieldNames = {
     "DATO", "KARNR", "FORMENGDE", "FORTYPE", "UT_ANTALL", "UT_VEKT", "NR"};
 
 std::vector<engine::FieldInfo> feedingLogFields();
+
+// The one argument of a command that takes only a directory; UsageError otherwise.
+const std::string& directoryArgument(const std::vector<std::string>& args);
+// The path of the feeding log in dir, whatever the case of its name; NotFound when missing.
+std::string findFeedingLog(engine::FileSystem& fs, const std::string& dir);
 
 }  // namespace tavrin::tools

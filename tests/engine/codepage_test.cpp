@@ -26,7 +26,8 @@ TEST(CodePage, NorwegianLettersAndTheEuroSignHaveTheirBytes) {
         std::string text;
         std::string bytes;
     } cases[] = {
-        {CodePage::Cp1252, "TØRRFOR", "T\xD8RRFOR"}, {CodePage::Cp1252, "æøå€", "\xE6\xF8\xE5\x80"},
+        {CodePage::Cp1252, "TØRRFOR", "T\xD8RRFOR"},
+        {CodePage::Cp1252, "æøå€", "\xE6\xF8\xE5\x80"},
         {CodePage::Cp865, "ÆØÅæøå", "\x92\x9D\x8F\x91\x9B\x86"},
         {CodePage::Cp850, "ÆØÅæøå", "\x92\x9D\x8F\x91\x9B\x86"},
         {CodePage::Cp437, "ÆÅæåñ", "\x92\x8F\x91\x86\xA4"},
@@ -53,8 +54,9 @@ TEST(CodePage, TextTheCodePageCannotHoldIsRefused) {
         CodePage page;
         std::string text;
     } cases[] = {
-        {CodePage::Cp437, "Ø"},        {CodePage::Cp865, "€"},       {CodePage::Cp1252, "Ω"},
-        {CodePage::Cp1252, "ok\xFF"},  {CodePage::Cp1252, "\xC3"},   {CodePage::Cp1252, "\xED\xA0\x80"},
+        {CodePage::Cp437, "Ø"},     {CodePage::Cp865, "€"},
+        {CodePage::Cp1252, "Ω"},    {CodePage::Cp1252, "ok\xFF"},
+        {CodePage::Cp1252, "\xC3"}, {CodePage::Cp1252, "\xED\xA0\x80"},
     };
     for (const auto& c : cases) {
         try {

@@ -37,8 +37,8 @@ TEST(DbfFixture, DbaseFourTestTableReadsAsDbaseWroteIt) {
     EXPECT_EQ(dbf.fields()[1].offset, 51);
     EXPECT_EQ(dbf.fieldIndex("test2"), 1u);
 
-    const std::pair<std::string, double> expected[] = {{"test1", 10}, {"test2", 20},
-                                                       {"0test3", 15}};
+    const std::pair<std::string, double> expected[] = {
+        {"test1", 10}, {"test2", 20}, {"0test3", 15}};
     auto block = dbf.readRecords(1, 10);
     ASSERT_EQ(block.size(), 3u);
     for (std::uint32_t i = 0; i < 3; ++i) {

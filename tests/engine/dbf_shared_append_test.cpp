@@ -1,8 +1,7 @@
 // Two processes append to one table on the real file system at the same moment.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
@@ -40,8 +39,8 @@ constexpr int kRowsEach = 2000;
 }
 
 TEST(DbfSharedAppend, TwoProcessesAppendingAtOnceLoseNoRow) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("tavrin-append-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("tavrin-append-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "for.dbf").string();
     DbfFile::create(realFileSystem(), path,
@@ -78,15 +77,14 @@ TEST(DbfSharedAppend, TwoProcessesAppendingAtOnceLoseNoRow) {
         seen.insert({who, nr});
     }
     EXPECT_EQ(seen.size(), 2u * kRowsEach);
-    EXPECT_EQ(std::filesystem::file_size(path), dbf.header().headerLength +
-                                                    2u * kRowsEach * dbf.header().recordLength +
-                                                    1);
+    EXPECT_EQ(std::filesystem::file_size(path),
+              dbf.header().headerLength + 2u * kRowsEach * dbf.header().recordLength + 1);
     std::filesystem::remove_all(dir);
 }
 
 TEST(DbfSharedAppend, RecordLockOfOneHandleIsRefusedToAnotherOnDisk) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("tavrin-lock-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("tavrin-lock-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "for.dbf").string();
     DbfFile::create(realFileSystem(), path, {{"A", 'C', 2}});

@@ -31,9 +31,9 @@ std::string text(const Record& r, std::size_t field) { return std::get<std::stri
 
 // A table written by this engine, of every kind of field it writes, in each code page.
 TEST(DbfWrite, EveryFieldKindAndCodePageRoundTrips) {
-    const std::vector<FieldInfo> fields = {{"TEKST", 'C', 10}, {"DATO", 'D', 8},
+    const std::vector<FieldInfo> fields = {{"TEKST", 'C', 10},     {"DATO", 'D', 8},
                                            {"MENGDE", 'N', 10, 2}, {"VEKT", 'F', 8, 3},
-                                           {"OK", 'L', 1},        {"ANTALL", 'N', 8, 0}};
+                                           {"OK", 'L', 1},         {"ANTALL", 'N', 8, 0}};
     const Value full[] = {std::string(" Blåbær"), Date{2024, 2, 29}, -12.5, 0.125, true, 7.0};
     const Value blank[] = {Empty{}, Empty{}, Empty{}, Empty{}, Empty{}, Empty{}};
     for (std::uint8_t driver : {0x57, 0x1B, 0x37, 0x17, 0x00}) {
@@ -81,9 +81,14 @@ TEST(DbfWrite, CreatedHeaderIsDbaseFourWithWindowsText) {
     EXPECT_EQ(b[97], 0x1A);
     EXPECT_THROW(DbfFile::create(fs, "t.dbf", {{"A", 'C', 1}}, {}, quick()), EngineError);
     EXPECT_EQ(fs.contents("t.dbf"), b);
-    for (const auto& bad : std::vector<std::vector<FieldInfo>>{
-             {}, {{"A", 'C', 255}}, {{"A", 'N', 21}}, {{"A", 'D', 6}}, {{"1A", 'C', 1}},
-             {{"TOLONGANAME", 'C', 1}}, {{"A", 'C', 1}, {"a", 'C', 1}}, {{"A", 'M', 10}}}) {
+    for (const auto& bad : std::vector<std::vector<FieldInfo>>{{},
+                                                               {{"A", 'C', 255}},
+                                                               {{"A", 'N', 21}},
+                                                               {{"A", 'D', 6}},
+                                                               {{"1A", 'C', 1}},
+                                                               {{"TOLONGANAME", 'C', 1}},
+                                                               {{"A", 'C', 1}, {"a", 'C', 1}},
+                                                               {{"A", 'M', 10}}}) {
         EXPECT_THROW(DbfFile::create(fs, "u.dbf", bad, {}, quick()), EngineError);
         EXPECT_FALSE(fs.exists("u.dbf"));
     }
@@ -263,8 +268,12 @@ TEST(DbfWrite, AppendAndUpdateSurviveAFailureAtEveryStep) {
                 EXPECT_TRUE((second == "to" && amount == Value(2.0)) ||
                             (second == "TO" && amount == Value(22.0)))
                     << second;
-                if (dbf.recordCount() == 3) EXPECT_EQ(text(dbf.readRecord(3), 0), "tre");
-                if (done && !powerLoss) EXPECT_EQ(dbf.recordCount(), c.newCount);
+                if (dbf.recordCount() == 3) {
+                    EXPECT_EQ(text(dbf.readRecord(3), 0), "tre");
+                }
+                if (done && !powerLoss) {
+                    EXPECT_EQ(dbf.recordCount(), c.newCount);
+                }
                 EXPECT_FALSE(dbf.writeRefusal());
             }
             if (done) break;

@@ -77,7 +77,7 @@ TEST(RecordValues, ValuesThatDoNotFitAreRefused) {
         FieldInfo field;
         Value value;
     } cases[] = {
-        {field('N', 5, 2), 100.0},   // "100.00" is six wide
+        {field('N', 5, 2), 100.0},  // "100.00" is six wide
         {field('N', 3), -1000.0},
         {field('N', 10, 2), 1e300},
         {field('N', 10, 2), std::numeric_limits<double>::quiet_NaN()},

@@ -1,8 +1,7 @@
 // tavrin-tool run as a program: its output, its files and its exit status.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <charconv>
 #include <cstdlib>
@@ -40,12 +39,11 @@ std::vector<std::string> split(const std::string& text, char by) {
 }
 
 class TavrinTool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tavrin-tool-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()
-                                                ->current_test_info()
-                                                ->name());
+        dir_ = fs::temp_directory_path() /
+               ("tavrin-tool-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -95,8 +93,8 @@ TEST_F(TavrinTool, DemoLogLooksLikeThreeYearsOfFeedingAndDumpsAsText) {
     EXPECT_LT(deleted, rows / 50);
 
     std::set<std::string> tanks, feeds;
-    int emptyDates = 0, late = 0, dead = 0;
-    std::string previous, firstDate, lastDate;
+    int emptyDates = 0, dead = 0;
+    std::string firstDate, lastDate;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         auto f = split(lines[i], '\t');
         ASSERT_EQ(f.size(), 7u) << lines[i];
@@ -105,8 +103,6 @@ TEST_F(TavrinTool, DemoLogLooksLikeThreeYearsOfFeedingAndDumpsAsText) {
         } else {
             ASSERT_EQ(f[0].size(), 10u);
             EXPECT_EQ(f[0][4], '-');
-            if (f[0] < previous) ++late;
-            previous = std::max(previous, f[0]);
             if (firstDate.empty() || f[0] < firstDate) firstDate = f[0];
             lastDate = std::max(lastDate, f[0]);
         }
@@ -124,6 +120,19 @@ TEST_F(TavrinTool, DemoLogLooksLikeThreeYearsOfFeedingAndDumpsAsText) {
     EXPECT_EQ(feeds, (std::set<std::string>{"SILD", "MAKRELL", "UER", "TØRRFOR", "XXL", "XL"}));
     EXPECT_GT(emptyDates, 0);
     EXPECT_LT(emptyDates, 100);
+
+    // Some rows were registered late: in the file, record order and date order differ.
+    int late = 0;
+    tavrin::engine::Date latest{};
+    auto block = dbf.readRecords(1, rows);
+    const auto dato = *dbf.fieldIndex("DATO");
+    for (std::uint32_t i = 0; i < block.size(); ++i) {
+        auto value = block.record(i).get(dato);
+        if (const auto* date = std::get_if<tavrin::engine::Date>(&value)) {
+            if (*date < latest) ++late;
+            latest = std::max(latest, *date);
+        }
+    }
     EXPECT_GT(late, 100);
     EXPECT_GT(dead, 100);
     EXPECT_LT(dead, static_cast<int>(rows) / 3);
@@ -151,14 +160,18 @@ TEST_F(TavrinTool, RowsGivesThatManyRowsAndAnEmptyLogHasOnlyTheNames) {
 
 TEST_F(TavrinTool, DumpsAFeedingLogThatAnotherProgramWrote) {
     fs::create_directories(path("log"));
-    fs::copy_file(std::string(TAVRIN_FIXTURES) + "/feeding-log-dtos/for.dbf", path("log/FOR.DBF"));
+    for (const char* name : {"for.dbf", "for.mdx"})
+        fs::copy_file(std::string(TAVRIN_FIXTURES) + "/feeding-log-dtos/" + name,
+                      path("log/") + name);
     ToolRun dumped = run("dump '" + path("log") + "'");
     ASSERT_EQ(dumped.status, 0) << dumped.err;
     auto lines = split(dumped.out, '\n');
     ASSERT_EQ(lines.size(), 1u + 296);
-    EXPECT_EQ(lines[1], "1999-01-15\t16\t131.53\tXL\t\t\t6035.95");
-    EXPECT_EQ(lines[2], "1998-12-31\t16\t104.27\tXXL\t12\t11.04\t");
-    EXPECT_NE(dumped.out.find("\tTØRRFOR\t"), std::string::npos);
+    const std::set<std::string> shown(lines.begin() + 1, lines.end());
+    EXPECT_TRUE(shown.count("1999-01-15\t16\t131.53\tXL\t\t\t6035.95"));
+    EXPECT_TRUE(shown.count("1998-12-31\t16\t104.27\tXXL\t12\t11.04\t"));
+    EXPECT_TRUE(shown.count("2000-09-04\t21\t129.54\tTØRRFOR\t\t\t6470.37"));
+    EXPECT_FALSE(shown.count("2000-05-24\t18\t159.12\tMAKRELL\t\t\t4815.76"));  // deleted
 }
 
 TEST_F(TavrinTool, ErrorsAreOneLineAndStatusOne) {
