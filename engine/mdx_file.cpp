@@ -83,6 +83,8 @@ void MdxFile::readAll() {
         corrupt("den første frie blokken ligger utenfor filen.");
 
     header_.assign(head.begin(), head.begin() + header::kBytes);
+    pagesOnDisk_ = static_cast<std::uint32_t>(
+        std::max<std::uint64_t>(pages, std::min<std::uint64_t>(size / kPageBytes, 0xFFFFFFFFu)));
     std::vector<MdxTag> tags;
     for (std::uint32_t t = 1; t <= inUse; ++t) {
         std::span<const std::uint8_t> slotBytes(head.data() + slot::kTableOffset + slotLength * t,
@@ -99,8 +101,8 @@ MdxTag MdxFile::readTag(int slotIndex, std::span<const std::uint8_t> s) {
     t.headerPage = get32(s, slot::kHeaderPage);
     if (t.name.empty()) corrupt("en tagg i taggtabellen mangler navn.");
     const std::string tagName = "taggen «" + t.name + "» ";
-    if (t.headerPage < kHeaderPages || t.headerPage >= pagesInFile() ||
-        pagesInFile() - t.headerPage < pagesPerBlock())
+    if (t.headerPage < kHeaderPages || t.headerPage >= pagesOnDisk() ||
+        pagesOnDisk() - t.headerPage < pagesPerBlock())
         corrupt(tagName + "har sitt hode utenfor filen.");
     t.header = readBlock(t.headerPage);
     const auto& h = t.header;
@@ -115,7 +117,7 @@ MdxTag MdxFile::readTag(int slotIndex, std::span<const std::uint8_t> s) {
     shape.maxKeys = get16(h, tag::kMaxKeys);
     shape.blockBytes = blockBytes();
     shape.pagesPerBlock = pagesPerBlock();
-    shape.pagesInFile = pagesInFile();
+    shape.pagesInFile = pagesOnDisk();
     shape.descending = (h[tag::kKeyFormat] & tag::kFormatDescending) != 0;
     if (!validKeyLength(shape.type, shape.keyLength))
         corrupt(tagName + "har nøkkellengde " + std::to_string(shape.keyLength) +
@@ -145,7 +147,7 @@ const MdxTag* MdxFile::findTag(std::string_view name) const {
 
 std::vector<std::uint8_t> MdxFile::readBlock(std::uint32_t page) {
     std::uint32_t ppb = pagesPerBlock();
-    if (page < kHeaderPages || page >= pagesInFile() || pagesInFile() - page < ppb)
+    if (page < kHeaderPages || page >= pagesOnDisk() || pagesOnDisk() - page < ppb)
         corrupt("side " + std::to_string(page) + " ligger utenfor filen.");
     std::vector<std::uint8_t> block(blockBytes());
     readExact(*file_, static_cast<std::uint64_t>(page) * kPageBytes, block);

@@ -41,7 +41,11 @@ public:
     const std::vector<std::uint8_t>& header() const { return header_; }  // bytes 0..47
     std::uint32_t pagesPerBlock() const;
     std::uint32_t blockBytes() const;
-    std::uint32_t pagesInFile() const;
+    std::uint32_t pagesInFile() const;  // as the header says
+    // Pages a pointer may reach: the header's count, or more when the file is longer. Another
+    // writer puts its new blocks on disk before the header that counts them, so a reader without
+    // the lock may meet pointers to blocks the header does not count yet.
+    std::uint32_t pagesOnDisk() const { return pagesOnDisk_; }
     std::uint32_t firstFree() const;
     std::uint8_t language() const;
 
@@ -62,6 +66,7 @@ private:
     std::unique_ptr<File> file_;
     bool writable_;
     std::vector<std::uint8_t> header_;
+    std::uint32_t pagesOnDisk_ = 0;
     std::vector<MdxTag> tags_;
 };
 

@@ -33,14 +33,16 @@ std::uint32_t MdxWrite::allocate() {
             freed_.erase(f);
         } else {
             if (fresh_.count(page) || nodes_.count(page) || page < kHeaderPages ||
-                page >= pagesInFile() || pagesInFile() - page < ppb)
+                page >= file_.pagesOnDisk() || file_.pagesOnDisk() - page < ppb)
                 throw EngineError(ErrorKind::Corrupt, file_.path(),
                                   "Indeksen er skadet: kjeden av frie blokker er ødelagt.");
             next = get32(file_.readBlock(page), node::kFreeLink);
         }
         put32(header_, header::kFirstFree, next);
     } else {
-        page = pagesInFile();
+        // Past every block on disk: one another writer put there before it died, without the
+        // header that counts it, may already be pointed to.
+        page = std::max(pagesInFile(), file_.pagesOnDisk());
         if (page > 0xFFFFFFFFu - ppb)
             throw EngineError(ErrorKind::Unsupported, file_.path(), "Indeksen er full.");
         put32(header_, header::kPagesInFile, page + ppb);

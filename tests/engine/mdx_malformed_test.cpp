@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/error.h"
+#include "engine/mdx_check.h"
 #include "engine/mdx_format.h"
 #include "table_fixture.h"
 
@@ -115,6 +116,31 @@ TEST_F(MalformedIndex, EachDamageGivesOneClearErrorAndChangesNothing) {
         EXPECT_EQ(fs.contents("d/for.mdx"), bad);
         EXPECT_EQ(fs.contents("d/for.dbf"), dbf);
     }
+}
+
+// A writer that died after its new blocks and parents reached the disk but before the headers
+// did: the tree points past the header's page count. Readers follow, writers allocate beyond.
+TEST_F(MalformedIndex, BlocksTheHeaderDoesNotCountYetAreReadAndNeverHandedOutAgain) {
+    const Bytes before = fs.contents("d/for.mdx");
+    auto table = Table::open(fs, "d/for.dbf");
+    std::uint32_t pages = get32(before, 32);
+    for (int i = 0; get32(fs.contents("d/for.mdx"), 32) == pages; ++i) {
+        auto r = table->blankRecord();
+        r.set(0, fromJulianDay(toJulianDay({2021, 1, 1}) + i % 7));
+        table->append(r);
+    }
+    Bytes died = fs.contents("d/for.mdx");
+    std::copy(before.begin(), before.begin() + 48, died.begin());
+    std::copy(before.begin() + kTagHeader, before.begin() + kTagHeader + 8, died.begin() + kTagHeader);
+    put32(died, kTagHeader, get32(fs.contents("d/for.mdx"), kTagHeader));  // the root it wrote
+    fs.put("d/for.mdx", died);
+    table.reset();
+    table = Table::open(fs, "d/for.dbf");
+    const auto order = testing::walk(*table->cursor("DATO"));
+    EXPECT_EQ(order.size(), table->recordCount());
+    for (int i = 0; i < 200; ++i) table->append(table->blankRecord());
+    auto report = checkTable(fs, "d/for.dbf");
+    EXPECT_TRUE(report.faults.empty()) << report.faults.front();
 }
 
 TEST_F(MalformedIndex, TagsWeCannotMaintainLetTheTableReadButRefuseEveryWrite) {
