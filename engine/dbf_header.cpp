@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/codepage.h"
 #include "engine/error.h"
 
 namespace tavrin::engine {
@@ -121,12 +122,11 @@ std::vector<FieldInfo> parseFieldDescriptors(const DbfHeader& h, std::span<const
             corrupt(file, "Navnet i feltbeskrivelse " + number + " mangler avslutning.");
         if (nameLength == 0) corrupt(file, "Feltbeskrivelse " + number + " har ikke noe navn.");
         FieldInfo f;
-        for (std::size_t k = 0; k < nameLength; ++k) {
-            auto c = static_cast<char>(d[k]);
-            if (d[k] < 0x20 || d[k] > 0x7E)
+        for (std::size_t k = 0; k < nameLength; ++k)
+            if (d[k] < 0x20 || d[k] == 0x7F)
                 corrupt(file, "Navnet i feltbeskrivelse " + number + " har ugyldige tegn.");
-            f.name += c;
-        }
+        // ASCII in every file seen; a national letter is read through the table's code page.
+        f.name = decodeText(d.first(nameLength), codePageForLanguageDriver(h.languageDriver));
         f.type = static_cast<char>(d[shape.type]);
         f.length = d[shape.length];
         f.decimals = d[shape.decimals];

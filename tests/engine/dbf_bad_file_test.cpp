@@ -51,6 +51,8 @@ const BadFileCase kCases[] = {
     {"field name without terminator",
      [](Bytes& b) { std::fill(b.begin() + 64, b.begin() + 64 + 11, 'A'); }, ErrorKind::Corrupt,
      "feltbeskrivelse 2 mangler avslutning"},
+    {"control character in a field name", [](Bytes& b) { b[64 + 2] = 0x07; }, ErrorKind::Corrupt,
+     "feltbeskrivelse 2 har ugyldige tegn"},
     {"field without a name", [](Bytes& b) { std::fill(b.begin() + 64, b.begin() + 64 + 11, 0); },
      ErrorKind::Corrupt, "Feltbeskrivelse 2 har ikke noe navn"},
     {"file shorter than its header", [](Bytes& b) { b.resize(80); }, ErrorKind::Corrupt,
