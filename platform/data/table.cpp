@@ -457,11 +457,23 @@ void TTable::Post() {
     requestUpdateRecord();
     if (BeforePost) BeforePost(*this);
     const bool inserting = state_ == TDataSetState::dsInsert;
-    const std::uint32_t recno = engineCall([&] {
-        if (inserting) return table_->append(*buffer_);
-        table_->update(recno_, *buffer_);
-        return recno_;
-    });
+    const std::uint32_t countBefore = table_->recordCount();
+    std::optional<EDatabaseError> failure;
+    std::uint32_t recno = 0;
+    try {
+        if (inserting)
+            recno = table_->append(*buffer_);
+        else
+            table_->update(recno_, *buffer_);
+        if (!inserting) recno = recno_;
+    } catch (const engine::EngineError& e) {
+        // An append can fail after its record is counted in the table file (the index write
+        // came last). Then the row is there, and posting it again would write it twice: the
+        // dataset goes on as after a post, and the error is still reported.
+        recno = inserting ? appendedAnyway(countBefore) : 0;
+        if (recno == 0) throw EDatabaseError(e);
+        failure.emplace(e);
+    }
     // The row is on disk; what follows only brings the dataset in step with it.
     dropPending();
     state_ = TDataSetState::dsBrowse;
@@ -493,14 +505,37 @@ void TTable::Post() {
             rowMap_->insertAt(at, recno);
         }
     } catch (...) {
+        // The index does not lead to the row: stand on a row it does lead to.
         rowMap_.reset();
+        try {
+            if (!land(false)) standNowhere();
+        } catch (...) {
+            standNowhere();
+        }
         notifyState();
         notifyData();
+        if (failure) throw *failure;
         throw;
     }
     notifyState();
     notifyData();
+    if (failure) throw *failure;
     if (AfterPost) AfterPost(*this);
+}
+
+std::uint32_t TTable::appendedAnyway(std::uint32_t countBefore) noexcept {
+    try {
+        table_->refresh();
+        const auto bytes = buffer_->bytes();
+        for (std::uint32_t r = table_->recordCount(); r > countBefore; --r) {
+            engine::Record stored = table_->read(r);
+            if (std::equal(bytes.begin(), bytes.end(), stored.bytes().begin(),
+                           stored.bytes().end()))
+                return r;
+        }
+    } catch (...) {
+    }
+    return 0;
 }
 
 void TTable::Cancel() {

@@ -128,6 +128,7 @@ private:
     void requireEditing() const;
     void checkBrowseMode();  // ends a pending edit or insert
     void insertRow(bool append);
+    std::uint32_t appendedAnyway(std::uint32_t countBefore) noexcept;  // 0: not written
     void unbind() noexcept;
     void dropPending() noexcept;
 
