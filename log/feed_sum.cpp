@@ -1,0 +1,55 @@
+#include "log/feed_sum.h"
+
+#include "platform/data/conversions.h"
+
+namespace tavrin::log {
+
+namespace {
+
+constexpr int kSumWidth = 5;
+constexpr int kSumDecimals = 1;
+constexpr int kSumBoxCut = 12;
+
+// Suspends the table's controls for one scope, whichever way it is left.
+class ControlsSuspended {
+public:
+    explicit ControlsSuspended(platform::TTable& table) : table_(table) {
+        table_.DisableControls();
+    }
+    ~ControlsSuspended() { table_.EnableControls(); }
+    ControlsSuspended(const ControlsSuspended&) = delete;
+    ControlsSuspended& operator=(const ControlsSuspended&) = delete;
+
+private:
+    platform::TTable& table_;
+};
+
+}  // namespace
+
+QString FormatFeedSum(double total) {
+    return platform::FixedStr(total, kSumWidth, kSumDecimals).left(kSumBoxCut);
+}
+
+QString FeedSum(platform::TTable& fortable, const QString& fra, const QString& til,
+                const QString& kar) {
+    ControlsSuspended suspended(fortable);
+    double total = 0;
+    fortable.First();
+    const double tank = platform::StrToIntDef(kar, 0);
+    const platform::TDateTime from = platform::StrToDateTime(fra);
+    const platform::TDateTime to = platform::StrToDateTime(til);
+
+    platform::TField& dato = fortable.FieldByName(QStringLiteral("DATO"));
+    platform::TField& karnr = fortable.FieldByName(QStringLiteral("KARNR"));
+    platform::TField& formengde = fortable.FieldByName(QStringLiteral("FORMENGDE"));
+    while (!fortable.Eof()) {
+        const platform::TDateTime day = dato.AsDateTime();
+        const bool matches =
+            day >= from && day <= to && (tank < 1 || karnr.AsFloat() == tank);
+        if (matches) total += formengde.AsFloat();
+        fortable.Next();
+    }
+    return FormatFeedSum(total);
+}
+
+}  // namespace tavrin::log
