@@ -1,0 +1,180 @@
+// Opening the feeding log as the window does: the fixed directory first, the current directory
+// when that fails, the error of the second attempt to the caller, then the newest row. Runs on
+// the real file system in temporary directories, with the current directory moved there.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <optional>
+
+#include "engine/dbf_file.h"
+#include "engine/table.h"
+#include "log/feed_log.h"
+#include "log/feed_log_file.h"
+#include "platform/data/database_error.h"
+#include "platform/data/format_settings.h"
+
+namespace tavrin::log {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Puts the current directory back when it goes.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const fs::path& to) : before_(fs::current_path()) {
+        fs::current_path(to);
+    }
+    ~CurrentDirectory() { fs::current_path(before_); }
+
+private:
+    fs::path before_;
+};
+
+// A log in directory with one row per given tank number, dated 1, 2, ... January 1998.
+void makeLog(const fs::path& directory, std::vector<std::string> tanks) {
+    fs::create_directories(directory);
+    std::string path = CreateFeedLogFile(engine::realFileSystem(), directory.string());
+    auto table = engine::Table::open(engine::realFileSystem(), path);
+    int day = 1;
+    for (const auto& tank : tanks) {
+        engine::Record record = table->blankRecord();
+        record.set(0, engine::Date{1998, 1, day++});
+        record.set(1, tank);
+        table->append(record);
+    }
+}
+
+enum class Place { None, Good, Broken };
+
+struct OpenCase {
+    const char* name;
+    Place fixed;
+    Place current;
+    const char* opened;  // the tank of the row it stands on; nullptr: the open fails
+};
+
+class Opening : public ::testing::TestWithParam<OpenCase> {
+protected:
+    void SetUp() override {
+        platform::SetFormatSettings(platform::NorwegianFormatSettings());
+        ASSERT_TRUE(temp.isValid());
+        root = fs::path(temp.path().toStdString());
+        fs::create_directories(root / "cwd");
+    }
+    void make(Place place, const fs::path& directory, const std::string& tank) {
+        if (place == Place::Good) makeLog(directory, {"old", tank});
+        if (place == Place::Broken) {  // a table without the field NR
+            fs::create_directories(directory);
+            auto columns = FeedLogColumns();
+            columns.pop_back();
+            engine::DbfFile::create(engine::realFileSystem(), (directory / "for.dbf").string(),
+                                    columns);
+        }
+    }
+
+    QTemporaryDir temp;
+    fs::path root;
+};
+
+TEST_P(Opening, FixedDirectoryFirstThenTheCurrentOne) {
+    const OpenCase& c = GetParam();
+    make(c.fixed, root / "fixed", "fix");
+    make(c.current, root / "cwd", "cwd");
+    CurrentDirectory cwd(root / "cwd");
+    FeedLog log;
+    log.SetFixedDirectory(QString::fromStdString((root / "fixed").string()));
+    if (c.opened) {
+        log.Open();
+        EXPECT_TRUE(log.fortable.Active());
+        EXPECT_EQ(log.fortableKARNR.AsString().toStdString(), c.opened);
+        EXPECT_TRUE(log.fortable.Eof());  // on the last row
+        EXPECT_EQ(log.fortable.RecNo(), 2);
+        log.Close();
+        EXPECT_FALSE(log.fortable.Active());
+        return;
+    }
+    try {
+        log.Open();
+        ADD_FAILURE() << "opened";
+    } catch (const platform::EDatabaseError& e) {
+        // The error is the current directory's, not the fixed one's.
+        if (c.current == Place::None)
+            EXPECT_EQ(e.Message().toStdString(), "Tabellen «for.dbf» finnes ikke i katalogen «" +
+                                                     fs::current_path().string() + "».");
+        else
+            EXPECT_TRUE(e.Message().contains("«NR»")) << e.what();
+    }
+    EXPECT_FALSE(log.fortable.Active());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Opening,
+    ::testing::Values(OpenCase{"OnlyCurrent", Place::None, Place::Good, "cwd"},
+                      OpenCase{"Both", Place::Good, Place::Good, "fix"},
+                      OpenCase{"OnlyFixed", Place::Good, Place::None, "fix"},
+                      OpenCase{"BrokenFixed", Place::Broken, Place::Good, "cwd"},
+                      OpenCase{"Neither", Place::None, Place::None, nullptr},
+                      OpenCase{"BrokenCurrent", Place::None, Place::Broken, nullptr}),
+    [](const ::testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Opening, TheDriveLetterDirectoryIsNeverReachedWithoutDriveLetters) {
+#ifdef _WIN32
+    GTEST_SKIP() << "drive letters exist here";
+#else
+    // Even a directory of that very name under the current directory is not the fixed one.
+    makeLog(root / "cwd" / "p:\\trandiko\\farmer", {"fix"});
+    makeLog(root / "cwd", {"cwd"});
+    CurrentDirectory cwd(root / "cwd");
+    FeedLog log;
+    EXPECT_EQ(log.FixedDirectory(), "p:\\trandiko\\farmer");
+    log.Open();
+    EXPECT_EQ(log.fortableKARNR.AsString(), "cwd");
+#endif
+}
+
+TEST_F(Opening, NamesInAnyCase) {
+    makeLog(root / "cwd", {"a"});
+    fs::rename(root / "cwd" / "for.dbf", root / "cwd" / "FOR.DBF");
+    fs::rename(root / "cwd" / "for.mdx", root / "cwd" / "For.Mdx");
+    CurrentDirectory cwd(root / "cwd");
+    FeedLog log;
+    log.SetFixedDirectory(QString::fromStdString((root / "nowhere").string()));
+    log.Open();
+    EXPECT_EQ(log.fortableKARNR.AsString(), "a");
+}
+
+TEST_F(Opening, EmptyLogOpensWithNoCurrentRow) {
+    makeLog(root / "cwd", {});
+    CurrentDirectory cwd(root / "cwd");
+    FeedLog log;
+    log.SetFixedDirectory(QString::fromStdString((root / "nowhere").string()));
+    log.Open();
+    EXPECT_TRUE(log.fortable.IsEmpty());
+    EXPECT_EQ(log.fortable.RecNo(), 0);
+    EXPECT_TRUE(log.fortableDATO.IsNull());
+}
+
+TEST(FeedLogFields, SevenFieldsInOrderWithTheirLabels) {
+    FeedLog log;
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const auto* field : log.fortable.Fields())
+        fields.emplace_back(field->FieldName().toStdString(), field->DisplayLabel().toStdString());
+    EXPECT_EQ(fields, (std::vector<std::pair<std::string, std::string>>{
+                          {"DATO", "dato"},
+                          {"KARNR", "kar nr."},
+                          {"FORMENGDE", "for mengde"},
+                          {"FORTYPE", "for type"},
+                          {"UT_ANTALL", "død antall"},
+                          {"UT_VEKT", "død vekt"},
+                          {"NR", "nr"}}));
+    EXPECT_EQ(log.fortableKARNR.Size(), 4);
+    EXPECT_EQ(log.fortableFORTYPE.Size(), 8);
+    EXPECT_EQ(log.fortable.TableName(), "for.dbf");
+    EXPECT_EQ(log.fortable.IndexName(), "DATO");
+    EXPECT_EQ(log.fortable.DatabaseName(), "");
+    EXPECT_FALSE(log.fortable.Active());
+}
+
+}  // namespace
+}  // namespace tavrin::log
