@@ -76,8 +76,10 @@ void MdxIndex::describeTags() {
                         m.expression + "».";
         else if (m.unique)
             t.refusal = tagText(m.name) + " er unik, noe som ikke støttes.";
-        if (t.refusal.empty() && !t.styleChecked) checkStyle(t, m);
+        // Without keys for every record, or with keys of another shape, we cannot make them.
         if (!t.refusal.empty()) t.expression.reset();
+        if (t.expression && !t.styleChecked) checkStyle(t, m);
+        if (t.refusal.empty()) t.refusal = t.styleRefusal;
         described.push_back(std::move(t));
     }
     tags_ = std::move(described);
@@ -120,8 +122,8 @@ void MdxIndex::checkStyle(IndexedTag& t, const MdxTag& m) {
                 matches = !record.empty() && e.evaluate(record, t.style) == entry.key;
             }
             if (!matches) {
-                t.refusal = tagText(m.name) +
-                            " har datonøkler i et annet format enn dette programmet skriver.";
+                t.styleRefusal = tagText(m.name) +
+                                 " har datonøkler i et annet format enn dette programmet skriver.";
                 break;
             }
         }

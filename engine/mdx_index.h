@@ -33,6 +33,7 @@ struct IndexedTag {
     std::string refusal;                      // why writes are refused; empty when they are not
     KeyStyle style;
     bool styleChecked = false;
+    std::string styleRefusal;  // what the existing keys showed, kept across reloads
 };
 
 class IndexWrite;

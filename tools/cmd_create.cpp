@@ -1,11 +1,13 @@
 // tavrin-tool create [--demo] [--rows N] DIR: a new feeding log DIR/for.dbf, empty or filled with
-// demonstration rows. The rows go in large blocks under one append, with one header update at
-// the end, so that a million rows take seconds.
+// demonstration rows, and its production index DIR/for.mdx with the tag DATO, built from the rows.
+// The rows go in large blocks under one append, with one header update at the end, so that a
+// million rows take seconds.
 #include <charconv>
 #include <filesystem>
 
 #include "engine/dbf_file.h"
 #include "engine/error.h"
+#include "engine/mdx_create.h"
 #include "tools/commands.h"
 #include "tools/demo_log.h"
 #include "tools/feeding_log_file.h"
@@ -90,20 +92,25 @@ int runCreate(const std::vector<std::string>& args) {
     if (!fs.isDirectory(options.dir)) fs.createDirectories(options.dir);
     if (auto existing = fs.findIgnoringCase(options.dir, kFeedingLogFile))
         throw engine::EngineError(engine::ErrorKind::Io, *existing, "Tabellen finnes fra før.");
+    if (auto existing = fs.findIgnoringCase(options.dir, "for.mdx"))
+        throw engine::EngineError(engine::ErrorKind::Io, *existing, "Indeksen finnes fra før.");
     const std::string path = (std::filesystem::path(options.dir) / kFeedingLogFile).string();
+    const std::string mdxPath = (std::filesystem::path(options.dir) / "for.mdx").string();
 
-    engine::DbfFile::create(fs, path, feedingLogFields());
-    if (options.demo) {
-        try {
+    engine::DbfFile::create(fs, path, feedingLogFields(),
+                            {.productionIndex = true, .taggedFields = {"DATO"}});
+    try {
+        if (options.demo) {
             engine::DbfFile dbf(fs, path);
             fillWithDemoRows(dbf, options.rows);
-        } catch (...) {
-            fs.remove(path);  // made by this run and not finished: leave no half-filled log
-            throw;
         }
+        engine::createProductionIndex(fs, path, {{"DATO", "DATO"}});
+    } catch (...) {
+        // Made by this run and not finished: leave no half-filled log.
+        if (fs.exists(mdxPath)) fs.remove(mdxPath);
+        fs.remove(path);
+        throw;
     }
-    // The production index for.mdx, with its tag DATO, is written here once the engine has it
-    // (and the header's production-index byte set with it).
     return 0;
 }
 

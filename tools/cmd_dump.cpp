@@ -1,11 +1,12 @@
 // tavrin-tool dump DIR: the feeding log as UTF-8 text, one row a line, tab-separated, after a
-// line with the field names. Rows marked deleted are left out; rows come in record order.
+// line with the field names. Rows marked deleted are left out; rows come in DATO order (the
+// production index), rows of one date in record order.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 
-#include "engine/dbf_file.h"
 #include "engine/error.h"
+#include "engine/table.h"
 #include "tools/commands.h"
 #include "tools/feeding_log_file.h"
 
@@ -37,23 +38,17 @@ void flush(std::string& out) {
 }  // namespace
 
 int runDump(const std::vector<std::string>& args) {
-    if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-'))
-        throw UsageError{args.empty() ? "mappen mangler" : "bare én mappe, takk"};
     engine::FileSystem& fs = engine::realFileSystem();
-    auto path = fs.findIgnoringCase(args[0], kFeedingLogFile);
-    if (!path)
-        throw engine::EngineError(engine::ErrorKind::NotFound,
-                                  (std::filesystem::path(args[0]) / kFeedingLogFile).string(),
-                                  "Filen finnes ikke.");
-    engine::DbfFile dbf(fs, *path, {.readOnly = true});
+    const std::string path = findFeedingLog(fs, directoryArgument(args));
+    auto table = engine::Table::open(fs, path, {.readOnly = true});
 
     const auto& names = kFeedingLogFieldNames;
     std::size_t at[names.size()];
     std::string out;
     for (std::size_t k = 0; k < names.size(); ++k) {
-        auto index = dbf.fieldIndex(names[k]);
+        auto index = table->fieldIndex(names[k]);
         if (!index)
-            throw engine::EngineError(engine::ErrorKind::NotFound, *path,
+            throw engine::EngineError(engine::ErrorKind::NotFound, path,
                                       std::string("Feltet ") + names[k] + " finnes ikke.");
         at[k] = *index;
         out += k == 0 ? "" : "\t";
@@ -61,20 +56,35 @@ int runDump(const std::vector<std::string>& args) {
     }
     out += '\n';
 
-    constexpr std::uint32_t kBlockRows = 16384;
-    for (std::uint32_t first = 1; first <= dbf.recordCount(); first += kBlockRows) {
-        auto block = dbf.readRecords(first, kBlockRows);
-        for (std::uint32_t i = 0; i < block.size(); ++i) {
-            if (block.deleted(i)) continue;
-            engine::Record record = block.record(i);
+    // DATO order; rows of one date by record number, whatever order the index holds them in.
+    auto cursor = table->cursor("DATO");
+    struct Row {
+        std::uint32_t recno;
+        engine::Record record;
+    };
+    std::vector<Row> sameDate;
+    auto writeRows = [&] {
+        std::sort(sameDate.begin(), sameDate.end(), [](const auto& a, const auto& b) {
+            return a.recno < b.recno;
+        });
+        for (const auto& row : sameDate) {
             for (std::size_t k = 0; k < names.size(); ++k) {
                 if (k > 0) out += '\t';
-                appendValue(out, record.get(at[k]));
+                appendValue(out, row.record.get(at[k]));
             }
             out += '\n';
         }
-        flush(out);
+        sameDate.clear();
+        if (out.size() > (1 << 20)) flush(out);
+    };
+    for (bool more = cursor->first(); more; more = cursor->next()) {
+        engine::Record record = table->read(cursor->recno());
+        if (record.deleted()) continue;
+        if (!sameDate.empty() && !(sameDate.front().record.get(at[0]) == record.get(at[0])))
+            writeRows();
+        sameDate.push_back({cursor->recno(), std::move(record)});
     }
+    writeRows();
     flush(out);
     if (std::fflush(stdout) != 0)
         throw engine::EngineError(engine::ErrorKind::Io, "", "Kunne ikke skrive utdata.");

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
-#define TAVRIN_TOOL_COMMANDS(X)                                              \
-    X("create", runCreate, "create [--demo] [--rows N] DIR")                 \
-    X("dump", runDump, "dump DIR")
+#define TAVRIN_TOOL_COMMANDS(X)                              \
+    X("create", runCreate, "create [--demo] [--rows N] DIR") \
+    X("dump", runDump, "dump DIR")                           \
+    X("check", runCheck, "check DIR")                        \
+    X("sum", runSum, "sum DIR FROM TO [TANK]")               \
+    X("add", runAdd,                                          \
+      "add DIR KARNR FORMENGDE FORTYPE [UT_ANTALL UT_VEKT NR] [--date YYYY-MM-DD]")
 
 namespace tavrin::tools {
 
