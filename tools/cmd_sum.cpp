@@ -1,0 +1,27 @@
+// tavrin-tool sum DIR FROM TO [TANK]: the feed sum of the window over DIR/for.dbf, printed as the
+// sum box would show it, between square brackets so that leading spaces can be seen. FROM and TO
+// are read with the regional settings, as in the window; TANK defaults to "0" (all tanks).
+#include <cstdio>
+
+#include "log/feed_log.h"
+#include "log/feed_sum.h"
+#include "tools/commands.h"
+
+namespace tavrin::tools {
+
+int runSum(const std::vector<std::string>& args) {
+    if (args.size() < 3 || args.size() > 4)
+        throw UsageError{args.size() < 3 ? "mappe, fra-dato og til-dato mangler"
+                                         : "for mange argumenter"};
+    log::FeedLog log;
+    log.fortable.SetDatabaseName(QString::fromStdString(args[0]));
+    log.fortable.Open();
+    const QString text =
+        log::FeedSum(log.fortable, QString::fromStdString(args[1]),
+                     QString::fromStdString(args[2]),
+                     QString::fromStdString(args.size() == 4 ? args[3] : "0"));
+    std::printf("[%s]\n", text.toUtf8().constData());
+    return 0;
+}
+
+}  // namespace tavrin::tools
