@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 
 run: build
 	test -f build/demo/for.dbf || build/tools/tavrin-tool create --demo build/demo
-	cd build/demo && ../tools/tavrin-tool dump .
+	cd build/demo && ../ui/tavrin
 
 test: build-test
 	cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)

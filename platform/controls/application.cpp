@@ -1,5 +1,6 @@
 #include "platform/controls/application.h"
 
+#include <QFont>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QWidget>
@@ -8,7 +9,14 @@
 
 namespace tavrin::platform {
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The window layouts are measured in Arial. Where it is missing, a face of the same widths
+    // (or, last, a narrow one) keeps captions inside their boxes.
+    QFont::insertSubstitutions(
+        QStringLiteral("Arial"),
+        {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
+         QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans Condensed")});
+}
 
 TApplication* TApplication::instance() {
     return dynamic_cast<TApplication*>(QCoreApplication::instance());

@@ -9,6 +9,7 @@
 #include "platform/controls/application.h"
 #include "platform/controls/data_link.h"
 #include "platform/controls/db_grid_model.h"
+#include "platform/controls/source_link.h"
 
 namespace tavrin::platform {
 
@@ -65,6 +66,11 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new DBGridModel(t
 }
 
 TDBGrid::~TDBGrid() { model_->setLink(nullptr); }
+
+void TDBGrid::setDataSource(TDataSource* source) {
+    source_ = source;
+    setDataLink(source != nullptr ? std::make_unique<SourceLink>(*source) : nullptr);
+}
 
 void TDBGrid::setDataLink(std::unique_ptr<DataLink> link) {
     dropEditor();
@@ -170,6 +176,17 @@ void TDBGrid::dropEditor() {
 void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     if (editor == editor_) editor_ = nullptr;
     QTableView::closeEditor(editor, hint);
+}
+
+void TDBGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    if (currentIndex().isValid()) scrollTo(currentIndex());  // the current row stays in sight
+}
+
+bool TDBGrid::focusNextPrevChild(bool next) {
+    // Tab moves between the columns of an open dataset (see keyPressEvent), not out of the grid.
+    if (link_ != nullptr && link_->active() && model_->columnCount() > 0) return false;
+    return QTableView::focusNextPrevChild(next);
 }
 
 bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {

@@ -6,6 +6,7 @@
 #include "platform/controls/application.h"
 #include "platform/controls/data_link.h"
 #include "platform/controls/glyph.h"
+#include "platform/controls/source_link.h"
 
 namespace tavrin::platform {
 
@@ -38,6 +39,11 @@ TDBNavigator::~TDBNavigator() = default;
 
 void TDBNavigator::setFlat(bool on) {
     for (auto* b : buttons_) b->setAutoRaise(on);
+}
+
+void TDBNavigator::setDataSource(TDataSource* source) {
+    source_ = source;
+    setDataLink(source != nullptr ? std::make_unique<SourceLink>(*source) : nullptr);
 }
 
 void TDBNavigator::setDataLink(std::unique_ptr<DataLink> link) {

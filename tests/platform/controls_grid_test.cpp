@@ -104,6 +104,11 @@ TEST_F(Grid, TabMovesWithinTheRowAndTheEditorHoldsTheFieldSize) {
     key(Qt::Key_Backtab);
     EXPECT_EQ(current().column(), 0);
     EXPECT_EQ(link->state(), DataState::Edit);
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    key(Qt::Key_Tab);  // without an editor too, and the focus stays in the grid
+    EXPECT_EQ(current().column(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), &grid);
 }
 
 TEST_F(Grid, EscUndoesTheCellThenCancelsTheRow) {
@@ -201,7 +206,7 @@ TEST(GridOnAMillionRows, AsksOnlyForTheRowsItDraws) {
     grid.setDataLink(std::move(owned));
     grid.resize(400, 200);
     grid.show();
-    QTest::qWaitForWindowExposed(&grid);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     link->last();
     grid.repaint();
     QTest::keyClick(&grid, Qt::Key_PageUp);

@@ -1,0 +1,120 @@
+#include "platform/controls/source_link.h"
+
+#include "platform/data/data_source.h"
+#include "platform/data/database_error.h"
+
+namespace tavrin::platform {
+
+SourceLink::SourceLink(TDataSource& source) : source_(source) {
+    auto forget = [this] { cached_.reset(); };
+    QObject::connect(&source_, &TDataSource::dataSetChanged, &context_, [this, forget] {
+        forget();
+        notify(&Events::rowsChanged);
+        notify(&Events::stateChanged);
+    });
+    QObject::connect(&source_, &TDataSource::stateChanged, &context_, [this, forget] {
+        forget();
+        notify(&Events::stateChanged);
+    });
+    QObject::connect(&source_, &TDataSource::dataChanged, &context_, [this, forget] {
+        forget();
+        notify(&Events::rowsChanged);
+    });
+    QObject::connect(&source_, &TDataSource::scrolled, &context_, [this, forget] {
+        forget();
+        notify(&Events::currentChanged);
+    });
+    QObject::connect(&source_, &TDataSource::recordChanged, &context_, [this, forget](TField*) {
+        forget();
+        notify(&Events::recordChanged);
+    });
+    QObject::connect(&source_, &TDataSource::updateRecordRequested, &context_,
+                     [this] { notify(&Events::updateRecord); });
+}
+
+TTable& SourceLink::table() const {
+    TTable* t = source_.DataSet();
+    if (t == nullptr) throw EDatabaseError(QString::fromUtf8(kClosedMessage));
+    return *t;
+}
+
+TField& SourceLink::field(int index) const { return *table().Fields().at(std::size_t(index)); }
+
+DataState SourceLink::state() const {
+    switch (source_.State()) {
+        case TDataSetState::dsInactive:
+            return DataState::Inactive;
+        case TDataSetState::dsBrowse:
+            return DataState::Browse;
+        case TDataSetState::dsEdit:
+            return DataState::Edit;
+        case TDataSetState::dsInsert:
+            return DataState::Insert;
+    }
+    return DataState::Inactive;
+}
+
+int SourceLink::fieldCount() const {
+    return source_.DataSet() != nullptr ? int(source_.DataSet()->Fields().size()) : 0;
+}
+
+QString SourceLink::fieldTitle(int index) const {
+    const TField& f = field(index);
+    return f.DisplayLabel().isEmpty() ? f.FieldName() : f.DisplayLabel();
+}
+
+int SourceLink::fieldSize(int index) const { return field(index).Size(); }
+
+bool SourceLink::fieldIsNumber(int index) const {
+    return field(index).DataType() == TFieldType::ftFloat;
+}
+
+int SourceLink::rowCount() const { return active() ? table().DisplayRowCount() : 0; }
+
+int SourceLink::currentRow() const { return active() ? table().RecNo() - 1 : -1; }
+
+bool SourceLink::bof() const {
+    if (!active()) return true;
+    return table().Bof() || currentRow() <= 0;
+}
+
+bool SourceLink::eof() const {
+    if (!active()) return true;
+    return table().Eof() || currentRow() >= rowCount() - 1;
+}
+
+void SourceLink::moveTo(int row) {
+    TTable& t = table();
+    if (state() == DataState::Browse) {
+        t.SetRecNo(row + 1);
+    } else {
+        // A row being edited or inserted is ended by the move, which may reorder the rows.
+        t.MoveBy(row - currentRow());
+    }
+}
+
+QString SourceLink::displayText(int row, int index) const {
+    if (!cached_ || cached_->first != row) {
+        cached_.reset();
+        cached_.emplace(row, table().RowRecord(row + 1));
+    }
+    return field(index).DisplayTextIn(cached_->second);
+}
+
+QString SourceLink::editText(int index) const { return field(index).Text(); }
+
+void SourceLink::setEditText(int index, const QString& text) { field(index).SetText(text); }
+
+void SourceLink::first() { table().First(); }
+void SourceLink::prior() { table().Prior(); }
+void SourceLink::next() { table().Next(); }
+void SourceLink::last() { table().Last(); }
+void SourceLink::insert() { table().Insert(); }
+void SourceLink::append() { table().Append(); }
+void SourceLink::deleteRow() { table().Delete(); }
+void SourceLink::edit() { table().Edit(); }
+void SourceLink::post() { table().Post(); }
+void SourceLink::cancel() { table().Cancel(); }
+void SourceLink::refresh() { table().Refresh(); }
+
+}  // namespace tavrin::platform

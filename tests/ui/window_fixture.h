@@ -1,0 +1,47 @@
+// The main window on a small log in a directory of its own, shown headless, with the error
+// report and the delete question replaced by recorders. Keys and clicks go where a user's would:
+// keys to the focused control, clicks to the control under the pointer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "platform/controls/application.h"
+#include "ui/forunit.h"
+
+namespace tavrin::ui::testing {
+
+// The rows of the log in the directory, read afresh from disk in DATO order, as texts.
+std::vector<QStringList> rowsOnDisk(const QString& directory);
+
+// Copies the small feeding log of the fixtures (about 300 rows, with its DATO index) into the
+// directory.
+void copyFixtureLog(const QString& directory);
+// Makes the demo log in the directory with tavrin-tool.
+void createDemoLog(const QString& directory, int rows);
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Shows the window on the log of the current test's directory (after createLog()).
+    void showWindow();
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void type(const QString& text);
+    void click(QWidget* widget);
+    QWidget* focus() const;
+
+    QTemporaryDir dir;
+    QString previousDirectory;
+    std::unique_ptr<Tforform> form;
+    QStringList reports;
+    QStringList questions;
+};
+
+}  // namespace tavrin::ui::testing

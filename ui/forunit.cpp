@@ -1,0 +1,68 @@
+#include "ui/forunit.h"
+
+#include "log/feed_log.h"
+#include "platform/controls/db_grid.h"
+#include "platform/controls/db_navigator.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/panel.h"
+#include "platform/controls/speed_button.h"
+#include "platform/data/data_source.h"
+#include "platform/data/table.h"
+
+namespace tavrin::ui {
+
+using platform::ShiftState;
+
+Tforform::Tforform(QWidget* parent)
+    : TForm(parent), log_(std::make_unique<log::FeedLog>()), fortable(&log_->fortable) {
+    forsource = new platform::TDataSource(this);
+    forsource->SetDataSet(fortable);
+    createComponents();
+}
+
+Tforform::~Tforform() {
+    // The controls and the data source let go of the table before it goes.
+    DBGrid1->setDataSource(nullptr);
+    DBNavigator1->setDataSource(nullptr);
+    forsource->SetDataSet(nullptr);
+}
+
+void Tforform::FormShow() { log_->Open(); }
+
+void Tforform::FormClose(platform::CloseAction&) { log_->Close(); }
+
+void Tforform::FormKeyDown(std::uint16_t& Key, ShiftState Shift) {
+    if (Shift != ShiftState()) return;
+    switch (Key) {
+        case platform::vk::kEscape:
+            fortable->Cancel();
+            break;
+        case platform::vk::kF2:
+            fortable->Edit();
+            break;
+        case platform::vk::kF3:
+            fortable->Post();
+            break;
+        case platform::vk::kF4:
+            fortable->Insert();
+            break;
+        case platform::vk::kF9:
+            VisSumKnapp->setDown(!VisSumKnapp->down());
+            VisSumKnappClick();
+            break;
+        default:
+            break;
+    }
+    // Key is left as it is: the focused control handles it too.
+}
+
+void Tforform::VisSumKnappClick() {
+    SumPanel->setVisible(VisSumKnapp->down());
+    if (!SumPanel->isHidden()) fra->setFocus();
+}
+
+void Tforform::SumKnappClick() {
+    // The feed sum comes with the log layer's sum; until then the button does nothing.
+}
+
+}  // namespace tavrin::ui
