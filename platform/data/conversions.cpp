@@ -103,7 +103,8 @@ TDateTime DateToDateTime(const engine::Date& date) { return engine::toDateTime(d
 
 std::optional<engine::Date> DateTimeToDate(TDateTime value) {
     if (!std::isfinite(value) || std::fabs(value) > 4.0e6) return std::nullopt;
-    auto days = static_cast<std::int64_t>(std::floor(value));
+    // Before 30 December 1899 the whole part counts back and the fraction is still the time.
+    auto days = static_cast<std::int64_t>(std::trunc(value));
     engine::Date date = engine::fromJulianDay(days + engine::kJulianDayOfDateTimeZero);
     if (!engine::isValid(date)) return std::nullopt;
     return date;
@@ -152,10 +153,7 @@ TDateTime StrToDateTime(const QString& text) {
     return StrToDateTime(text, FormatSettings(), QDate::currentDate().year());
 }
 
-TDateTime StrToDate(const QString& text) {
-    TDateTime value = StrToDateTime(text);
-    return value < 0 ? std::ceil(value) : std::floor(value);
-}
+TDateTime StrToDate(const QString& text) { return std::trunc(StrToDateTime(text)); }
 
 double StrToFloat(const QString& text, const TFormatSettings& settings) {
     QString s = text.trimmed();

@@ -590,9 +590,13 @@ void TTable::Refresh() {
         if (!fresh.deleted()) {
             buffer_ = fresh;
             repositionCursor();
-        } else if (!(step(true) || step(false))) {
-            standNowhere();
-            bof_ = eof_ = true;
+        } else {
+            // Deleted by another user: on to the next row, as after Delete.
+            repositionCursor();
+            if (!(step(true) || step(false))) {
+                standNowhere();
+                bof_ = eof_ = true;
+            }
         }
     } else if (land(true)) {
         bof_ = true;

@@ -233,5 +233,26 @@ TEST_F(FeedTable, RefreshShowsRowsOthersWrote) {
     EXPECT_EQ(shown(), (Rows{"19980101:a", "19980201:b"}));
 }
 
+TEST_F(FeedTable, RefreshMovesOnFromARowAnotherUserDeleted) {
+    write({"19980101:a", "19980201:b", "19980301:c"});
+    table.Open();
+    table.Next();
+    engine::Table::open(fs, kPath)->markDeleted(2);
+    table.Refresh();
+    EXPECT_EQ(current(), "19980301:c");
+    EXPECT_EQ(shown(), (Rows{"19980101:a", "19980301:c"}));
+}
+
+TEST_F(FeedTable, DatesBeforeDayZeroKeepTheirDay) {
+    write({"18991229:a"});
+    table.Open();
+    EXPECT_EQ(dato.AsDateTime(), -1.0);
+    table.Edit();
+    dato.SetAsDateTime(-1.5);  // 29.12.1899 at noon: the day is kept
+    EXPECT_EQ(dato.AsString(), "29.12.1899");
+    dato.SetText("28.12.1899 06:00");
+    EXPECT_EQ(dato.AsDateTime(), -2.0);
+}
+
 }  // namespace
 }  // namespace tavrin::platform::testing
