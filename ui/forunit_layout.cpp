@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPalette>
 
+#include "log/record_rules.h"
 #include "platform/controls/appearance.h"
 #include "platform/controls/bit_btn.h"
 #include "platform/controls/db_grid.h"
@@ -128,6 +129,9 @@ void Tforform::createComponents() {
     setTabOrder(til, kar);
     setTabOrder(kar, sum);
     setTabOrder(sum, SumKnapp);
+
+    // fortable: the record rules on its new-record and before-post events.
+    log::AttachRecordRules(*fortable);
 
     setOnShow([this] { FormShow(); });
     setOnClose([this](CloseAction& action) { FormClose(action); });

@@ -25,7 +25,7 @@ using platform::NavigateButton;
 using platform::TDataSetState;
 
 class Forform : public testing::WindowTest {
-  protected:
+protected:
     void SetUp() override {
         WindowTest::SetUp();
         testing::copyFixtureLog(dir.path());
@@ -142,6 +142,20 @@ TEST_F(Forform, F4TypeARowF3WritesItToDiskInDateOrder) {
     }
     // The grid stands on the new row, at its place in date order.
     EXPECT_EQ(form->fortable->FieldByName("DATO").DisplayText(), "05.03.2024");
+}
+
+TEST_F(Forform, F4StartsARowDatedTodayAndF3WritesItWithItsFeedTypeNormalised) {
+    key(Qt::Key_F4);
+    const QString today = platform::DateToStr(platform::Date());
+    EXPECT_EQ(form->DBGrid1->currentIndex().data().toString(), today);
+    for (int i = 0; i < 3; ++i) key(Qt::Key_Tab);
+    type("s");
+    key(Qt::Key_F3);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("|").toStdString();
+    const auto rows = testing::rowsOnDisk(dir.path());
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back()[0], today);  // the newest date sorts last
+    EXPECT_EQ(rows.back()[3], "SILD");
 }
 
 TEST_F(Forform, EscWhileInsertingDropsTheRow) {
