@@ -1,0 +1,65 @@
+// tavrin-tool sum and add: the window's feed sum and new-row path, run from the command line.
+#include <gtest/gtest.h>
+
+#include "tool_fixture.h"
+
+namespace {
+
+using namespace tavrin::tools::testing;
+
+class SumAndAdd : public TavrinTool {
+protected:
+    void SetUp() override {
+        TavrinTool::SetUp();
+        ASSERT_EQ(run("create '" + path("log") + "'").status, 0);
+    }
+    ToolRun tool(const std::string& command, const std::string& args) {
+        return run(command + " '" + path("log") + "' " + args);
+    }
+};
+
+TEST_F(SumAndAdd, AddedRowsAreSummedAsTheWindowSumsThem) {
+    EXPECT_EQ(tool("sum", "01.01.98 31.12.98").out, "[  0.0]\n");
+    EXPECT_EQ(tool("add", "2 7.04 s --date 1998-03-01").out, "1\n");
+    EXPECT_EQ(tool("add", "3 1227.52 xx 4 1.5 9 --date 1998-12-31").out, "2\n");
+    EXPECT_EQ(tool("add", "2 100 m --date 1999-01-01").out, "3\n");
+    EXPECT_EQ(tool("add", "2 -108.5 x --date 1998-06-01").out, "4\n");
+
+    struct Case {
+        const char* args;
+        const char* out;
+    };
+    for (auto c : {Case{"01.01.98 31.12.98", "[1126.1]\n"}, Case{"01.01.98 31.12.98 2", "[-101.5]\n"},
+                   Case{"01.01.98 31.12.98 3", "[1227.5]\n"}, Case{"01.03.98 01.03.98 2", "[  7.0]\n"},
+                   Case{"02.03.98 31.12.98 abc", "[1119.0]\n"}}) {
+        ToolRun r = tool("sum", c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args;
+    }
+
+    ToolRun dumped = run("dump '" + path("log") + "'");
+    EXPECT_EQ(split(dumped.out, '\n').at(3), "1998-12-31\t3\t1227.52\tXXL\t4\t1.5\t9");
+}
+
+TEST_F(SumAndAdd, WithoutADateTheNewRowIsDatedToday) {
+    ASSERT_EQ(tool("add", "1 2 t").status, 0);
+    auto fields = split(split(run("dump '" + path("log") + "'").out, '\n').at(1), '\t');
+    EXPECT_EQ(fields.at(3), "TØRRFOR");
+    EXPECT_EQ(fields.at(0).size(), 10u);
+    EXPECT_EQ(tool("sum", "01.01.2000 31.12.2999").out, "[  2.0]\n");
+}
+
+TEST_F(SumAndAdd, BadInputIsOneLineStatusOneAndWritesNothing) {
+    for (const char* args : {"1 2,5 s", "1 abc s", "12345 1 s", "1 1 ABCDEFGHI", "1 1 s --date 2025-02-30",
+                             "1 1 s --date 30.01.2025", "1 1 s --date", "1 1", "1 1 s 1 2",
+                             "1 123456789 s"}) {
+        ToolRun r = tool("add", args);
+        expectFailure(r);
+    }
+    for (const char* args : {"31.02.98 31.12.98", "01.01.98", "01.01.98 31.12.98 1 2"})
+        expectFailure(tool("sum", args));
+    EXPECT_EQ(split(run("dump '" + path("log") + "'").out, '\n').size(), 1u);
+    expectFailure(run("sum '" + path("nowhere") + "' 01.01.98 31.12.98"));
+}
+
+}  // namespace
