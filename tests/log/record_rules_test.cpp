@@ -61,8 +61,10 @@ TEST_F(RecordRules, NewRowIsDatedTodayWhenStartedAndTheTypedDateWins) {
     open();
     log.fortable.Insert();
     EXPECT_EQ(log.fortableDATO.AsDateTime(), platform::Date());
-    for (platform::TField* field : log.fortable.Fields())
-        if (field != &log.fortableDATO) EXPECT_TRUE(field->IsNull()) << field->FieldName().toStdString();
+    for (platform::TField* field : log.fortable.Fields()) {
+        if (field != &log.fortableDATO)
+            EXPECT_TRUE(field->IsNull()) << field->FieldName().toStdString();
+    }
     EXPECT_FALSE(log.fortable.Modified());
     log.fortableDATO.SetText("24.12.2019");
     log.fortable.Post();
