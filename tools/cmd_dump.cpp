@@ -1,12 +1,12 @@
 // tavrin-tool dump DIR: the feeding log as UTF-8 text, one row a line, tab-separated, after a
-// line with the field names. Rows marked deleted are left out; rows come in DATO order (the
-// production index), rows of one date in record order.
-#include <algorithm>
+// line with the field names. It reads through fortable with DIR as its directory, so it opens
+// and fails exactly as the program does (a missing field, a field of the wrong kind, a missing
+// tag are named), and shows the rows as the program does: in DATO order, deleted rows left out.
 #include <charconv>
 #include <cstdio>
 
 #include "engine/error.h"
-#include "engine/table.h"
+#include "log/feed_log.h"
 #include "tools/commands.h"
 #include "tools/feeding_log_file.h"
 
@@ -38,54 +38,29 @@ void flush(std::string& out) {
 }  // namespace
 
 int runDump(const std::vector<std::string>& args) {
-    engine::FileSystem& fs = engine::realFileSystem();
-    const std::string path = findFeedingLog(fs, directoryArgument(args));
-    auto table = engine::Table::open(fs, path, {.readOnly = true});
+    const std::string& directory = directoryArgument(args);
+    log::FeedLog feedLog;
+    platform::TTable& fortable = feedLog.fortable;
+    fortable.SetReadOnly(true);
+    fortable.SetDatabaseName(QString::fromStdString(directory));
+    fortable.Open();
 
-    const auto& names = kFeedingLogFieldNames;
-    std::size_t at[names.size()];
     std::string out;
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        auto index = table->fieldIndex(names[k]);
-        if (!index)
-            throw engine::EngineError(engine::ErrorKind::NotFound, path,
-                                      std::string("Feltet ") + names[k] + " finnes ikke.");
-        at[k] = *index;
-        out += k == 0 ? "" : "\t";
-        out += names[k];
+    for (const platform::TField* field : fortable.Fields()) {
+        if (field != fortable.Fields().front()) out += '\t';
+        out += field->FieldName().toStdString();
     }
     out += '\n';
-
-    // DATO order; rows of one date by record number, whatever order the index holds them in.
-    auto cursor = table->cursor("DATO");
-    struct Row {
-        std::uint32_t recno;
-        engine::Record record;
-    };
-    std::vector<Row> sameDate;
-    auto writeRows = [&] {
-        std::sort(sameDate.begin(), sameDate.end(), [](const auto& a, const auto& b) {
-            return a.recno < b.recno;
-        });
-        for (const auto& row : sameDate) {
-            for (std::size_t k = 0; k < names.size(); ++k) {
-                if (k > 0) out += '\t';
-                appendValue(out, row.record.get(at[k]));
-            }
-            out += '\n';
+    for (fortable.First(); !fortable.Eof(); fortable.Next()) {
+        for (const platform::TField* field : fortable.Fields()) {
+            if (field != fortable.Fields().front()) out += '\t';
+            appendValue(out, field->Value());
         }
-        sameDate.clear();
+        out += '\n';
         if (out.size() > (1 << 20)) flush(out);
-    };
-    for (bool more = cursor->first(); more; more = cursor->next()) {
-        engine::Record record = table->read(cursor->recno());
-        if (record.deleted()) continue;
-        if (!sameDate.empty() && !(sameDate.front().record.get(at[0]) == record.get(at[0])))
-            writeRows();
-        sameDate.push_back({cursor->recno(), std::move(record)});
     }
-    writeRows();
     flush(out);
+    fortable.Close();
     if (std::fflush(stdout) != 0)
         throw engine::EngineError(engine::ErrorKind::Io, "", "Kunne ikke skrive utdata.");
     return 0;

@@ -43,5 +43,6 @@ inline constexpr char kNotEditingMessage[] =
 inline constexpr char kClosedMessage[] = "Kan ikke utføre dette på en lukket tabell.";
 inline constexpr char kEmptyMessage[] = "Kan ikke utføre dette på en tom tabell.";
 inline constexpr char kOpenMessage[] = "Kan ikke utføre dette på en åpen tabell.";
+inline constexpr char kReadOnlyMessage[] = "Tabellen er åpnet bare for lesing.";
 
 }  // namespace tavrin::platform

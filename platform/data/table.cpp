@@ -68,6 +68,11 @@ void TTable::SetFileSystem(engine::FileSystem& fs) {
     fs_ = &fs;
 }
 
+void TTable::SetReadOnly(bool readOnly) {
+    requireClosed();
+    readOnly_ = readOnly;
+}
+
 void TTable::adoptField(std::unique_ptr<TField> field) {
     requireClosed();
     if (FindField(field->FieldName()))
@@ -104,6 +109,10 @@ void TTable::requireEditing() const {
         throw EDatabaseError(QString::fromUtf8(kNotEditingMessage));
 }
 
+void TTable::requireWritable() const {
+    if (readOnly_) throw EDatabaseError(QString::fromUtf8(kReadOnlyMessage));
+}
+
 void TTable::checkBrowseMode() {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
     if (modified_)
@@ -132,7 +141,9 @@ void TTable::Open() {
         throw EDatabaseError(
             QStringLiteral("Tabellen «%1» finnes ikke i katalogen «%2».").arg(tableName_, shown));
 
-    auto table = engineCall([&] { return engine::Table::open(*fs_, *path); });
+    auto table = engineCall([&] {
+        return engine::Table::open(*fs_, *path, engine::TableOptions{.readOnly = readOnly_});
+    });
     std::vector<std::size_t> columns;
     for (TField* field : fieldList_) {
         auto column = table->fieldIndex(field->FieldName().toStdString());
@@ -402,6 +413,7 @@ void TTable::setFieldValue(TField& field, const engine::Value& value) {
 void TTable::Edit() {
     requireActive();
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
+    requireWritable();
     if (recno_ == 0) {
         Insert();
         return;
@@ -430,6 +442,7 @@ void TTable::Append() { insertRow(true); }
 
 void TTable::insertRow(bool append) {
     requireActive();
+    requireWritable();
     checkBrowseMode();
     savedRecno_ = recno_;
     saved_ = buffer_;
@@ -561,6 +574,7 @@ void TTable::Delete() {
         Cancel();
         return;
     }
+    requireWritable();
     if (recno_ == 0) throw EDatabaseError(QString::fromUtf8(kEmptyMessage));
     if (BeforeDelete) BeforeDelete(*this);
     const std::uint32_t gone = recno_;

@@ -49,6 +49,9 @@ public:
     const QString& IndexName() const { return indexName_; }  // a tag; empty: record order
     void SetIndexName(const QString& tag);
     void SetFileSystem(engine::FileSystem& fs);
+    // Opened for reading only: Edit, Insert, Append and Delete are refused.
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly);
 
     // Persistent fields, in their order; added while closed and bound by name on Open.
     template <class F, class... Args>
@@ -126,6 +129,7 @@ private:
     void requireActive() const;
     void requireClosed() const;
     void requireEditing() const;
+    void requireWritable() const;
     void checkBrowseMode();  // ends a pending edit or insert
     void insertRow(bool append);
     std::uint32_t appendedAnyway(std::uint32_t countBefore) noexcept;  // 0: not written
@@ -155,6 +159,7 @@ private:
     QString databaseName_;
     QString tableName_;
     QString indexName_;
+    bool readOnly_ = false;
     std::vector<std::unique_ptr<TField>> fields_;
     std::vector<TField*> fieldList_;
     std::vector<TDataSource*> sources_;

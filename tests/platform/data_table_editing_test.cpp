@@ -330,5 +330,21 @@ TEST(TableOpen, SettingsAndFieldsChangeOnlyWhileClosed) {
     EXPECT_EQ(t.FieldByName("dato").FieldName(), "DATO");
 }
 
+TEST_F(FeedTable, ReadOnlyTableRefusesChanges) {
+    write({"19980101:a"});
+    table.SetReadOnly(true);
+    table.Open();
+    for (auto change : {&TTable::Edit, &TTable::Insert, &TTable::Append, &TTable::Delete}) {
+        try {
+            (table.*change)();
+            ADD_FAILURE();
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(kReadOnlyMessage));
+        }
+        EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
+    }
+    EXPECT_EQ(disk(), Rows{"19980101:a"});
+}
+
 }  // namespace
 }  // namespace tavrin::platform::testing
