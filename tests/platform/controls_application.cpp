@@ -19,6 +19,8 @@ class ControlsEnvironment : public ::testing::Environment {
         }
         return TApplication::instance();
     }
+    // Every control test needs the application, also when ctest runs it on its own.
+    void SetUp() override { application(); }
     void TearDown() override { app_.reset(); }
 
   private:
