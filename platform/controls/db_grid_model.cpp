@@ -1,5 +1,6 @@
 #include "platform/controls/db_grid_model.h"
 
+#include "platform/controls/application.h"
 #include "platform/controls/data_link.h"
 
 namespace tavrin::platform {
@@ -12,7 +13,29 @@ void DBGridModel::setLink(DataLink* link) {
 
 void DBGridModel::resetRows() {
     beginResetModel();
+    readErrorShown_ = false;
     endResetModel();
+}
+
+template <class Read>
+QVariant DBGridModel::guardedRead(Read&& read) const {
+    try {
+        return read();
+    } catch (...) {
+        reportReadError(std::current_exception());
+        return {};
+    }
+}
+
+void DBGridModel::reportReadError(std::exception_ptr error) const {
+    if (readErrorShown_) return;
+    readErrorShown_ = true;
+    QMetaObject::invokeMethod(
+        const_cast<DBGridModel*>(this),
+        [error] {
+            if (auto* app = TApplication::instance()) app->showException(error);
+        },
+        Qt::QueuedConnection);
 }
 
 void DBGridModel::rowChanged(int row) {
@@ -30,7 +53,7 @@ QString DBGridModel::indicator(bool current, bool editing, bool inserting) {
 
 int DBGridModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || link_ == nullptr || !link_->active()) return 0;
-    return link_->rowCount();
+    return guardedRead([this] { return QVariant(link_->rowCount()); }).toInt();
 }
 
 int DBGridModel::columnCount(const QModelIndex& parent) const {
@@ -44,9 +67,10 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
         case Qt::DisplayRole:
-            return link_->displayText(index.row(), index.column());
+            return guardedRead(
+                [&] { return QVariant(link_->displayText(index.row(), index.column())); });
         case Qt::EditRole:
-            return link_->editText(index.column());
+            return guardedRead([&] { return QVariant(link_->editText(index.column())); });
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Qt::Alignment(
                 (link_->fieldIsNumber(index.column()) ? Qt::AlignRight : Qt::AlignLeft) |
@@ -61,9 +85,11 @@ QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int r
     if (orientation == Qt::Horizontal) {
         return section < columnCount() ? QVariant(link_->fieldTitle(section)) : QVariant();
     }
-    const DataState state = link_->state();
-    return indicator(section == link_->currentRow(), state == DataState::Edit,
-                     state == DataState::Insert);
+    return guardedRead([&] {
+        const DataState state = link_->state();
+        return QVariant(indicator(section == link_->currentRow(), state == DataState::Edit,
+                                  state == DataState::Insert));
+    });
 }
 
 Qt::ItemFlags DBGridModel::flags(const QModelIndex& index) const {

@@ -4,13 +4,14 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <exception>
 
 namespace tavrin::platform {
 
 class DataLink;
 
 class DBGridModel : public QAbstractTableModel {
-  public:
+public:
     explicit DBGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
     void setLink(DataLink* link);
@@ -30,8 +31,15 @@ class DBGridModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  private:
+private:
+    // Reads for a view happen while it paints, where nothing may throw: a read that fails shows
+    // an empty cell, and its error goes to the error report once, after the paint.
+    template <class Read>
+    QVariant guardedRead(Read&& read) const;
+    void reportReadError(std::exception_ptr error) const;
+
     DataLink* link_ = nullptr;
+    mutable bool readErrorShown_ = false;
 };
 
 }  // namespace tavrin::platform

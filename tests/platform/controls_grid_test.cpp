@@ -16,7 +16,7 @@ using testing::FakeLink;
 using testing::ReportRecorder;
 
 class Grid : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_NE(testing::controlsApplication(), nullptr);
         auto owned = std::make_unique<FakeLink>(
@@ -178,7 +178,7 @@ TEST_F(Grid, ClosedDatasetShowsNoRowsAndTypingDoesNothing) {
 
 // A dataset of a million rows that counts the cells it is asked for.
 class MillionRows : public FakeLink {
-  public:
+public:
     MillionRows() : FakeLink(std::vector<QStringList>{QStringList{"0", "0"}}) {}
     int rowCount() const override { return 1'000'000; }
     int currentRow() const override { return row_; }
@@ -193,7 +193,7 @@ class MillionRows : public FakeLink {
         return QString::number(row);
     }
 
-  private:
+private:
     int row_ = 0;
 };
 
@@ -213,6 +213,38 @@ TEST(GridOnAMillionRows, AsksOnlyForTheRowsItDraws) {
     grid.repaint();
     EXPECT_EQ(grid.currentIndex().row(), 999'999 - grid.viewport()->height() / 18);
     EXPECT_LT(link->displayReads, 200);
+}
+
+}  // namespace
+}  // namespace tavrin::platform
+
+namespace tavrin::platform {
+namespace {
+
+// A dataset whose rows cannot be read (a file gone bad under the program).
+class UnreadableRows : public testing::FakeLink {
+public:
+    UnreadableRows() : FakeLink(std::vector<QStringList>{{"1", "10"}, {"2", "20"}}) {}
+    QString displayText(int, int) const override {
+        throw std::runtime_error("for.dbf: Filen kan ikke leses.");
+    }
+};
+
+TEST(GridOnUnreadableRows, ShowsEmptyCellsAndReportsTheErrorOnceAfterThePaint) {
+    ASSERT_NE(testing::controlsApplication(), nullptr);
+    testing::ReportRecorder recorder;
+    auto owned = std::make_unique<UnreadableRows>();
+    owned->open();
+    TDBGrid grid(nullptr);
+    grid.setDataLink(std::move(owned));
+    grid.resize(300, 200);
+    grid.show();
+    grid.repaint();
+    EXPECT_TRUE(recorder.texts().isEmpty());  // not in the middle of a paint
+    QCoreApplication::processEvents();
+    grid.repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.texts(), QStringList({"for.dbf: Filen kan ikke leses."}));
 }
 
 }  // namespace
