@@ -1,0 +1,153 @@
+// Shared use on real files, one process per user: four processes adding rows to one log at the
+// same moment lose none and leave a sound index; a user who edits a row another user is editing
+// is told it is locked, and neither user's change is lost.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "engine/error.h"
+#include "engine/mdx_check.h"
+#include "log/feed_log.h"
+#include "reliability/log_files.h"
+
+namespace tavrin::reliability {
+namespace {
+
+constexpr int kWriters = 4;
+constexpr int kRowsEach = 2000;
+
+// Adds kRowsEach rows numbered writer * 10000 + i once `start` says go. A post refused because
+// another user holds the table's lock is posted again, as a user would; nothing was written then.
+[[noreturn]] void addRows(const std::string& path, int writer, int start) {
+    int status = 0;
+    try {
+        auto table = engine::Table::open(engine::realFileSystem(), path);
+        char go = 0;
+        if (::read(start, &go, 1) != 1) ::_exit(2);
+        for (int i = 1; i <= kRowsEach; ++i) {
+            engine::Record row =
+                feedingRow(*table, writer * 10000 + i, spreadDate(i * 31 + writer));
+            for (;;) {
+                try {
+                    table->append(row);
+                    break;
+                } catch (const engine::EngineError& e) {
+                    if (e.kind() != engine::ErrorKind::Locked) throw;
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "writer %d: %s\n", writer, e.what());
+        status = 1;
+    }
+    ::_exit(status);
+}
+
+TEST(SharedUse, FourProcessesAddingAtOnceGiveEveryRowOnceAndASoundIndex) {
+    TempDirectory dir("tavrin-shared");
+    const std::string path = createLogWithRows(engine::realFileSystem(), dir.path(), 0);
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> writers;
+    for (int w = 1; w <= kWriters; ++w) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) addRows(path, w, start[0]);
+        writers.push_back(pid);
+    }
+    ASSERT_EQ(::write(start[1], "gggg", kWriters), kWriters);
+    for (pid_t pid : writers) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+
+    auto table = engine::Table::open(engine::realFileSystem(), path);
+    EXPECT_EQ(table->recordCount(), static_cast<std::uint32_t>(kWriters * kRowsEach));
+    std::vector<int> numbers = shownNumbers(*table);
+    std::set<int> distinct(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers.size(), static_cast<std::size_t>(kWriters * kRowsEach));
+    EXPECT_EQ(distinct.size(), numbers.size());
+    for (int w = 1; w <= kWriters; ++w) {
+        EXPECT_TRUE(distinct.count(w * 10000 + 1));
+        EXPECT_TRUE(distinct.count(w * 10000 + kRowsEach));
+    }
+    table.reset();
+    engine::CheckReport report = engine::checkTable(engine::realFileSystem(), path);
+    EXPECT_TRUE(report.faults.empty()) << faultText(report);
+}
+
+// Holds the first row in edit until told, then writes 77 into FORMENGDE and posts it.
+[[noreturn]] void editFirstRowUntilTold(const std::string& directory, int ready, int go) {
+    try {
+        log::FeedLog feedLog;
+        feedLog.SetFixedDirectory(QString::fromStdString(directory));
+        feedLog.Open();
+        feedLog.fortable.First();
+        feedLog.fortable.Edit();
+        if (::write(ready, "r", 1) != 1) ::_exit(2);
+        char c = 0;
+        if (::read(go, &c, 1) != 1) ::_exit(2);
+        feedLog.fortableFORMENGDE.SetAsFloat(77);
+        feedLog.fortable.Post();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "other user: %s\n", e.what());
+        ::_exit(1);
+    }
+    ::_exit(0);
+}
+
+TEST(SharedUse, EditingARowAnotherUserHoldsIsRefusedAndLosesNothing) {
+    TempDirectory dir("tavrin-shared");
+    createLogWithRows(engine::realFileSystem(), dir.path(), 3);
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) editFirstRowUntilTold(dir.path(), ready[1], go[0]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+
+    log::FeedLog feedLog;
+    feedLog.SetFixedDirectory(QString::fromStdString(dir.path()));
+    feedLog.Open();
+    feedLog.fortable.First();
+    const QString tank = feedLog.fortableKARNR.AsString();
+    try {
+        feedLog.fortable.Edit();
+        ADD_FAILURE() << "the row another user holds went into edit";
+    } catch (const platform::EDatabaseError& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("Posten er låst av en annen bruker."));
+    }
+    EXPECT_EQ(feedLog.fortable.State(), platform::TDataSetState::dsBrowse);
+
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    int status = -1;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    // Now the row is free: the edit sees the other user's change and adds its own.
+    feedLog.fortable.Edit();
+    EXPECT_EQ(feedLog.fortableFORMENGDE.AsFloat(), 77);
+    feedLog.fortableKARNR.SetAsString(QStringLiteral("9"));
+    feedLog.fortable.Post();
+    feedLog.Close();
+
+    log::FeedLog again;
+    again.SetFixedDirectory(QString::fromStdString(dir.path()));
+    again.Open();
+    again.fortable.First();
+    EXPECT_EQ(again.fortableFORMENGDE.AsFloat(), 77);
+    EXPECT_EQ(again.fortableKARNR.AsString(), QStringLiteral("9"));
+    EXPECT_NE(tank, QStringLiteral("9"));
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+}
+
+}  // namespace
+}  // namespace tavrin::reliability
