@@ -21,7 +21,7 @@ auto engineCall(F&& f) -> decltype(f()) {
     }
 }
 
-bool hasDriveLetter(const QString& directory) {
+[[maybe_unused]] bool hasDriveLetter(const QString& directory) {
     return directory.size() >= 2 && directory[1] == u':' && directory[0].isLetter();
 }
 

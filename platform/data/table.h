@@ -4,11 +4,16 @@
 // record number; deleted rows are never shown), writes rows through the engine, raises the
 // dataset events and tells its data sources of every change.
 //
-// Rows by position: RecordCount, RecNo and RowRecord use a row map (the record numbers in
-// index order) built by one pass over the tag the first time they are asked for, and patched on
-// Post and Delete, so a grid over a million rows can read row i cheaply. Open, the moves and the
-// feed sum's First/Next walk never build it: opening and standing on the last row reads only
-// the index path and the records it lands on.
+// Rows by position: RecordCount, RecNo and RowRecord use a row map (the record numbers of the
+// shown rows in index order, and back) built the first time they are asked for, by one walk of
+// the tag that also reads each record's deletion mark; it is patched on Post and Delete and
+// built again after Refresh or when the cursor meets a row others wrote. After that a grid over
+// a million rows reads row i with one record read. Open, the moves and the feed sum's
+// First/Next walk never build it: opening and standing on the last row reads only the index path
+// and the records it lands on.
+//
+// A failing operation changes nothing: a refused or failed Post leaves the row in edit or insert
+// as typed (with one exception, when the engine has already counted an appended row: see Post).
 #pragma once
 
 #include <QString>
@@ -100,7 +105,11 @@ public:
     void Edit();    // takes the record lock; on an empty table starts an insert
     void Insert();  // a blank row before the current one, then OnNewRecord
     void Append();  // a blank row after the last, then OnNewRecord
-    void Post();    // BeforePost, writes row and index keys, stands on the row in index order
+    // Asks the controls for pending text, raises BeforePost, writes the row and its index keys and
+    // stands on the row at its place in index order. When an append fails after the row reached
+    // the table file, the dataset goes on as after a post (so the row is not written twice) and
+    // the error is thrown all the same.
+    void Post();
     void Cancel();  // drops the changes (an inserted row: back to the row that was current)
     void Delete();  // marks the row deleted, stands on the next row (or the new last)
     void Refresh();  // re-reads the file: rows others wrote
