@@ -1,6 +1,7 @@
 #include "ui/forunit.h"
 
 #include "log/feed_log.h"
+#include "log/feed_sum.h"
 #include "platform/controls/db_grid.h"
 #include "platform/controls/db_navigator.h"
 #include "platform/controls/edit.h"
@@ -62,7 +63,8 @@ void Tforform::VisSumKnappClick() {
 }
 
 void Tforform::SumKnappClick() {
-    // The feed sum comes with the log layer's sum; until then the button does nothing.
+    // A failed sum leaves the box as it was; its error goes to the application's report.
+    sum->setText(log::FeedSum(*fortable, fra->text(), til->text(), kar->text()));
 }
 
 }  // namespace tavrin::ui
