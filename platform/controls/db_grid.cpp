@@ -1,5 +1,6 @@
 #include "platform/controls/db_grid.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -18,7 +19,7 @@ namespace {
 // Makes the grid's cell editors and hands their keys to the grid; the grid puts the text into
 // the field itself, so that a value that does not convert leaves the editor open.
 class CellDelegate : public QStyledItemDelegate {
-  public:
+public:
     explicit CellDelegate(TDBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -30,7 +31,7 @@ class CellDelegate : public QStyledItemDelegate {
     }
     void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
 
-  protected:
+protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         auto* editor = qobject_cast<QLineEdit*>(object);
         if (editor != nullptr && event->type() == QEvent::KeyPress) {
@@ -39,7 +40,7 @@ class CellDelegate : public QStyledItemDelegate {
         return false;  // the editor stays open when the focus goes elsewhere
     }
 
-  private:
+private:
     TDBGrid* grid_;
 };
 
@@ -75,6 +76,7 @@ void TDBGrid::setDataSource(TDataSource* source) {
 void TDBGrid::setDataLink(std::unique_ptr<DataLink> link) {
     dropEditor();
     model_->setLink(nullptr);
+    sizedColumns_ = 0;
     link_ = std::move(link);
     model_->setLink(link_.get());
     linkEvents();
@@ -136,8 +138,24 @@ void TDBGrid::linkEvents() {
     link_->setEvents(std::move(events));
 }
 
+void TDBGrid::sizeColumns() {
+    const int columns = model_->columnCount();
+    if (link_ == nullptr || columns == sizedColumns_) return;
+    sizedColumns_ = columns;
+    const QFontMetrics cells(font());
+    const QFontMetrics titles(horizontalHeader()->font());
+    for (int c = 0; c < columns; ++c) {
+        // Dates and numbers show in about ten characters, text in its field's size.
+        const int size = link_->fieldSize(c) > 0 ? link_->fieldSize(c) : 10;
+        const int text = cells.horizontalAdvance(QString(size, u'0'));
+        const int title = titles.horizontalAdvance(link_->fieldTitle(c));
+        setColumnWidth(c, std::max(text, title) + 10);
+    }
+}
+
 void TDBGrid::syncCurrent() {
     if (link_ == nullptr || syncing_) return;
+    sizeColumns();
     const int row = link_->active() ? link_->currentRow() : -1;
     const int rows = model_->rowCount();
     if (row < 0 || row >= rows) return;

@@ -19,7 +19,7 @@ class DBGridModel;
 class TDataSource;
 
 class TDBGrid : public QTableView {
-  public:
+public:
     explicit TDBGrid(QWidget* parent);
     ~TDBGrid() override;
 
@@ -39,7 +39,7 @@ class TDBGrid : public QTableView {
     QLineEdit* createCellEditor(QWidget* parent, int column);
     bool editorKey(QLineEdit* editor, QKeyEvent* event);
 
-  protected:
+protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -48,9 +48,10 @@ class TDBGrid : public QTableView {
     bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
 
-  private:
+private:
     void linkEvents();
     void syncCurrent();          // puts the view's current row where the dataset stands
+    void sizeColumns();          // each column as wide as its title or its field's text
     bool commitEditor();         // puts the editor's text into its field; false on an error
     void dropEditor();           // closes the editor without taking its text
     void moveRows(int delta);    // Up, Down, PageUp, PageDown
@@ -64,6 +65,7 @@ class TDBGrid : public QTableView {
     QPointer<QLineEdit> editor_;
     int editorColumn_ = -1;
     bool syncing_ = false;
+    int sizedColumns_ = 0;  // columns sized so far; a user's widths are kept after that
 };
 
 }  // namespace tavrin::platform
