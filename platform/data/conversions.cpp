@@ -37,9 +37,8 @@ std::optional<int> digits(const QString& text, int maxDigits) {
 
 // The order of day, month and year in a short date format, as 'd', 'M', 'y'.
 std::array<char, 3> dateOrder(const QString& format) {
-    std::array<std::pair<qsizetype, char>, 3> at{{{format.indexOf(u'd'), 'd'},
-                                                  {format.indexOf(u'M'), 'M'},
-                                                  {format.indexOf(u'y'), 'y'}}};
+    std::array<std::pair<qsizetype, char>, 3> at{
+        {{format.indexOf(u'd'), 'd'}, {format.indexOf(u'M'), 'M'}, {format.indexOf(u'y'), 'y'}}};
     for (auto& [pos, letter] : at)
         if (pos < 0) return {'d', 'M', 'y'};
     std::sort(at.begin(), at.end());
@@ -67,7 +66,8 @@ std::optional<engine::Date> parseDate(const QString& text, const TFormatSettings
         if (!value) return std::nullopt;
         if (letter == 'd') date.day = *value;
         if (letter == 'M') date.month = *value;
-        if (letter == 'y') date.year = part.size() <= 2 ? windowedYear(*value, currentYear) : *value;
+        if (letter == 'y')
+            date.year = part.size() <= 2 ? windowedYear(*value, currentYear) : *value;
     }
     if (!engine::isValid(date)) return std::nullopt;
     return date;

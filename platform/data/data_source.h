@@ -23,12 +23,12 @@ public:
     TDataSetState State() const;  // dsInactive without a table
 
 signals:
-    void dataSetChanged();         // another table (or none) is attached
-    void stateChanged();           // inactive, browse, edit, insert
-    void dataChanged();            // rows, their order or their values may all differ
-    void scrolled();               // another row became current
+    void dataSetChanged();              // another table (or none) is attached
+    void stateChanged();                // inactive, browse, edit, insert
+    void dataChanged();                 // rows, their order or their values may all differ
+    void scrolled();                    // another row became current
     void recordChanged(TField* field);  // a value of the current row changed
-    void updateRecordRequested();  // hand the text of an open editor to its field now
+    void updateRecordRequested();       // hand the text of an open editor to its field now
 
 private:
     friend class TTable;

@@ -45,9 +45,7 @@ void TField::SetText(const QString& text) { write(FromText(text)); }
 
 // Dates.
 
-bool TDateField::AcceptsColumn(const engine::FieldInfo& column) const {
-    return column.type == 'D';
-}
+bool TDateField::AcceptsColumn(const engine::FieldInfo& column) const { return column.type == 'D'; }
 
 QString TDateField::AsStringOf(const engine::Value& v) const {
     const auto* date = std::get_if<engine::Date>(&v);
@@ -66,8 +64,7 @@ engine::Value TDateField::FromString(const QString& text) const {
 
 engine::Value TDateField::FromDateTime(TDateTime value) const {
     auto date = DateTimeToDate(value);
-    if (!date)
-        throw EConvertError(QStringLiteral("«%1» er ikke en gyldig dato.").arg(value));
+    if (!date) throw EConvertError(QStringLiteral("«%1» er ikke en gyldig dato.").arg(value));
     return *date;
 }
 

@@ -95,7 +95,7 @@ protected:
     TDateTime AsDateTimeOf(const engine::Value& v) const override;  // empty: 0
     engine::Value FromString(const QString& text) const override;   // empty text: empty
     engine::Value FromFloat(double value) const override { return FromDateTime(value); }
-    engine::Value FromDateTime(TDateTime value) const override;     // the whole day
+    engine::Value FromDateTime(TDateTime value) const override;  // the whole day
 };
 
 class TStringField final : public TField {

@@ -14,8 +14,7 @@ void takeDateFormat(const QString& qtFormat, TFormatSettings& settings) {
     QChar last;
     for (QChar c : qtFormat) {
         if (c == u'd' || c == u'M' || c == u'y') {
-            if (c != last && format.size() > 0 && !separator.isNull())
-                format += separator;
+            if (c != last && format.size() > 0 && !separator.isNull()) format += separator;
             format += c;
             last = c;
         } else if (!c.isLetter() && !c.isSpace() && separator.isNull() && !format.isEmpty()) {

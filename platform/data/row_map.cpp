@@ -16,9 +16,7 @@ std::unique_ptr<RowMap> RowMap::build(engine::Table& table, engine::TagCursor& c
     return map;
 }
 
-int RowMap::rowOf(std::uint32_t recno) const {
-    return recno < rows_.size() ? rows_[recno] : -1;
-}
+int RowMap::rowOf(std::uint32_t recno) const { return recno < rows_.size() ? rows_[recno] : -1; }
 
 void RowMap::remove(std::uint32_t recno) {
     int row = rowOf(recno);

@@ -27,9 +27,12 @@ auto engineCall(F&& f) -> decltype(f()) {
 
 QString kindName(TFieldType type) {
     switch (type) {
-        case TFieldType::ftDate: return QStringLiteral("dato");
-        case TFieldType::ftString: return QStringLiteral("tekst");
-        case TFieldType::ftFloat: return QStringLiteral("tall");
+        case TFieldType::ftDate:
+            return QStringLiteral("dato");
+        case TFieldType::ftString:
+            return QStringLiteral("tekst");
+        case TFieldType::ftFloat:
+            return QStringLiteral("tall");
     }
     return {};
 }

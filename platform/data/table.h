@@ -67,7 +67,7 @@ public:
         return result;
     }
     const std::vector<TField*>& Fields() const { return fieldList_; }
-    TField* FindField(const QString& fieldName) const;  // any case; nullptr when missing
+    TField* FindField(const QString& fieldName) const;    // any case; nullptr when missing
     TField& FieldByName(const QString& fieldName) const;  // EDatabaseError when missing
 
     // Opens the file and the tag and binds the fields; errors name the directory, the file,
@@ -110,8 +110,8 @@ public:
     // the table file, the dataset goes on as after a post (so the row is not written twice) and
     // the error is thrown all the same.
     void Post();
-    void Cancel();  // drops the changes (an inserted row: back to the row that was current)
-    void Delete();  // marks the row deleted, stands on the next row (or the new last)
+    void Cancel();   // drops the changes (an inserted row: back to the row that was current)
+    void Delete();   // marks the row deleted, stands on the next row (or the new last)
     void Refresh();  // re-reads the file: rows others wrote
     bool Modified() const { return modified_; }
 

@@ -46,8 +46,8 @@ TEST_F(DumpThroughFortable, RowsInDateOrder) {
     std::vector<std::string> firstTwo;
     for (std::size_t i = 1; i < lines.size(); ++i)
         firstTwo.push_back(lines[i].substr(0, lines[i].find('\t', 11)));
-    EXPECT_EQ(firstTwo, (std::vector<std::string>{"1998-01-01\t2", "1998-01-01\t4",
-                                                  "1998-01-02\t3", "1998-01-03\t1"}));
+    EXPECT_EQ(firstTwo, (std::vector<std::string>{"1998-01-01\t2", "1998-01-01\t4", "1998-01-02\t3",
+                                                  "1998-01-03\t1"}));
 }
 
 TEST_F(DumpThroughFortable, FailsAsOpeningFailsNamingWhatIsWrong) {

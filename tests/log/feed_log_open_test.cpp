@@ -160,14 +160,13 @@ TEST(FeedLogFields, SevenFieldsInOrderWithTheirLabels) {
     std::vector<std::pair<std::string, std::string>> fields;
     for (const auto* field : log.fortable.Fields())
         fields.emplace_back(field->FieldName().toStdString(), field->DisplayLabel().toStdString());
-    EXPECT_EQ(fields, (std::vector<std::pair<std::string, std::string>>{
-                          {"DATO", "dato"},
-                          {"KARNR", "kar nr."},
-                          {"FORMENGDE", "for mengde"},
-                          {"FORTYPE", "for type"},
-                          {"UT_ANTALL", "død antall"},
-                          {"UT_VEKT", "død vekt"},
-                          {"NR", "nr"}}));
+    EXPECT_EQ(fields, (std::vector<std::pair<std::string, std::string>>{{"DATO", "dato"},
+                                                                        {"KARNR", "kar nr."},
+                                                                        {"FORMENGDE", "for mengde"},
+                                                                        {"FORTYPE", "for type"},
+                                                                        {"UT_ANTALL", "død antall"},
+                                                                        {"UT_VEKT", "død vekt"},
+                                                                        {"NR", "nr"}}));
     EXPECT_EQ(log.fortableKARNR.Size(), 4);
     EXPECT_EQ(log.fortableFORTYPE.Size(), 8);
     EXPECT_EQ(log.fortable.TableName(), "for.dbf");

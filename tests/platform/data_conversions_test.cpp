@@ -38,31 +38,33 @@ TEST_P(DateConversion, InTheYear2026) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DateConversion,
-    ::testing::Values(DateCase{"01.01.98", day(1998, 1, 1)}, DateCase{"1.1.1998", day(1998, 1, 1)},
-                      DateCase{"31.12.98", day(1998, 12, 31)}, DateCase{"25.12.25", day(2025, 12, 25)},
-                      DateCase{"1.1.76", day(1976, 1, 1)}, DateCase{"31.12.75", day(2075, 12, 31)},
-                      DateCase{"1.1.0", day(2000, 1, 1)}, DateCase{"1.1.0098", day(98, 1, 1)},
-                      DateCase{" 17.05.2026 ", day(2026, 5, 17)}, DateCase{"17.05", day(2026, 5, 17)},
-                      DateCase{"17.5.", day(2026, 5, 17)}, DateCase{"29.02.2000", day(2000, 2, 29)},
-                      DateCase{"01.01.98 12:00", day(1998, 1, 1) + 0.5},
-                      DateCase{"01.01.98 06:00:36", day(1998, 1, 1) + 0.25 + 36.0 / 86400},
-                      DateCase{"30.12.1899", 0.0}, DateCase{"29.12.1899 12:00", -1.5},
-                      DateCase{"", NAN}, DateCase{"abc", NAN}, DateCase{"32.01.98", NAN},
-                      DateCase{"29.02.1900", NAN}, DateCase{"01.13.98", NAN},
-                      DateCase{"0.1.98", NAN}, DateCase{"1/1/98", NAN}, DateCase{"1.1.1.98", NAN},
-                      DateCase{"1.1.19988", NAN}, DateCase{"17", NAN},
-                      DateCase{"01.01.98 24:00", NAN}, DateCase{"01.01.98 12", NAN},
-                      DateCase{"01.01.98 12:60", NAN}, DateCase{"01.01.98 x", NAN},
-                      DateCase{"-1.1.98", NAN}, DateCase{"٣.١.٩٨", NAN}));
+    ::testing::Values(
+        DateCase{"01.01.98", day(1998, 1, 1)}, DateCase{"1.1.1998", day(1998, 1, 1)},
+        DateCase{"31.12.98", day(1998, 12, 31)}, DateCase{"25.12.25", day(2025, 12, 25)},
+        DateCase{"1.1.76", day(1976, 1, 1)}, DateCase{"31.12.75", day(2075, 12, 31)},
+        DateCase{"1.1.0", day(2000, 1, 1)}, DateCase{"1.1.0098", day(98, 1, 1)},
+        DateCase{" 17.05.2026 ", day(2026, 5, 17)}, DateCase{"17.05", day(2026, 5, 17)},
+        DateCase{"17.5.", day(2026, 5, 17)}, DateCase{"29.02.2000", day(2000, 2, 29)},
+        DateCase{"01.01.98 12:00", day(1998, 1, 1) + 0.5},
+        DateCase{"01.01.98 06:00:36", day(1998, 1, 1) + 0.25 + 36.0 / 86400},
+        DateCase{"30.12.1899", 0.0}, DateCase{"29.12.1899 12:00", -1.5}, DateCase{"", NAN},
+        DateCase{"abc", NAN}, DateCase{"32.01.98", NAN}, DateCase{"29.02.1900", NAN},
+        DateCase{"01.13.98", NAN}, DateCase{"0.1.98", NAN}, DateCase{"1/1/98", NAN},
+        DateCase{"1.1.1.98", NAN}, DateCase{"1.1.19988", NAN}, DateCase{"17", NAN},
+        DateCase{"01.01.98 24:00", NAN}, DateCase{"01.01.98 12", NAN},
+        DateCase{"01.01.98 12:60", NAN}, DateCase{"01.01.98 x", NAN}, DateCase{"-1.1.98", NAN},
+        DateCase{"٣.١.٩٨", NAN}));
 
 TEST(DateConversion, WindowAndMissingYearFollowTheClock) {
     SetFormatSettings(NorwegianFormatSettings());
     const int year = QDate::currentDate().year();
     const int twoDigits = (year - 10) % 100;
-    EXPECT_EQ(StrToDateTime(QString("1.1.%1").arg(twoDigits, 2, 10, QChar('0'))), day(year - 10, 1, 1));
+    EXPECT_EQ(StrToDateTime(QString("1.1.%1").arg(twoDigits, 2, 10, QChar('0'))),
+              day(year - 10, 1, 1));
     const int ahead = (year + 49) % 100, behind = (year - 50) % 100;
     EXPECT_EQ(StrToDateTime(QString("1.1.%1").arg(ahead, 2, 10, QChar('0'))), day(year + 49, 1, 1));
-    EXPECT_EQ(StrToDateTime(QString("1.1.%1").arg(behind, 2, 10, QChar('0'))), day(year - 50, 1, 1));
+    EXPECT_EQ(StrToDateTime(QString("1.1.%1").arg(behind, 2, 10, QChar('0'))),
+              day(year - 50, 1, 1));
     EXPECT_EQ(StrToDateTime("3.4"), day(year, 4, 3));
     QDate today = QDate::currentDate();
     EXPECT_EQ(Date(), day(today.year(), today.month(), today.day()));
@@ -84,9 +86,13 @@ TEST(DateConversion, OtherRegionalOrderAndSeparators) {
 
 TEST(NumberConversion, StrToIntDef) {
     const std::vector<std::pair<const char*, int>> cases{
-        {"0", 0},       {"2", 2},         {" 7 ", 7},      {"-3", -3},          {"+4", 4},
-        {"2.5", -1},    {"2,5", -1},      {"abc", -1},     {"", -1},            {"-", -1},
-        {"1 2", -1},    {"2147483647", 2147483647},        {"2147483648", -1},  {"-2147483648", -2147483647 - 1},
+        {"0", 0},           {"2", 2},
+        {" 7 ", 7},         {"-3", -3},
+        {"+4", 4},          {"2.5", -1},
+        {"2,5", -1},        {"abc", -1},
+        {"", -1},           {"-", -1},
+        {"1 2", -1},        {"2147483647", 2147483647},
+        {"2147483648", -1}, {"-2147483648", -2147483647 - 1},
         {"99999999999", -1}};
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(StrToIntDef(QString::fromUtf8(text), -1), expected) << text;
@@ -95,11 +101,12 @@ TEST(NumberConversion, StrToIntDef) {
 TEST(NumberConversion, StrToFloat) {
     const TFormatSettings no = NorwegianFormatSettings();
     const std::vector<std::pair<const char*, double>> good{
-        {"1,5", 1.5}, {" -2 ", -2}, {"+3", 3}, {",25", 0.25}, {"4,", 4}, {"1e3", 1000},
-        {"1,5E-1", 0.15}, {"0002", 2}};
+        {"1,5", 1.5}, {" -2 ", -2},  {"+3", 3},        {",25", 0.25},
+        {"4,", 4},    {"1e3", 1000}, {"1,5E-1", 0.15}, {"0002", 2}};
     for (const auto& [text, expected] : good)
         EXPECT_DOUBLE_EQ(StrToFloat(QString::fromUtf8(text), no), expected) << text;
-    for (const char* bad : {"", " ", "1.5", "abc", "1,2,3", "--1", "1e", "e3", ",", "1 000", "1e999"}) {
+    for (const char* bad :
+         {"", " ", "1.5", "abc", "1,2,3", "--1", "1e", "e3", ",", "1 000", "1e999"}) {
         try {
             StrToFloat(QString::fromUtf8(bad), no);
             ADD_FAILURE() << bad;
@@ -120,9 +127,14 @@ TEST(TextConversion, UpperCaseChangesOnlyAToZ) {
 TEST(TextConversion, FixedStr) {
     SetFormatSettings(NorwegianFormatSettings());  // a comma: not used here
     const std::vector<std::tuple<double, int, int, const char*>> cases{
-        {0, 5, 1, "  0.0"},        {1234.56, 5, 1, "1234.6"},  {7.04, 5, 1, "  7.0"},
-        {-1.5, 5, 1, " -1.5"},     {1e10, 5, 1, "10000000000.0"}, {2.25, 0, 2, "2.25"},
-        {3.14159, 8, 3, "   3.142"}, {12, 1, 0, "12"}};
+        {0, 5, 1, "  0.0"},
+        {1234.56, 5, 1, "1234.6"},
+        {7.04, 5, 1, "  7.0"},
+        {-1.5, 5, 1, " -1.5"},
+        {1e10, 5, 1, "10000000000.0"},
+        {2.25, 0, 2, "2.25"},
+        {3.14159, 8, 3, "   3.142"},
+        {12, 1, 0, "12"}};
     for (const auto& [value, width, decimals, expected] : cases)
         EXPECT_EQ(FixedStr(value, width, decimals), expected) << value;
 }
@@ -136,8 +148,7 @@ TEST(TextConversion, FloatToStrInGeneralFormat) {
     EXPECT_EQ(FloatToStr(0.1 + 0.2, no), "0,3");
     EXPECT_EQ(FloatToStr(1e20, no), "1E20");
     EXPECT_EQ(FloatToStr(0.00001, no), "1E-5");
-    EXPECT_EQ(FloatToStr(1234567.25, TFormatSettings{"M/d/yyyy", u'/', u':', u'.'}),
-              "1234567.25");
+    EXPECT_EQ(FloatToStr(1234567.25, TFormatSettings{"M/d/yyyy", u'/', u':', u'.'}), "1234567.25");
 }
 
 TEST(RegionalSettings, LocalesWithoutARegionGiveTheNorwegianOnes) {

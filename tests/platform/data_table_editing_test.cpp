@@ -160,7 +160,8 @@ protected:
         QObject::connect(&source, &TDataSource::stateChanged, [this] { ++counts.state; });
         QObject::connect(&source, &TDataSource::dataChanged, [this] { ++counts.data; });
         QObject::connect(&source, &TDataSource::scrolled, [this] { ++counts.scroll; });
-        QObject::connect(&source, &TDataSource::recordChanged, [this](TField*) { ++counts.record; });
+        QObject::connect(&source, &TDataSource::recordChanged,
+                         [this](TField*) { ++counts.record; });
         write({"19980101:a", "19980201:b"});
     }
     Counts take() { return std::exchange(counts, Counts{}); }
@@ -273,19 +274,20 @@ TEST_P(Binding, OpenNamesWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Binding,
-    ::testing::Values(
-        BindingCase{"AllThere", feedLogColumns(), "DATO", ""},
-        BindingCase{"ColumnsInAnotherOrder",
-                    {{"FORMENGDE", 'N', 12, 3}, {"KARNR", 'C', 4}, {"DATO", 'D', 8}},
-                    "dato",
-                    ""},
-        BindingCase{"MissingField", {{"DATO", 'D', 8}, {"FORMENGDE", 'N', 10, 2}}, "DATO",
-                    "«KARNR»"},
-        BindingCase{"FieldOfAnotherKind",
-                    {{"DATO", 'D', 8}, {"KARNR", 'N', 4}, {"FORMENGDE", 'N', 10, 2}},
-                    "DATO",
-                    "Feltet «KARNR» i tabellen «for.dbf» er ikke av typen tekst."},
-        BindingCase{"MissingTag", feedLogColumns(), "NR", "«NR»"}),
+    ::testing::Values(BindingCase{"AllThere", feedLogColumns(), "DATO", ""},
+                      BindingCase{"ColumnsInAnotherOrder",
+                                  {{"FORMENGDE", 'N', 12, 3}, {"KARNR", 'C', 4}, {"DATO", 'D', 8}},
+                                  "dato",
+                                  ""},
+                      BindingCase{"MissingField",
+                                  {{"DATO", 'D', 8}, {"FORMENGDE", 'N', 10, 2}},
+                                  "DATO",
+                                  "«KARNR»"},
+                      BindingCase{"FieldOfAnotherKind",
+                                  {{"DATO", 'D', 8}, {"KARNR", 'N', 4}, {"FORMENGDE", 'N', 10, 2}},
+                                  "DATO",
+                                  "Feltet «KARNR» i tabellen «for.dbf» er ikke av typen tekst."},
+                      BindingCase{"MissingTag", feedLogColumns(), "NR", "«NR»"}),
     [](const ::testing::TestParamInfo<BindingCase>& info) { return std::string(info.param.name); });
 
 TEST(TableOpen, MissingDirectoryAndFileAreNamed) {

@@ -66,8 +66,10 @@ const char* const kNotEditing = kNotEditingMessage;
 INSTANTIATE_TEST_SUITE_P(
     Cases, StateMachine,
     ::testing::Values(
-        StateCase{"ClosedPost", Start::Inactive, op(&TTable::Post), kClosed, S::dsInactive, kBefore},
-        StateCase{"ClosedEdit", Start::Inactive, op(&TTable::Edit), kClosed, S::dsInactive, kBefore},
+        StateCase{"ClosedPost", Start::Inactive, op(&TTable::Post), kClosed, S::dsInactive,
+                  kBefore},
+        StateCase{"ClosedEdit", Start::Inactive, op(&TTable::Edit), kClosed, S::dsInactive,
+                  kBefore},
         StateCase{"ClosedInsert", Start::Inactive, op(&TTable::Insert), kClosed, S::dsInactive,
                   kBefore},
         StateCase{"ClosedAppend", Start::Inactive, op(&TTable::Append), kClosed, S::dsInactive,
@@ -76,8 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
                   kBefore},
         StateCase{"ClosedFirst", Start::Inactive, op(&TTable::First), kClosed, S::dsInactive,
                   kBefore},
-        StateCase{"ClosedNext", Start::Inactive, op(&TTable::Next), kClosed, S::dsInactive, kBefore},
-        StateCase{"ClosedLast", Start::Inactive, op(&TTable::Last), kClosed, S::dsInactive, kBefore},
+        StateCase{"ClosedNext", Start::Inactive, op(&TTable::Next), kClosed, S::dsInactive,
+                  kBefore},
+        StateCase{"ClosedLast", Start::Inactive, op(&TTable::Last), kClosed, S::dsInactive,
+                  kBefore},
         StateCase{"ClosedRefresh", Start::Inactive, op(&TTable::Refresh), kClosed, S::dsInactive,
                   kBefore},
         StateCase{"ClosedCancel", Start::Inactive, op(&TTable::Cancel), nullptr, S::dsInactive,
@@ -91,20 +95,25 @@ INSTANTIATE_TEST_SUITE_P(
                   [](TTable& t) { (void)t.FieldByName("KARNR").AsString(); }, kClosed,
                   S::dsInactive, kBefore},
 
-        StateCase{"BrowsePost", Start::Browse, op(&TTable::Post), kNotEditing, S::dsBrowse, kBefore},
+        StateCase{"BrowsePost", Start::Browse, op(&TTable::Post), kNotEditing, S::dsBrowse,
+                  kBefore},
         StateCase{"BrowseFieldWrite", Start::Browse,
                   [](TTable& t) { t.FieldByName("KARNR").SetAsString("5"); }, kNotEditing,
                   S::dsBrowse, kBefore},
-        StateCase{"BrowseCancel", Start::Browse, op(&TTable::Cancel), nullptr, S::dsBrowse, kBefore},
+        StateCase{"BrowseCancel", Start::Browse, op(&TTable::Cancel), nullptr, S::dsBrowse,
+                  kBefore},
         StateCase{"BrowseEdit", Start::Browse, op(&TTable::Edit), nullptr, S::dsEdit, kBefore},
-        StateCase{"BrowseInsert", Start::Browse, op(&TTable::Insert), nullptr, S::dsInsert, kBefore},
-        StateCase{"BrowseAppend", Start::Browse, op(&TTable::Append), nullptr, S::dsInsert, kBefore},
+        StateCase{"BrowseInsert", Start::Browse, op(&TTable::Insert), nullptr, S::dsInsert,
+                  kBefore},
+        StateCase{"BrowseAppend", Start::Browse, op(&TTable::Append), nullptr, S::dsInsert,
+                  kBefore},
         StateCase{"BrowseDelete", Start::Browse, op(&TTable::Delete), nullptr, S::dsBrowse,
                   kDeleted},
         StateCase{"BrowseNext", Start::Browse, op(&TTable::Next), nullptr, S::dsBrowse, kBefore},
         StateCase{"BrowseRefresh", Start::Browse, op(&TTable::Refresh), nullptr, S::dsBrowse,
                   kBefore},
-        StateCase{"BrowseClose", Start::Browse, op(&TTable::Close), nullptr, S::dsInactive, kBefore},
+        StateCase{"BrowseClose", Start::Browse, op(&TTable::Close), nullptr, S::dsInactive,
+                  kBefore},
 
         StateCase{"EditPost", Start::Edit, op(&TTable::Post), nullptr, S::dsBrowse, kEdited},
         StateCase{"EditCancel", Start::Edit, op(&TTable::Cancel), nullptr, S::dsBrowse, kBefore},
@@ -179,9 +188,12 @@ TEST_P(PendingRow, MoveEndsIt) {
 
 std::vector<PendingCase> pendingCases() {
     std::vector<std::pair<const char*, std::function<void(TTable&)>>> moves{
-        {"First", op(&TTable::First)},     {"Last", op(&TTable::Last)},
-        {"Next", op(&TTable::Next)},       {"Prior", op(&TTable::Prior)},
-        {"Refresh", op(&TTable::Refresh)}, {"Close", op(&TTable::Close)},
+        {"First", op(&TTable::First)},
+        {"Last", op(&TTable::Last)},
+        {"Next", op(&TTable::Next)},
+        {"Prior", op(&TTable::Prior)},
+        {"Refresh", op(&TTable::Refresh)},
+        {"Close", op(&TTable::Close)},
         {"RecNo", [](TTable& t) { t.SetRecNo(2); }}};
     static std::vector<std::string> names;
     std::vector<PendingCase> cases;
@@ -196,9 +208,10 @@ std::vector<PendingCase> pendingCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, PendingRow, ::testing::ValuesIn(pendingCases()),
-    [](const ::testing::TestParamInfo<PendingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Moves, PendingRow, ::testing::ValuesIn(pendingCases()),
+                         [](const ::testing::TestParamInfo<PendingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(FeedTable, PostWritesANewRowNobodyTypedInto) {
     write(kBefore);
