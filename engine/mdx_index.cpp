@@ -113,20 +113,22 @@ void MdxIndex::checkStyle(IndexedTag& t, const MdxTag& m) {
         t.style.numericLengthBits = sample.empty() ? std::min(fields_[e.field()].length, 31)
                                                    : numericKeyLengthBits(sample[0].key);
     if (e.type() == KeyType::Date) {
+        // Every key must be 0.0 or a whole Julian day of a real date, and most must be their
+        // record's date: one stale entry is a write that died half-way, not another encoding.
+        std::size_t matching = 0;
+        bool real = true;
         for (const auto& entry : sample) {
             double v = dateKeyValue(entry.key);
-            bool real = v == 0.0 || (v == std::floor(v) && v >= kFirstRealDay && v <= kLastRealDay);
-            bool matches = false;
+            real = real && (v == 0.0 || (v == std::floor(v) && v >= kFirstRealDay &&
+                                         v <= kLastRealDay));
             if (real && reader_) {
                 auto record = reader_(entry.pointer);
-                matches = !record.empty() && e.evaluate(record, t.style) == entry.key;
-            }
-            if (!matches) {
-                t.styleRefusal = tagText(m.name) +
-                                 " har datonøkler i et annet format enn dette programmet skriver.";
-                break;
+                matching += !record.empty() && e.evaluate(record, t.style) == entry.key;
             }
         }
+        if (!real || matching * 2 < sample.size())
+            t.styleRefusal = tagText(m.name) +
+                             " har datonøkler i et annet format enn dette programmet skriver.";
     }
     t.styleChecked = true;
 }
@@ -179,6 +181,27 @@ std::optional<std::string> MdxIndex::keyForRecord(const IndexedTag& t,
     return t.expression->evaluate(record, t.style);
 }
 
+bool MdxIndex::holdsRecord(std::uint32_t recno, std::span<const std::uint8_t> record) {
+    for (const auto& t : tags_) {
+        const MdxTag* m = file_.findTag(t.name);
+        if (!t.expression || m == nullptr) continue;
+        const std::string key = t.expression->evaluate(record, t.style);
+        FileNodes nodes(file_, *m);
+        TreeWalker walker(nodes, m->shape, path());
+        TreePath p = walker.descend(m->root(), key);
+        bool found = false;
+        for (bool more = true; more && !found;) {
+            const Node& leaf = walker.leaf(p);
+            std::size_t i = p.back().index;
+            for (; i < leaf.entries.size() && m->shape.compare(leaf.entries[i].key, key) == 0; ++i)
+                found = found || leaf.entries[i].pointer == recno;
+            more = !found && i == leaf.entries.size() && walker.nextLeaf(p);
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
 std::string MdxIndex::refusal() const {
     if (!file_.writable()) return "Indeksen er åpnet bare for lesing.";
     if (!indexRefusal_.empty()) return indexRefusal_;
@@ -226,12 +249,12 @@ void IndexWrite::change(std::uint32_t recno, std::span<const std::uint8_t> befor
         const IndexedTag& t = index_.tags_[i];
         std::string oldKey = t.expression->evaluate(before, t.style);
         std::string newKey = t.expression->evaluate(after, t.style);
-        if (oldKey == newKey) continue;
-        if (!editor(i).remove(oldKey, recno))
-            throw EngineError(ErrorKind::Corrupt, index_.path(),
-                              "Indeksen er skadet: " + tagText(t.name) + " mangler post " +
-                                  std::to_string(recno) + ".");
-        editor(i).insert(newKey, recno);
+        TagEditor& e = editor(i);
+        if (oldKey == newKey && e.contains(newKey, recno)) continue;
+        // An entry under another key, or none, is what a write that died between the table
+        // and the index leaves behind: this write puts it right.
+        if (!e.remove(oldKey, recno)) e.removeRecord(recno);
+        e.insert(newKey, recno);
     }
 }
 

@@ -60,6 +60,9 @@ public:
     // Takes the index lock (waiting a little), re-reads the headers and checks every tag.
     std::unique_ptr<IndexWrite> beginWrite();
 
+    // True when every tag holds (the record's key, recno), found by key; reads only.
+    bool holdsRecord(std::uint32_t recno, std::span<const std::uint8_t> record);
+
     // Rises with every write we commit, so that cursors know to find their place again.
     std::uint64_t generation() const { return generation_; }
 

@@ -35,6 +35,7 @@ std::uint32_t TagEditor::newNode(Node n) {
 
 void TagEditor::release(std::uint32_t page) {
     write_.release(page);
+    ++released_;
     dirty_.erase(page);
     nodes_.erase(page);
 }
@@ -128,12 +129,12 @@ void TagEditor::splitUpwards(const TreePath& path, std::size_t level) {
         bool leaf = n.leaf;
         std::uint32_t leftPage = path[level].page;
         std::uint32_t rightPage = newNode(std::move(right));
-        if (level == 0) {
+        if (level == 0) {  // the root keeps its page; both halves go below it
             Node top;
             top.leaf = false;
-            top.entries.push_back({leftPage, leftHighest});
+            top.entries.push_back({newNode(std::move(n)), leftHighest});
             top.lastChild = rightPage;
-            root_ = newNode(std::move(top));
+            nodes_.at(leftPage) = std::move(top);
             return;
         }
         Node& parent = change(path, level - 1);
@@ -151,7 +152,7 @@ void TagEditor::splitUpwards(const TreePath& path, std::size_t level) {
     }
 }
 
-bool TagEditor::remove(std::string_view key, std::uint32_t recno) {
+std::optional<TreePath> TagEditor::find(std::string_view key, std::uint32_t recno) {
     TreeWalker walker(*this, tag_.shape, file_.path());
     TreePath path = walker.descend(root_, key);
     verify(path);
@@ -160,25 +161,61 @@ bool TagEditor::remove(std::string_view key, std::uint32_t recno) {
         std::size_t& i = path.back().index;
         for (; i < leaf.entries.size(); ++i) {
             int c = tag_.shape.compare(leaf.entries[i].key, key);
-            if (c > 0) return false;
-            if (c == 0 && leaf.entries[i].pointer == recno) break;
+            if (c > 0) return std::nullopt;
+            if (c == 0 && leaf.entries[i].pointer == recno) return path;
         }
-        if (i < leaf.entries.size()) break;
-        if (!walker.nextLeaf(path)) return false;
+        if (!walker.nextLeaf(path)) return std::nullopt;
         verify(path);
     }
+}
+
+std::optional<TreePath> TagEditor::findRecord(std::uint32_t recno) {
+    TreeWalker walker(*this, tag_.shape, file_.path());
+    TreePath path = walker.descendEdge(root_, false);
+    for (std::uint32_t leaves = 0; leaves <= file_.pagesOnDisk(); ++leaves) {
+        const Node& leaf = node(path.back().page);
+        for (std::size_t i = 0; i < leaf.entries.size(); ++i)
+            if (leaf.entries[i].pointer == recno) {
+                path.back().index = i;
+                verify(path);
+                return path;
+            }
+        if (!walker.nextLeaf(path)) return std::nullopt;
+    }
+    throw EngineError(ErrorKind::Corrupt, file_.path(),
+                      "Indeksen er skadet: taggen «" + tag_.name + "» bruker samme side flere ganger.");
+}
+
+bool TagEditor::contains(std::string_view key, std::uint32_t recno) {
+    return find(key, recno).has_value();
+}
+
+bool TagEditor::remove(std::string_view key, std::uint32_t recno) {
+    auto found = find(key, recno);
+    if (!found) return false;
+    removeAt(*found);
+    return true;
+}
+
+bool TagEditor::removeRecord(std::uint32_t recno) {
+    auto found = findRecord(recno);
+    if (!found) return false;
+    removeAt(*found);
+    return true;
+}
+
+void TagEditor::removeAt(const TreePath& path) {
     std::size_t level = path.size() - 1;
     std::size_t at = path.back().index;
     Node& leaf = change(path, level);
     leaf.entries.erase(leaf.entries.begin() + static_cast<std::ptrdiff_t>(at));
-    if (level == 0) return true;
+    if (level == 0) return;
     if (leaf.entries.empty()) {
         removeEmpty(path, level);
         collapseRoot();
     } else if (at == leaf.entries.size()) {
         setHighest(path, level, leaf.entries.back().key);
     }
-    return true;
 }
 
 void TagEditor::removeEmpty(const TreePath& path, std::size_t level) {
@@ -211,25 +248,54 @@ void TagEditor::collapseRoot() {
         const Node& top = node(root_);
         if (top.leaf || !top.entries.empty()) return;
         std::uint32_t child = top.lastChild;
-        release(root_);
-        root_ = child;
+        Node only = node(child);
+        release(child);
+        nodes_.at(root_) = std::move(only);  // the root keeps its page
+        dirty_[root_] = 0;
         changed_ = true;
     }
 }
 
+// Every changed node but the root moves to a block of its own, and so does every node above a
+// moved one, up to the root, which is rewritten in place once all below it is on disk. Until
+// then the tree on disk is the old one, whole; the blocks left behind are freed after the tag
+// header. Only nodes read during this change can have changed, so only they are visited.
+std::uint32_t TagEditor::relocate(std::uint32_t page) {
+    Node& n = nodes_.at(page);
+    bool changed = dirty_.count(page) != 0;
+    if (!n.leaf) {
+        for (std::size_t i = 0; i < n.childCount(); ++i) {
+            std::uint32_t c = n.child(i);
+            if (!nodes_.count(c)) continue;
+            std::uint32_t moved = relocate(c);
+            if (moved == c) continue;
+            (i < n.entries.size() ? n.entries[i].pointer : n.lastChild) = moved;
+            changed = true;
+        }
+    }
+    if (!changed) return page;
+    if (page == root_ || write_.isNew(page)) {
+        write_.stageNode(page, encodeNode(n, tag_.shape), page == root_ ? 0 : 1);
+        return page;
+    }
+    std::uint32_t fresh = write_.allocate();
+    ++allocated_;
+    write_.stageNode(fresh, encodeNode(n, tag_.shape), 1);
+    release(page);
+    return fresh;
+}
+
 void TagEditor::finish() {
     if (!changed_) return;
-    for (const auto& [page, depth] : dirty_)
-        write_.stageNode(page, encodeNode(nodes_.at(page), tag_.shape), depth);
+    relocate(root_);
     auto h = tag_.header;
-    std::uint32_t oldRoot = tag_.root();
-    put32(h, tag::kRoot, root_);
-    put32(h, tag::kPagesUsed, get32(h, tag::kPagesUsed) + allocated_ * file_.pagesPerBlock());
+    const std::uint32_t ppb = file_.pagesPerBlock();
+    std::int64_t used = static_cast<std::int64_t>(get32(h, tag::kPagesUsed)) +
+                        (static_cast<std::int64_t>(allocated_) - released_) * ppb;
+    put32(h, tag::kPagesUsed, static_cast<std::uint32_t>(std::max<std::int64_t>(used, ppb)));
     h[tag::kChangeCounter] = static_cast<std::uint8_t>(h[tag::kChangeCounter] + 1);
     const Node& top = node(root_);
     h[tag::kHasKeys] = top.leaf && top.entries.empty() ? 0 : 1;
-    if (get32(h, tag::kFirstNode) == oldRoot) put32(h, tag::kFirstNode, root_);
-    if (get32(h, tag::kLastNode) == oldRoot) put32(h, tag::kLastNode, root_);
     write_.stageTagHeader(tag_.headerPage, std::move(h));
 }
 

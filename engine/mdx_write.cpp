@@ -27,18 +27,11 @@ std::uint32_t MdxWrite::allocate() {
     std::uint32_t ppb = file_.pagesPerBlock();
     std::uint32_t page = get32(header_, header::kFirstFree);
     if (page != 0) {
-        std::uint32_t next;
-        if (auto f = freed_.find(page); f != freed_.end()) {
-            next = f->second;
-            freed_.erase(f);
-        } else {
-            if (fresh_.count(page) || nodes_.count(page) || page < kHeaderPages ||
-                page >= file_.pagesOnDisk() || file_.pagesOnDisk() - page < ppb)
-                throw EngineError(ErrorKind::Corrupt, file_.path(),
-                                  "Indeksen er skadet: kjeden av frie blokker er ødelagt.");
-            next = get32(file_.readBlock(page), node::kFreeLink);
-        }
-        put32(header_, header::kFirstFree, next);
+        if (fresh_.count(page) || page < kHeaderPages || page >= file_.pagesOnDisk() ||
+            file_.pagesOnDisk() - page < ppb)
+            throw EngineError(ErrorKind::Corrupt, file_.path(),
+                              "Indeksen er skadet: kjeden av frie blokker er ødelagt.");
+        put32(header_, header::kFirstFree, get32(file_.readBlock(page), node::kFreeLink));
     } else {
         // Past every block on disk: one another writer put there before it died, without the
         // header that counts it, may already be pointed to.
@@ -53,9 +46,7 @@ std::uint32_t MdxWrite::allocate() {
 
 void MdxWrite::release(std::uint32_t page) {
     nodes_.erase(page);
-    fresh_.erase(page);
-    freed_[page] = get32(header_, header::kFirstFree);
-    put32(header_, header::kFirstFree, page);
+    released_.push_back(page);
 }
 
 void MdxWrite::stageNode(std::uint32_t page, std::vector<std::uint8_t> block, int depth) {
@@ -80,14 +71,18 @@ void MdxWrite::commit() {
     std::stable_sort(changed.begin(), changed.end(),
                      [](const auto& a, const auto& b) { return a.second->depth > b.second->depth; });
     for (const auto& [page, staged] : changed) f.writeAt(offset(page), staged->block);
-    for (const auto& [page, next] : freed_) {
-        std::vector<std::uint8_t> block(file_.blockBytes(), 0);
-        put32(block, node::kFreeLink, next);
-        f.writeAt(offset(page), block);
-    }
-    if (!changed.empty() || !freed_.empty()) f.sync();
+    if (!changed.empty()) f.sync();
 
     for (const auto& [page, block] : tagHeaders_) f.writeAt(offset(page), block);
+    if (!tagHeaders_.empty()) f.sync();
+
+    // Only now that no tag points to them do the blocks left behind join the free chain.
+    for (std::uint32_t page : released_) {
+        std::vector<std::uint8_t> block(file_.blockBytes(), 0);
+        put32(block, node::kFreeLink, get32(header_, header::kFirstFree));
+        put32(header_, header::kFirstFree, page);
+        f.writeAt(offset(page), block);
+    }
     putIndexDate(std::span(header_).subspan(header::kUpdated, 3));
     f.writeAt(0, header_);
     f.sync();

@@ -1,6 +1,7 @@
 // One change of an .mdx file, gathered in memory and then written in a safe order: new blocks
-// first, then changed nodes from the leaves up, freed blocks, the tag headers and the file header
-// last, with a sync after each group. Blocks come from the free chain before the file grows.
+// first, then changed blocks in place (from the leaves up), then the tag headers, then the freed
+// blocks and the file header, with a sync after each group. New blocks come from the free chain
+// before the file grows; blocks freed by this change are not handed out again by it.
 // REQUIRES: the index lock is held and the MdxFile was reloaded under it.
 #pragma once
 
@@ -18,7 +19,7 @@ public:
     explicit MdxWrite(MdxFile& file);
 
     std::uint32_t allocate();                  // a block that nothing points to yet
-    void release(std::uint32_t page);          // onto the free chain
+    void release(std::uint32_t page);          // onto the free chain, once the change is written
     bool isNew(std::uint32_t page) const { return fresh_.count(page) != 0; }
     std::uint32_t pagesInFile() const;
 
@@ -26,7 +27,7 @@ public:
     void stageNode(std::uint32_t page, std::vector<std::uint8_t> block, int depth);
     void stageTagHeader(std::uint32_t page, std::vector<std::uint8_t> block);
 
-    bool empty() const { return nodes_.empty() && tagHeaders_.empty() && freed_.empty(); }
+    bool empty() const { return nodes_.empty() && tagHeaders_.empty() && released_.empty(); }
     // Writes everything and syncs. The file header gets today's date.
     void commit();
 
@@ -34,7 +35,7 @@ private:
     MdxFile& file_;
     std::vector<std::uint8_t> header_;
     std::set<std::uint32_t> fresh_;
-    std::map<std::uint32_t, std::uint32_t> freed_;  // page -> next free page
+    std::vector<std::uint32_t> released_;
     struct Staged {
         std::vector<std::uint8_t> block;
         int depth;

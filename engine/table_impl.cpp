@@ -48,6 +48,20 @@ TableImpl::TableImpl(FileSystem& fs, const std::string& dbfPath, TableOptions op
     };
     index_ = std::make_unique<MdxIndex>(fs, mdxPath, dbf_.fields(), dbf_.layout()->codePage,
                                         dbf_.header().languageDriver, writable, reader);
+    if (writable && index_->refusal().empty()) healLastRecord();
+}
+
+// A write that died after the record reached the table and before the index did leaves the
+// newest record out of the index (an append) or under its old key: put it right on opening,
+// so that the row is neither lost from date order nor shown in the wrong place.
+void TableImpl::healLastRecord() {
+    const std::uint32_t last = dbf_.recordCount();
+    if (last == 0) return;
+    Record record = dbf_.readRecord(last);
+    if (index_->holdsRecord(last, record.bytes())) return;
+    auto write = index_->beginWrite();
+    write->change(last, record.bytes(), record.bytes());
+    write->commit();
 }
 
 std::vector<std::string> TableImpl::tagNames() const {

@@ -43,6 +43,7 @@ public:
 
 private:
     void requireWritable() const;
+    void healLastRecord();
 
     DbfFile dbf_;
     std::unique_ptr<MdxIndex> index_;

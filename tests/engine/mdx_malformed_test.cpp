@@ -85,7 +85,7 @@ TEST_F(MalformedIndex, EachDamageGivesOneClearErrorAndChangesNothing) {
              put32(b, at(root(b)) + 8, second);
              put32(b, at(root(b)) + 20, first);
          },
-         "rekkefølge"},
+         "feil plass i treet"},
         {"key length not fitting the type", [](Bytes& b) { put16(b, kTagHeader + 12, 9); },
          "nøkkellengde 9"},
         {"more keys than a block holds", [](Bytes& b) { put16(b, kTagHeader + 14, 90); },

@@ -113,7 +113,6 @@ TEST_P(TableModel, RandomWritesKeepEveryTagInStepThroughSplitsAndFreeBlocks) {
     EXPECT_GE(datoDepth(), GetParam() == 1 ? 3 : 2) << "root splits";
 
     // Move every record of the first month to the far end: its leaves empty and are freed.
-    EXPECT_EQ(firstFree(), 0u);
     for (auto [recno, key] : std::map<std::uint32_t, std::int64_t>(keys))
         if (key != 0 && key < toJulianDay({2024, 2, 1})) changeDate(recno, Date{2030, 1, 1});
     verify("after moving January");
