@@ -79,8 +79,8 @@ std::optional<KeyExpression> KeyExpression::parse(std::string_view text,
 
 std::string KeyExpression::evaluate(std::span<const std::uint8_t> record,
                                     const KeyStyle& style) const {
-    auto stored = record.subspan(static_cast<std::size_t>(offset_),
-                                 static_cast<std::size_t>(width_));
+    auto stored =
+        record.subspan(static_cast<std::size_t>(offset_), static_cast<std::size_t>(width_));
     return keyOfField(stored, style);
 }
 
@@ -98,15 +98,18 @@ std::string KeyExpression::keyOfField(std::span<const std::uint8_t> stored,
                 if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
             return key;
         }
-        case Kind::Field: break;
+        case Kind::Field:
+            break;
     }
     switch (type_) {
-        case KeyType::Date: return dateKey(storedDate(stored));
+        case KeyType::Date:
+            return dateKey(storedDate(stored));
         case KeyType::Numeric: {
             auto key = numericKey(text, style.numericLengthBits);
             return key ? *key : *numericKey("", style.numericLengthBits);
         }
-        case KeyType::Character: break;
+        case KeyType::Character:
+            break;
     }
     return characterKey(text, length_);
 }

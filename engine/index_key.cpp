@@ -41,7 +41,8 @@ int compareKeys(KeyType type, std::string_view a, std::string_view b) {
             if (c == 0) c = compareBytes(a.substr(2), b.substr(2));
             return ca < 0 ? -c : c;
         }
-        case KeyType::Character: break;
+        case KeyType::Character:
+            break;
     }
     return compareBytes(a, b);
 }

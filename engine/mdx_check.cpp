@@ -66,8 +66,8 @@ private:
                 fault(where + ": tom node på side " + std::to_string(page) + ".");
             for (const auto& e : n.entries) {
                 if (previous_ && tag_->shape.compare(*previous_, e.key) > 0)
-                    fault(where + ": nøklene står ikke i rekkefølge (side " +
-                          std::to_string(page) + ").");
+                    fault(where + ": nøklene står ikke i rekkefølge (side " + std::to_string(page) +
+                          ").");
                 previous_ = e.key;
                 onEntry(e.pointer, e.key);
             }
@@ -98,7 +98,8 @@ void checkIndex(TableImpl& table, MdxIndex& index, CheckReport& report,
     MdxFile& file = index.file();
     std::set<std::uint32_t> used;
     Checker checker(report, file, used);
-    for (const auto& tag : file.tags()) checker.usePage(tag.headerPage, "Taggen «" + tag.name + "»");
+    for (const auto& tag : file.tags())
+        checker.usePage(tag.headerPage, "Taggen «" + tag.name + "»");
     for (const auto& tag : file.tags()) {
         const IndexedTag* info = index.tag(tag.name);
         const std::string where = "Taggen «" + tag.name + "»";

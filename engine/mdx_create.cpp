@@ -89,8 +89,7 @@ std::uint32_t buildTree(const std::vector<NodeEntry>& entries, const TagShape& s
 }  // namespace
 
 std::string createProductionIndex(FileSystem& fs, const std::string& dbfPath,
-                                  const std::vector<TagSpec>& tags,
-                                  std::uint32_t pagesPerBlock) {
+                                  const std::vector<TagSpec>& tags, std::uint32_t pagesPerBlock) {
     const std::uint32_t blockBytes = pagesPerBlock * kPageBytes;
     DbfFile dbf(fs, dbfPath, DbfOptions{.readOnly = true});
     std::filesystem::path p(dbfPath);

@@ -47,9 +47,9 @@ bool MdxCursor::take() {
     if (hasPrevious_) {
         int c = tag_.shape.compare(key_, e.key);
         if (forward_ ? c > 0 : c < 0)
-            throw EngineError(ErrorKind::Corrupt, index_.path(),
-                              "Indeksen er skadet: nøklene i taggen «" + tag_.name +
-                                  "» står ikke i rekkefølge.");
+            throw EngineError(
+                ErrorKind::Corrupt, index_.path(),
+                "Indeksen er skadet: nøklene i taggen «" + tag_.name + "» står ikke i rekkefølge.");
     }
     key_ = e.key;
     recno_ = e.pointer;
@@ -71,9 +71,9 @@ bool MdxCursor::settle(bool forward) {
             return false;
         }
         if (++leavesVisited_ > limit)
-            throw EngineError(ErrorKind::Corrupt, index_.path(),
-                              "Indeksen er skadet: taggen «" + tag_.name +
-                                  "» bruker samme side flere ganger.");
+            throw EngineError(
+                ErrorKind::Corrupt, index_.path(),
+                "Indeksen er skadet: taggen «" + tag_.name + "» bruker samme side flere ganger.");
     }
 }
 

@@ -30,8 +30,8 @@ public:
 
 private:
     const Node& node(std::uint32_t page) override;
-    void restart();                       // fresh headers and no cached nodes
-    bool settle(bool forward);            // onto a real entry from path_, skipping empty leaves
+    void restart();             // fresh headers and no cached nodes
+    bool settle(bool forward);  // onto a real entry from path_, skipping empty leaves
     bool step(bool forward);
     bool seekKey(const std::string& key);  // first entry at or after key
     bool findAfter(bool forward);          // back to our place after a write, one step on

@@ -27,9 +27,12 @@ std::string upper(std::string_view s) {
 
 bool validKeyLength(KeyType type, int length) {
     switch (type) {
-        case KeyType::Date: return length == kDateKeyLength;
-        case KeyType::Numeric: return length == kNumericKeyLength;
-        case KeyType::Character: return length >= 1 && length <= kMaxCharacterKeyLength;
+        case KeyType::Date:
+            return length == kDateKeyLength;
+        case KeyType::Numeric:
+            return length == kNumericKeyLength;
+        case KeyType::Character:
+            return length >= 1 && length <= kMaxCharacterKeyLength;
     }
     return false;
 }
@@ -108,8 +111,7 @@ MdxTag MdxFile::readTag(int slotIndex, std::span<const std::uint8_t> s) {
     const auto& h = t.header;
     char type = static_cast<char>(h[tag::kKeyType]);
     if (type == 'F') type = 'N';
-    if (type != 'C' && type != 'N' && type != 'D')
-        corrupt(tagName + "har ukjent nøkkeltype.");
+    if (type != 'C' && type != 'N' && type != 'D') corrupt(tagName + "har ukjent nøkkeltype.");
     auto& shape = t.shape;
     shape.type = static_cast<KeyType>(type);
     shape.keyLength = get16(h, tag::kKeyLength);

@@ -15,9 +15,9 @@
 namespace tavrin::engine {
 
 struct MdxTag {
-    int slot = 0;                  // 1-based slot in the tag table
-    std::string name;              // upper case as stored
-    std::uint32_t headerPage = 0;  // the tag header block
+    int slot = 0;                      // 1-based slot in the tag table
+    std::string name;                  // upper case as stored
+    std::uint32_t headerPage = 0;      // the tag header block
     std::vector<std::uint8_t> header;  // the whole tag header block, left-overs included
     std::string expression;
     std::string forExpression;

@@ -37,8 +37,11 @@ std::string tagText(const std::string& name) { return "Taggen «" + name + "»";
 MdxIndex::MdxIndex(FileSystem& fs, const std::string& path, const std::vector<FieldInfo>& fields,
                    CodePage codePage, std::uint8_t tableLanguage, bool writable,
                    RecordReader reader)
-    : fields_(fields), codePage_(codePage), tableLanguage_(tableLanguage),
-      reader_(std::move(reader)), file_(fs, path, writable) {
+    : fields_(fields),
+      codePage_(codePage),
+      tableLanguage_(tableLanguage),
+      reader_(std::move(reader)),
+      file_(fs, path, writable) {
     describeTags();
 }
 
@@ -68,12 +71,12 @@ void MdxIndex::describeTags() {
         if (m.hasFor)
             t.refusal = tagText(m.name) + " har en FOR-betingelse, som ikke støttes.";
         else if (!t.expression)
-            t.refusal = tagText(m.name) + " har uttrykket «" + m.expression +
-                        "», som ikke støttes.";
+            t.refusal =
+                tagText(m.name) + " har uttrykket «" + m.expression + "», som ikke støttes.";
         else if (t.expression->type() != m.shape.type ||
                  t.expression->length() != m.shape.keyLength)
-            t.refusal = tagText(m.name) + " passer ikke til feltet i uttrykket «" +
-                        m.expression + "».";
+            t.refusal =
+                tagText(m.name) + " passer ikke til feltet i uttrykket «" + m.expression + "».";
         else if (m.unique)
             t.refusal = tagText(m.name) + " er unik, noe som ikke støttes.";
         // Without keys for every record, or with keys of another shape, we cannot make them.
@@ -119,16 +122,16 @@ void MdxIndex::checkStyle(IndexedTag& t, const MdxTag& m) {
         bool real = true;
         for (const auto& entry : sample) {
             double v = dateKeyValue(entry.key);
-            real = real && (v == 0.0 || (v == std::floor(v) && v >= kFirstRealDay &&
-                                         v <= kLastRealDay));
+            real = real &&
+                   (v == 0.0 || (v == std::floor(v) && v >= kFirstRealDay && v <= kLastRealDay));
             if (real && reader_) {
                 auto record = reader_(entry.pointer);
                 matching += !record.empty() && e.evaluate(record, t.style) == entry.key;
             }
         }
         if (!real || matching * 2 < sample.size())
-            t.styleRefusal = tagText(m.name) +
-                             " har datonøkler i et annet format enn dette programmet skriver.";
+            t.styleRefusal =
+                tagText(m.name) + " har datonøkler i et annet format enn dette programmet skriver.";
     }
     t.styleChecked = true;
 }
@@ -142,17 +145,16 @@ std::optional<std::string> MdxIndex::keyForValue(const IndexedTag& t, const Valu
             const KeyExpression& e = *t.expression;
             const FieldInfo& f = fields_[e.field()];
             if (f.type == 'C' && std::holds_alternative<std::string>(value)) {
-                std::string key =
-                    characterKey(encodeText(std::get<std::string>(value), codePage_, path()), length);
+                std::string key = characterKey(
+                    encodeText(std::get<std::string>(value), codePage_, path()), length);
                 if (e.kind() == KeyExpression::Kind::Upper)
                     for (auto& c : key)
                         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
                 return key;
             }
             std::string stored = encodeField(f, value, codePage_, path());
-            return e.keyOfField({reinterpret_cast<const std::uint8_t*>(stored.data()),
-                                 stored.size()},
-                                t.style);
+            return e.keyOfField(
+                {reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size()}, t.style);
         }
         switch (m->shape.type) {
             case KeyType::Date:
@@ -213,8 +215,7 @@ std::string MdxIndex::refusal() const {
 std::unique_ptr<IndexWrite> MdxIndex::beginWrite() {
     auto refuse = [this] {
         if (auto why = refusal(); !why.empty())
-            throw EngineError(ErrorKind::Unsupported, path(),
-                              why + " Tabellen kan bare leses.");
+            throw EngineError(ErrorKind::Unsupported, path(), why + " Tabellen kan bare leses.");
     };
     refuse();
     ByteLock lock = ByteLock::acquire(file_.file(), mdx::kLockOffset, LockRetry{},
@@ -226,8 +227,7 @@ std::unique_ptr<IndexWrite> MdxIndex::beginWrite() {
 }
 
 IndexWrite::IndexWrite(MdxIndex& index, ByteLock lock)
-    : index_(index), lock_(std::move(lock)), write_(index.file_),
-      editors_(index.tags_.size()) {}
+    : index_(index), lock_(std::move(lock)), write_(index.file_), editors_(index.tags_.size()) {}
 
 TagEditor& IndexWrite::editor(std::size_t i) {
     if (!editors_[i])

@@ -23,8 +23,9 @@ Node decodeNode(std::span<const std::uint8_t> block, const TagShape& shape, std:
     const std::size_t g = static_cast<std::size_t>(shape.groupLength);
     std::uint32_t n = get32(block, node::kCount);
     if (n > static_cast<std::uint32_t>(shape.maxKeys))
-        corrupt(file, page, "har " + std::to_string(n) + " nøkler, flere enn " +
-                                std::to_string(shape.maxKeys) + " som er mest.");
+        corrupt(file, page,
+                "har " + std::to_string(n) + " nøkler, flere enn " + std::to_string(shape.maxKeys) +
+                    " som er mest.");
     if (node::kEntries + g * n + 4 > block.size()) corrupt(file, page, "går ut over blokken.");
     Node result;
     std::uint32_t last = get32(block, node::kEntries + g * n);

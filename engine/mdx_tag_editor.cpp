@@ -53,8 +53,7 @@ void TagEditor::verify(const TreePath& path) {
             (high && s.compare(child.entries.back().key, *high) > 0))
             throw EngineError(ErrorKind::Corrupt, file_.path(),
                               "Indeksen er skadet: taggen «" + tag_.name + "» har side " +
-                                  std::to_string(path[l + 1].page) +
-                                  " på feil plass i treet.");
+                                  std::to_string(path[l + 1].page) + " på feil plass i treet.");
     }
 }
 
@@ -104,8 +103,8 @@ void TagEditor::setHighest(const TreePath& path, std::size_t level, const std::s
 void TagEditor::splitUpwards(const TreePath& path, std::size_t level) {
     for (;;) {
         Node& n = change(path, level);
-        std::size_t limit = static_cast<std::size_t>(n.leaf ? tag_.shape.maxKeys
-                                                            : tag_.shape.maxKeys - 1);
+        std::size_t limit =
+            static_cast<std::size_t>(n.leaf ? tag_.shape.maxKeys : tag_.shape.maxKeys - 1);
         if (n.entries.size() <= limit) return;
         Node right;
         right.leaf = n.leaf;
@@ -182,8 +181,9 @@ std::optional<TreePath> TagEditor::findRecord(std::uint32_t recno) {
             }
         if (!walker.nextLeaf(path)) return std::nullopt;
     }
-    throw EngineError(ErrorKind::Corrupt, file_.path(),
-                      "Indeksen er skadet: taggen «" + tag_.name + "» bruker samme side flere ganger.");
+    throw EngineError(
+        ErrorKind::Corrupt, file_.path(),
+        "Indeksen er skadet: taggen «" + tag_.name + "» bruker samme side flere ganger.");
 }
 
 bool TagEditor::contains(std::string_view key, std::uint32_t recno) {

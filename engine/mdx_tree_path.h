@@ -40,7 +40,9 @@ public:
     bool nextLeaf(TreePath& path);   // to entry 0 of the next leaf; false at the end
     bool priorLeaf(TreePath& path);  // to the last entry of the prior leaf; false at the start
 
-    const Node& at(const TreePath& path, std::size_t level) { return source_.node(path[level].page); }
+    const Node& at(const TreePath& path, std::size_t level) {
+        return source_.node(path[level].page);
+    }
     const Node& leaf(const TreePath& path) { return source_.node(path.back().page); }
     const TagShape& shape() const { return shape_; }
 

@@ -68,8 +68,9 @@ void MdxWrite::commit() {
     std::vector<std::pair<std::uint32_t, const Staged*>> changed;
     for (const auto& [page, staged] : nodes_)
         if (!fresh_.count(page)) changed.emplace_back(page, &staged);
-    std::stable_sort(changed.begin(), changed.end(),
-                     [](const auto& a, const auto& b) { return a.second->depth > b.second->depth; });
+    std::stable_sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) {
+        return a.second->depth > b.second->depth;
+    });
     for (const auto& [page, staged] : changed) f.writeAt(offset(page), staged->block);
     if (!changed.empty()) f.sync();
 

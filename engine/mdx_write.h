@@ -18,8 +18,8 @@ class MdxWrite {
 public:
     explicit MdxWrite(MdxFile& file);
 
-    std::uint32_t allocate();                  // a block that nothing points to yet
-    void release(std::uint32_t page);          // onto the free chain, once the change is written
+    std::uint32_t allocate();          // a block that nothing points to yet
+    void release(std::uint32_t page);  // onto the free chain, once the change is written
     bool isNew(std::uint32_t page) const { return fresh_.count(page) != 0; }
     std::uint32_t pagesInFile() const;
 

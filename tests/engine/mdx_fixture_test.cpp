@@ -80,9 +80,14 @@ TEST_F(DbaseFixture, SeekFindsFirstKeyAtOrAfterValue) {
         std::uint32_t recno;  // 0: none
     };
     const Case cases[] = {
-        {"TEST2", 15.0, 3}, {"TEST2", 16.0, 2},        {"TEST2", -5.5, 1},   {"TEST2", 21.0, 0},
-        {"TEST1", std::string("test"), 1}, {"TEST1", std::string("0"), 3},
-        {"TEST1", std::string("test2"), 2}, {"TEST1", std::string("u"), 0},
+        {"TEST2", 15.0, 3},
+        {"TEST2", 16.0, 2},
+        {"TEST2", -5.5, 1},
+        {"TEST2", 21.0, 0},
+        {"TEST1", std::string("test"), 1},
+        {"TEST1", std::string("0"), 3},
+        {"TEST1", std::string("test2"), 2},
+        {"TEST1", std::string("u"), 0},
     };
     for (const auto& c : cases) {
         auto cursor = table->cursor(c.tag);

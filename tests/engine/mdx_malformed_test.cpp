@@ -69,8 +69,8 @@ TEST_F(MalformedIndex, EachDamageGivesOneClearErrorAndChangesNothing) {
         {"root outside the file", [](Bytes& b) { put32(b, kTagHeader, 9999); }, "utenfor"},
         {"child outside the file", [](Bytes& b) { put32(b, at(root(b)) + 8, 9999); }, "utenfor"},
         {"odd child page", [](Bytes& b) { put32(b, at(root(b)) + 8, 2); }, "utenfor"},
-        {"key count over the maximum",
-         [](Bytes& b) { put32(b, at(child(b, 0)), 85); }, "flere enn 84"},
+        {"key count over the maximum", [](Bytes& b) { put32(b, at(child(b, 0)), 85); },
+         "flere enn 84"},
         {"a page that is its own child", [](Bytes& b) { put32(b, at(root(b)) + 8, root(b)); },
          "løkke"},
         {"keys out of order in a leaf",
@@ -88,10 +88,9 @@ TEST_F(MalformedIndex, EachDamageGivesOneClearErrorAndChangesNothing) {
          "feil plass i treet"},
         {"key length not fitting the type", [](Bytes& b) { put16(b, kTagHeader + 12, 9); },
          "nøkkellengde 9"},
-        {"more keys than a block holds", [](Bytes& b) { put16(b, kTagHeader + 14, 90); },
-         "rommer"},
-        {"file shorter than its header says",
-         [](Bytes& b) { put32(b, 32, get32(b, 32) + 2); }, "kortere"},
+        {"more keys than a block holds", [](Bytes& b) { put16(b, kTagHeader + 14, 90); }, "rommer"},
+        {"file shorter than its header says", [](Bytes& b) { put32(b, 32, get32(b, 32) + 2); },
+         "kortere"},
         {"free chain outside the file", [](Bytes& b) { put32(b, 36, 77777); }, "utenfor"},
         {"unknown version", [](Bytes& b) { b[0] = 9; }, "versjon"},
         {"truncated to its header", [](Bytes& b) { b.resize(1000); }, "for kort"},
@@ -131,7 +130,8 @@ TEST_F(MalformedIndex, BlocksTheHeaderDoesNotCountYetAreReadAndNeverHandedOutAga
     }
     Bytes died = fs.contents("d/for.mdx");
     std::copy(before.begin(), before.begin() + 48, died.begin());
-    std::copy(before.begin() + kTagHeader, before.begin() + kTagHeader + 8, died.begin() + kTagHeader);
+    std::copy(before.begin() + kTagHeader, before.begin() + kTagHeader + 8,
+              died.begin() + kTagHeader);
     put32(died, kTagHeader, get32(fs.contents("d/for.mdx"), kTagHeader));  // the root it wrote
     fs.put("d/for.mdx", died);
     table.reset();
@@ -157,8 +157,8 @@ TEST_F(MalformedIndex, TagsWeCannotMaintainLetTheTableReadButRefuseEveryWrite) {
         {"FOR condition", [](Bytes& b) { b[kTagHeader + 245] = 1; }, "FOR"},
         {"other expression", [&](Bytes& b) { expression(b, "DATO+1"); }, "DATO+1"},
         {"expression of another type", [&](Bytes& b) { expression(b, "KARNR"); }, "KARNR"},
-        {"date keys of another encoding",
-         [](Bytes& b) { b[at(child(b, 0)) + 12 + 7] ^= 0x01; }, "format"},
+        {"date keys of another encoding", [](Bytes& b) { b[at(child(b, 0)) + 12 + 7] ^= 0x01; },
+         "format"},
     };
     const Bytes good = fs.contents("d/for.mdx");
     const Bytes dbf = fs.contents("d/for.dbf");

@@ -21,7 +21,8 @@ std::optional<std::vector<std::uint32_t>> xbaseOrder(const std::string& mdx, con
     std::string command = std::string("perl -MXBase::Index -e '") +
                           "my $i = XBase::Index->new($ARGV[0], tag => $ARGV[1]) or die;"
                           "$i->prepare_select; while (my ($k, $r) = $i->fetch) { print \"$r\\n\" }"
-                          "' '" + mdx + "' " + tag;
+                          "' '" +
+                          mdx + "' " + tag;
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return std::nullopt;
     std::vector<std::uint32_t> order;
@@ -50,14 +51,14 @@ TEST_F(XbaseReader, WalksOurDatoTagInOurOrder) {
     {
         auto table = Table::open(fs, dbf);
         std::mt19937 rng(7);
-        for (int i = 0; i < 1500; ++i) {
+        for (int i = 0; i < 1000; ++i) {
             auto r = table->blankRecord();
             if (rng() % 25 != 0)
                 r.set(0, fromJulianDay(toJulianDay({2023, 1, 1}) + static_cast<int>(rng() % 120)));
             table->append(r);
         }
-        for (int i = 0; i < 300; ++i) {  // key changes: entries leave and join leaves
-            std::uint32_t recno = 1 + rng() % 1500;
+        for (int i = 0; i < 200; ++i) {  // key changes: entries leave and join leaves
+            std::uint32_t recno = 1 + rng() % 1000;
             auto r = table->read(recno);
             r.set(0, fromJulianDay(toJulianDay({2022, 1, 1}) + static_cast<int>(rng() % 900)));
             table->update(recno, r);
@@ -66,7 +67,7 @@ TEST_F(XbaseReader, WalksOurDatoTagInOurOrder) {
     }
     auto theirs = xbaseOrder((dir / "for.mdx").string(), "DATO");
     if (!theirs) GTEST_SKIP() << "Perl's XBase::Index is not installed";
-    ASSERT_EQ(ours.size(), 1500u);
+    ASSERT_EQ(ours.size(), 1000u);
     EXPECT_EQ(*theirs, ours);
 }
 

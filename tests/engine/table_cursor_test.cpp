@@ -41,8 +41,8 @@ TEST_F(TableCursor, WalksBothWaysAndSeeksFirstKeyAtOrAfter) {
         Value value;
         std::uint32_t recno;
     };
-    const Case cases[] = {{Empty{}, 2},           {Date{2024, 2, 1}, 3}, {Date{2024, 3, 1}, 3},
-                          {Date{2024, 3, 2}, 1},  {Date{2024, 3, 8}, 5}, {Date{2024, 3, 9}, 5},
+    const Case cases[] = {{Empty{}, 2},          {Date{2024, 2, 1}, 3}, {Date{2024, 3, 1}, 3},
+                          {Date{2024, 3, 2}, 1}, {Date{2024, 3, 8}, 5}, {Date{2024, 3, 9}, 5},
                           {Date{2024, 3, 10}, 0}};
     for (const auto& k : cases) {
         EXPECT_EQ(c->seek(k.value), k.recno != 0);

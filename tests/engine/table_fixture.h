@@ -21,8 +21,8 @@ inline std::vector<std::uint8_t> readFixture(const std::string& name) {
 }
 
 inline std::vector<FieldInfo> feedingLogFields() {
-    return {{"DATO", 'D', 8, 0, 0},      {"KARNR", 'C', 4, 0, 0},   {"FORMENGDE", 'N', 10, 2, 0},
-            {"FORTYPE", 'C', 8, 0, 0},   {"UT_ANTALL", 'N', 8, 0, 0}, {"UT_VEKT", 'N', 10, 2, 0},
+    return {{"DATO", 'D', 8, 0, 0},    {"KARNR", 'C', 4, 0, 0},     {"FORMENGDE", 'N', 10, 2, 0},
+            {"FORTYPE", 'C', 8, 0, 0}, {"UT_ANTALL", 'N', 8, 0, 0}, {"UT_VEKT", 'N', 10, 2, 0},
             {"NR", 'N', 10, 2, 0}};
 }
 

@@ -21,7 +21,9 @@ protected:
     void SetUp() override {
         fs.createDirectories("d");
         testing::createFeedingLog(fs, "d/for.dbf",
-                                  {{"DATO", "DATO"}, {"KARNR", "KARNR"}, {"FORMENGDE", "FORMENGDE"},
+                                  {{"DATO", "DATO"},
+                                   {"KARNR", "KARNR"},
+                                   {"FORMENGDE", "FORMENGDE"},
                                    {"TYPE", "UPPER(FORTYPE)"}},
                                   GetParam());
         table = Table::open(fs, "d/for.dbf");
@@ -159,7 +161,8 @@ TEST_P(TableModel, IndexBuiltFromExistingRowsHoldsEveryRowInOrder) {
     for (const auto& [key, recno] : expected) order.push_back(recno);
     auto cursor = built->cursor("DATO");
     EXPECT_EQ(testing::walk(*cursor), order);
-    for (int i = 0; i < 50; ++i) built->append(recordWith(built->blankRecord(), randomDate(0, 400)));
+    for (int i = 0; i < 50; ++i)
+        built->append(recordWith(built->blankRecord(), randomDate(0, 400)));
     report = checkTable(bulk, "b/for.dbf");
     EXPECT_TRUE(report.faults.empty()) << report.faults.front();
 }

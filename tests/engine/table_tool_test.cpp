@@ -29,10 +29,9 @@ void spit(const stdfs::path& p, const std::string& bytes) {
 class ToolOnTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = stdfs::temp_directory_path() / ("tavrin-check-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()
-                                                  ->current_test_info()
-                                                  ->name());
+        dir = stdfs::temp_directory_path() /
+              ("tavrin-check-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         stdfs::remove_all(dir);
         stdfs::create_directories(dir);
     }
