@@ -118,8 +118,10 @@ void TTable::requireWritable() const {
 
 void TTable::checkBrowseMode() {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+    // Text still in an open editor counts: it may be what makes the row changed.
+    requestUpdateRecord();
     if (modified_)
-        Post();
+        postRow();
     else
         Cancel();
 }
@@ -471,6 +473,10 @@ void TTable::Post() {
     requireActive();
     requireEditing();
     requestUpdateRecord();
+    postRow();
+}
+
+void TTable::postRow() {
     if (BeforePost) BeforePost(*this);
     const bool inserting = state_ == TDataSetState::dsInsert;
     const std::uint32_t countBefore = table_->recordCount();

@@ -140,6 +140,7 @@ private:
     void requireEditing() const;
     void requireWritable() const;
     void checkBrowseMode();  // ends a pending edit or insert
+    void postRow();          // Post after the checks and the controls' pending text
     void insertRow(bool append);
     std::uint32_t appendedAnyway(std::uint32_t countBefore) noexcept;  // 0: not written
     void unbind() noexcept;

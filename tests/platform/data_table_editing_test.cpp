@@ -27,6 +27,25 @@ TEST_F(FeedTable, PostTakesInTheTextOfAnOpenEditor) {
     EXPECT_EQ(seen, (Rows{"before 19980101:ed", "after 19980101:ed"}));
 }
 
+TEST_F(FeedTable, MoveTakesInTheTextOfAnOpenEditorBeforeItDecides) {
+    write({"19980101:a", "19980201:b"});
+    TDataSource source;
+    source.SetDataSet(&table);
+    QString editorText;  // empty: no editor open
+    QObject::connect(&source, &TDataSource::updateRecordRequested, [&] {
+        if (!editorText.isEmpty()) karnr.SetText(std::exchange(editorText, QString()));
+    });
+    table.Open();
+    table.Edit();
+    editorText = "ed";  // typed, not yet in the field
+    EXPECT_FALSE(table.Modified());
+    table.Next();
+    EXPECT_EQ(disk(), (Rows{"19980101:ed", "19980201:b"}));
+    table.Edit();
+    table.Prior();  // nothing typed: dropped
+    EXPECT_EQ(disk(), (Rows{"19980101:ed", "19980201:b"}));
+}
+
 TEST_F(FeedTable, EditorTextThatDoesNotConvertStopsThePost) {
     write({"19980101:a"});
     TDataSource source;
