@@ -80,6 +80,9 @@ public:
     virtual void refresh() = 0;                     // re-reads the header: rows others appended
     virtual Record read(std::uint32_t recno) = 0;   // 1-based
     virtual Record blankRecord() const = 0;
+    // The deletion marks of records 1 to recordCount() (element recno - 1), from a few large
+    // sequential reads rather than one read per record.
+    virtual std::vector<bool> deletedMarks() = 0;
 
     // Tag names of the production index, and a cursor over one (NotFound if there is none).
     virtual std::vector<std::string> tagNames() const = 0;

@@ -1,5 +1,6 @@
 #include "engine/table_impl.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/error.h"
@@ -128,6 +129,19 @@ std::uint32_t TableImpl::append(const Record& record) {
 void TableImpl::markDeleted(std::uint32_t recno) {
     requireWritable();
     dbf_.markDeleted(recno);
+}
+
+std::vector<bool> TableImpl::deletedMarks() {
+    constexpr std::size_t kBlockBytes = 1 << 20;
+    const std::uint32_t count = dbf_.recordCount();
+    const std::uint32_t perBlock = static_cast<std::uint32_t>(
+        std::max<std::size_t>(1, kBlockBytes / dbf_.header().recordLength));
+    std::vector<bool> marks(count, false);
+    for (std::uint32_t first = 1; first <= count; first += perBlock) {
+        RecordBlock block = dbf_.readRecords(first, perBlock);
+        for (std::uint32_t i = 0; i < block.size(); ++i) marks[first - 1 + i] = block.deleted(i);
+    }
+    return marks;
 }
 
 }  // namespace tavrin::engine

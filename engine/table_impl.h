@@ -28,6 +28,7 @@ public:
     void refresh() override { dbf_.refreshHeader(); }
     Record read(std::uint32_t recno) override { return dbf_.readRecord(recno); }
     Record blankRecord() const override { return dbf_.blankRecord(); }
+    std::vector<bool> deletedMarks() override;
 
     std::vector<std::string> tagNames() const override;
     std::unique_ptr<TagCursor> cursor(std::string_view tag) override;

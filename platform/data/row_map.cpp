@@ -5,9 +5,12 @@ namespace tavrin::platform {
 std::unique_ptr<RowMap> RowMap::build(engine::Table& table, engine::TagCursor& cursor) {
     auto map = std::make_unique<RowMap>();
     map->rows_.assign(table.recordCount() + 1u, -1);
+    const std::vector<bool> deleted = table.deletedMarks();
     for (bool more = cursor.first(); more; more = cursor.next()) {
         std::uint32_t recno = cursor.recno();
-        if (recno == 0 || table.read(recno).deleted()) continue;
+        // A record the index lists beyond the count read here is read on its own.
+        if (recno == 0) continue;
+        if (recno <= deleted.size() ? deleted[recno - 1] : table.read(recno).deleted()) continue;
         if (recno >= map->rows_.size()) map->rows_.resize(recno + 1u, -1);
         if (map->rows_[recno] >= 0) continue;  // an index that lists a record twice
         map->rows_[recno] = map->count();
