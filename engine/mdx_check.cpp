@@ -65,7 +65,8 @@ private:
             if (n.entries.empty() && depth > 0)
                 fault(where + ": tom node på side " + std::to_string(page) + ".");
             for (const auto& e : n.entries) {
-                if (previous_ && tag_->shape.compare(*previous_, e.key) > 0)
+                if (previous_ && tag_->shape.orderKnown &&
+                    tag_->shape.compare(*previous_, e.key) > 0)
                     fault(where + ": nøklene står ikke i rekkefølge (side " + std::to_string(page) +
                           ").");
                 previous_ = e.key;

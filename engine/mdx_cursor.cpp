@@ -44,7 +44,7 @@ void MdxCursor::restart() {
 bool MdxCursor::take() {
     const Node& leaf = node(path_.back().page);
     const NodeEntry& e = leaf.entries[path_.back().index];
-    if (hasPrevious_) {
+    if (hasPrevious_ && tag_.shape.orderKnown) {
         int c = tag_.shape.compare(key_, e.key);
         if (forward_ ? c > 0 : c < 0)
             throw EngineError(

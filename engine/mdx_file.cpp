@@ -132,6 +132,10 @@ MdxTag MdxFile::readTag(int slotIndex, std::span<const std::uint8_t> s) {
         corrupt(tagName + "har plass til flere nøkler enn blokken rommer.");
     if (!isNodePage(t.root(), shape)) corrupt(tagName + "har sin rot utenfor filen.");
     t.expression = cString(std::span(h).subspan(tag::kExpression, tag::kExpressionLength));
+    // Character keys follow the collation of the language driver. Byte order is that of no
+    // driver or of the "ascii" one (0x57); DTOS keys hold digits, alike in every collation.
+    shape.orderKnown = shape.type != KeyType::Character || language() == 0 || language() == 0x57 ||
+                       upper(t.expression).rfind("DTOS(", 0) == 0;
     t.hasFor = h[tag::kHasFor] != 0;
     if (h.size() >= tag::kForExpression + tag::kExpressionLength)
         t.forExpression =

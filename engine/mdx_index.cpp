@@ -81,6 +81,10 @@ void MdxIndex::describeTags() {
             t.refusal = tagText(m.name) + " er unik, noe som ikke støttes.";
         // Without keys for every record, or with keys of another shape, we cannot make them.
         if (!t.refusal.empty()) t.expression.reset();
+        if (t.refusal.empty() && !m.shape.orderKnown)
+            t.refusal = tagText(m.name) +
+                        " er sortert etter reglene til en språkdriver som dette programmet ikke "
+                        "kjenner.";
         if (t.expression && !t.styleChecked) checkStyle(t, m);
         if (t.refusal.empty()) t.refusal = t.styleRefusal;
         described.push_back(std::move(t));

@@ -40,7 +40,7 @@ Node decodeNode(std::span<const std::uint8_t> block, const TagShape& shape, std:
                      static_cast<std::size_t>(shape.keyLength));
         if (result.leaf ? e.pointer == 0 : !isNodePage(e.pointer, shape))
             corrupt(file, page, "peker til " + std::to_string(e.pointer) + ", utenfor filen.");
-        if (i > 0 && shape.compare(result.entries[i - 1].key, e.key) > 0)
+        if (i > 0 && shape.orderKnown && shape.compare(result.entries[i - 1].key, e.key) > 0)
             corrupt(file, page, "har nøkler i feil rekkefølge.");
     }
     if (!result.leaf && !isNodePage(last, shape))

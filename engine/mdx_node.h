@@ -23,6 +23,9 @@ struct TagShape {
     std::uint32_t blockBytes = 1024;
     std::uint32_t pagesPerBlock = 2;
     std::uint32_t pagesInFile = 0;  // child pages must lie below this
+    // False for character keys sorted by a language driver's collation that we do not know:
+    // their order is then neither checked nor kept by writes, only the bytes are compared.
+    bool orderKnown = true;
 
     int compare(std::string_view a, std::string_view b) const {
         int c = compareKeys(type, a, b);

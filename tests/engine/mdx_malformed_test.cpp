@@ -191,5 +191,37 @@ TEST_F(MalformedIndex, TagsWeCannotMaintainLetTheTableReadButRefuseEveryWrite) {
     }
 }
 
+// A character tag that a Norwegian language driver sorted (Å after Ø, against the bytes): read
+// as it stands, never called damaged, and never written by our byte order.
+TEST(CollatedTag, ReadsInTheFilesOrderAndRefusesWrites) {
+    MemoryFileSystem fs;
+    fs.createDirectories("d");
+    testing::createFeedingLog(fs, "d/for.dbf", {{"DATO", "DATO"}, {"KARNR", "KARNR"}});
+    {
+        auto table = Table::open(fs, "d/for.dbf");
+        for (const char* tank : {"A", "B"}) {
+            auto r = table->blankRecord();
+            r.set(1, std::string(tank));
+            table->append(r);
+        }
+    }
+    Bytes mdx = fs.contents("d/for.mdx");
+    Bytes dbf = fs.contents("d/for.dbf");
+    mdx[31] = dbf[29] = 0x17;  // DB865NO0
+    const std::size_t leaf = at(get32(mdx, 8 * 512));
+    mdx[leaf + 12] = 0xC5;  // record 1 "Å" before record 2 "B" is not byte order
+    fs.put("d/for.mdx", mdx);
+    fs.put("d/for.dbf", dbf);
+    auto table = Table::open(fs, "d/for.dbf");
+    EXPECT_EQ(testing::walk(*table->cursor("KARNR")), (std::vector<std::uint32_t>{1, 2}));
+    try {
+        table->append(table->blankRecord());
+        ADD_FAILURE() << "write allowed";
+    } catch (const EngineError& e) {
+        EXPECT_NE(e.message().find("«KARNR»"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(fs.contents("d/for.mdx"), mdx);
+}
+
 }  // namespace
 }  // namespace tavrin::engine
