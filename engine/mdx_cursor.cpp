@@ -1,6 +1,7 @@
 #include "engine/mdx_cursor.h"
 
 #include "engine/error.h"
+#include "engine/mdx_format.h"
 #include "engine/table.h"
 
 namespace tavrin::engine {
@@ -41,6 +42,12 @@ void MdxCursor::restart() {
     generation_ = index_.generation();
 }
 
+bool MdxCursor::changedElsewhere() {
+    auto header = index_.file().readBlock(tag_.headerPage);
+    return header[mdx::tag::kChangeCounter] != tag_.changeCounter() ||
+           mdx::get32(header, mdx::tag::kRoot) != tag_.root();
+}
+
 bool MdxCursor::take() {
     const Node& leaf = node(path_.back().page);
     const NodeEntry& e = leaf.entries[path_.back().index];
@@ -65,6 +72,8 @@ bool MdxCursor::settle(bool forward) {
     for (;;) {
         const Node& leaf = node(path_.back().page);
         if (path_.back().index < leaf.entries.size()) return take();
+        // The nodes above us may be another user's old ones by now: look before going on.
+        if (hasPrevious_ && changedElsewhere()) return findAfter(forward);
         bool moved = forward ? walker.nextLeaf(path_) : walker.priorLeaf(path_);
         if (!moved) {
             positioned_ = false;

@@ -1,7 +1,8 @@
 // A TagCursor over one tag of an MdxIndex. It keeps the path from the root to its leaf, so a walk
 // reads each leaf once and last() reads one path. It checks that keys rise as it walks and that
 // it visits no more leaves than the file can hold, so a damaged tree gives an error, not a loop.
-// After a write through the same index it finds its place again by its key and record number.
+// After a write through the same index, or another user's (seen by the tag's change counter when
+// it moves to another leaf), it finds its place again by its key and record number.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,7 @@ private:
     bool seekKey(const std::string& key);  // first entry at or after key
     bool findAfter(bool forward);          // back to our place after a write, one step on
     bool take();                           // reads the entry at path_ and checks its order
+    bool changedElsewhere();               // another user changed the tag since restart()
     void trimCache();
 
     MdxIndex& index_;

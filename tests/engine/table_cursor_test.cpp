@@ -2,6 +2,8 @@
 // the table's own writes; and writes that must leave the index alone or wait for its lock.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/error.h"
 #include "engine/mdx_format.h"
 #include "table_fixture.h"
@@ -101,6 +103,26 @@ TEST_F(TableCursor, WritesWaitForTheIndexLockAndGiveUpClearly) {
     EXPECT_EQ(fs.contents("d/for.dbf"), dbfBefore);
     other->unlock(mdx::kLockOffset, 1);
     EXPECT_EQ(append(4), 9u);
+}
+
+TEST_F(TableCursor, WalkGoesOnInOrderWhileAnotherUserSplitsTheTree) {
+    for (int i = 0; i < 300; ++i) append(1 + i % 28);
+    auto c = table->cursor("DATO");
+    std::vector<std::uint32_t> seen;
+    ASSERT_TRUE(c->first());
+    for (int i = 0; i < 150; ++i, c->next()) seen.push_back(c->recno());
+    {
+        auto other = Table::open(fs, "d/for.dbf");  // a second user, on another handle
+        for (int i = 0; i < 400; ++i) {
+            auto r = other->blankRecord();
+            r.set(0, Date{2024, 3, 1 + i % 28});
+            other->append(r);
+        }
+    }
+    for (bool ok = true; ok; ok = c->next()) seen.push_back(c->recno());
+    std::set<std::uint32_t> distinct(seen.begin(), seen.end());
+    EXPECT_EQ(distinct.size(), seen.size()) << "no record twice";
+    for (std::uint32_t r = 1; r <= 308; ++r) EXPECT_TRUE(distinct.count(r)) << r;
 }
 
 }  // namespace
