@@ -1,0 +1,28 @@
+// The benchmarks of the binary, registered for one log each. rows names the log in the
+// benchmark's name ("feed_sum/1000000"); the figures pair the names up.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace tavrin::bench {
+
+struct LogUnderTest {
+    std::string directory;  // holds for.dbf and for.mdx, never written
+    std::string rows;       // "1000", "1000000"
+};
+
+// Every figure is the median of three repetitions, in wall-clock time.
+inline benchmark::internal::Benchmark* asFigure(benchmark::internal::Benchmark* b) {
+    return b->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime()->Unit(
+        benchmark::kMicrosecond);
+}
+
+void registerFeedSum(const LogUnderTest& log);  // feed_sum/N and its baseline bare_loop/N
+void registerOpen(const LogUnderTest& log);     // open/N
+// post and post_with_grid: one row posted to each log in turn, on copies beside the logs.
+void registerPost(const LogUnderTest& small, const LogUnderTest& large);
+void registerGrid(const LogUnderTest& log);  // grid_screen/10 and grid_screen/900000
+
+}  // namespace tavrin::bench

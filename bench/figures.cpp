@@ -1,0 +1,129 @@
+#include "bench/figures.h"
+
+#include <cstdio>
+
+namespace tavrin::bench {
+
+void FigureReporter::ReportRuns(const std::vector<Run>& runs) {
+    for (const Run& run : runs) {
+        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+        const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+        if (!median && !single) continue;
+        Median m;
+        m.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        for (const auto& [name, counter] : run.counters) m.counters[name] = counter.value;
+        medians_[run.run_name.function_name] = m;
+    }
+    ConsoleReporter::ReportRuns(runs);
+}
+
+namespace {
+
+std::string timeText(double seconds) {
+    char text[32];
+    if (seconds >= 1)
+        std::snprintf(text, sizeof text, "%.3f s", seconds);
+    else if (seconds >= 1e-3)
+        std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
+    else
+        std::snprintf(text, sizeof text, "%.2f us", seconds * 1e6);
+    return text;
+}
+
+struct Printer {
+    const std::map<std::string, Median>& medians;
+    bool allHold = true;
+
+    const Median* find(const std::string& name) {
+        auto it = medians.find(name);
+        if (it != medians.end()) return &it->second;
+        std::printf("  %-34s missing\n", name.c_str());
+        allHold = false;
+        return nullptr;
+    }
+
+    // The ratio of a pair benchmark's large_us to its small_us counter (medians of alternating
+    // single timings); counts only when target is set.
+    void counterRatio(const char* figure, const std::string& name, double target, bool counts) {
+        const Median* m = find(name);
+        if (!m || !m->counters.count("small_us") || !m->counters.count("large_us")) return;
+        const double s = m->counters.at("small_us") * 1e-6, l = m->counters.at("large_us") * 1e-6;
+        const double r = l / s;
+        const bool holds = r <= target;
+        if (counts) allHold = allHold && holds;
+        std::printf("  %-12s %-22s %12s  vs %-22s %12s  = %7.4fx  (<= %.1fx)  %s\n", figure,
+                    (name + "/1000000").c_str(), timeText(l).c_str(), (name + "/1000").c_str(),
+                    timeText(s).c_str(), r, target,
+                    !counts ? "for reference"
+                    : holds ? "holds"
+                            : "DOES NOT HOLD");
+    }
+
+    // One ratio line; extra is a further condition of the target, shown after it.
+    // counts: whether the line is a target; a reference line is shown, never judged.
+    void ratio(const char* figure, const std::string& measured, const std::string& baseline,
+               double target, bool extra = true, const std::string& note = {}, bool counts = true) {
+        const Median* m = find(measured);
+        const Median* b = find(baseline);
+        if (!m || !b) return;
+        const double r = m->seconds / b->seconds;
+        const bool holds = r <= target && extra;
+        if (counts) allHold = allHold && holds;
+        std::printf("  %-12s %-22s %12s  vs %-22s %12s  = %7.4fx  (<= %.1fx)  %s%s\n", figure,
+                    measured.c_str(), timeText(m->seconds).c_str(), baseline.c_str(),
+                    timeText(b->seconds).c_str(), r, target,
+                    !counts ? "for reference"
+                    : holds ? "holds"
+                            : "DOES NOT HOLD",
+                    note.c_str());
+    }
+};
+
+double counter(const std::map<std::string, Median>& medians, const std::string& name,
+               const std::string& counter) {
+    auto it = medians.find(name);
+    if (it == medians.end() || !it->second.counters.count(counter)) return -1;
+    return it->second.counters.at(counter);
+}
+
+std::string readNote(const std::map<std::string, Median>& medians, const std::string& name) {
+    char text[128];
+    std::snprintf(text, sizeof text, "; read %.0f bytes of for.dbf in %.0f reads, %.0f of for.mdx",
+                  counter(medians, name, "dbf_read_bytes"), counter(medians, name, "dbf_reads"),
+                  counter(medians, name, "mdx_read_bytes"));
+    return text;
+}
+
+}  // namespace
+
+bool printFigures(const std::map<std::string, Median>& medians, bool small, bool large) {
+    Printer p{medians};
+    std::printf("\nFigures (medians; each ratio against its baseline of this run)\n");
+    std::vector<std::string> sizes;
+    if (small) sizes.push_back("1000");
+    if (large) sizes.push_back("1000000");
+    for (const auto& n : sizes) {
+        p.ratio("1 feed sum", "feed_sum/" + n, "bare_loop/" + n, 1.5);
+        p.ratio("  (blocks)", "feed_sum/" + n, "bare_blocks/" + n, 1.5, true, {}, false);
+    }
+    for (const auto& n : sizes) {
+        // At a million rows, no read of the whole table file: opening reads under 1% of it.
+        const double read = counter(medians, "open/" + n, "dbf_read_bytes");
+        const double size = counter(medians, "open/" + n, "dbf_size");
+        const bool extra = n != "1000000" || (read >= 0 && read < size / 100);
+        const std::string note = readNote(medians, "open/" + n);
+        p.ratio("2 open", "open/" + n, "bare_loop/" + n, 0.5, extra, note);
+        p.ratio("  (grid on)", "open_with_grid/" + n, "bare_loop/" + n, 0.5, true,
+                readNote(medians, "open_with_grid/" + n), false);
+    }
+    if (small && large) {
+        p.counterRatio("3 post", "post", 2.0, true);
+        p.counterRatio("  (grid on)", "post_with_grid", 2.0, false);
+    }
+    if (large) p.ratio("4 grid", "grid_screen/900000", "grid_screen/10", 2.0);
+    std::printf("  5 memory     see peak_memory.sh below\n");
+    std::printf("%s\n", p.allHold ? "All measured targets hold." : "A target does not hold.");
+    return p.allHold;
+}
+
+}  // namespace tavrin::bench

@@ -1,0 +1,42 @@
+// tavrin_bench [benchmark options] LOG_1000 LOG_1000000: the figures of `make bench` over two
+// feeding logs made by `tavrin-tool create --rows N`. Either log may be "-" to leave it out.
+// Exit status 1 when a target does not hold.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "bench/benchmarks.h"
+#include "bench/figures.h"
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    benchmark::Initialize(&argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: tavrin_bench [benchmark options] LOG_1000 LOG_1000000\n");
+        return 2;
+    }
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);  // the grid is a widget, though never shown
+
+    using tavrin::bench::LogUnderTest;
+    const bool small = std::string(argv[1]) != "-";
+    const bool large = std::string(argv[2]) != "-";
+    const LogUnderTest logs[] = {{argv[1], "1000"}, {argv[2], "1000000"}};
+    for (const auto& log : logs) {
+        if (log.directory == "-") continue;
+        tavrin::bench::registerFeedSum(log);
+        tavrin::bench::registerOpen(log);
+    }
+    if (small && large) tavrin::bench::registerPost(logs[0], logs[1]);
+    if (large) tavrin::bench::registerGrid(logs[1]);
+    tavrin::bench::FigureReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::ClearRegisteredBenchmarks();  // their logs and grids go before the application
+    benchmark::Shutdown();
+    std::fflush(stdout);
+    const bool hold = tavrin::bench::printFigures(reporter.medians(), small, large);
+    std::fflush(stdout);
+    return hold ? 0 : 1;
+}
