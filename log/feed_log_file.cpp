@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/dbf_file.h"
+#include "engine/error.h"
 #include "engine/mdx_create.h"
 #include "log/feed_log.h"
 
@@ -14,14 +14,33 @@ std::vector<engine::FieldInfo> FeedLogColumns() {
             {"NR", 'N', 10, 0}};
 }
 
-std::string CreateFeedLogFile(engine::FileSystem& fs, const std::string& directory) {
-    std::string path =
-        (std::filesystem::path(directory.empty() ? "." : directory) / kTableName).string();
+std::string CreateFeedLogFile(engine::FileSystem& fs, const std::string& directory,
+                              const std::function<void(engine::DbfFile&)>& fill) {
+    const std::string dir = directory.empty() ? "." : directory;
+    if (!fs.isDirectory(dir)) fs.createDirectories(dir);
+    if (auto existing = fs.findIgnoringCase(dir, kTableName))
+        throw engine::EngineError(engine::ErrorKind::Io, *existing, "Tabellen finnes fra før.");
+    if (auto existing = fs.findIgnoringCase(dir, kIndexFileName))
+        throw engine::EngineError(engine::ErrorKind::Io, *existing, "Indeksen finnes fra før.");
+    const std::string path = (std::filesystem::path(dir) / kTableName).string();
+    const std::string mdxPath = (std::filesystem::path(dir) / kIndexFileName).string();
+
     engine::DbfCreateOptions options;
     options.productionIndex = true;
     options.taggedFields = {kIndexName};
     engine::DbfFile::create(fs, path, FeedLogColumns(), options);
-    engine::createProductionIndex(fs, path, {{kIndexName, kIndexName}});
+    try {
+        if (fill) {
+            engine::DbfFile dbf(fs, path);
+            fill(dbf);
+        }
+        engine::createProductionIndex(fs, path, {{kIndexName, kIndexName}});
+    } catch (...) {
+        // Made here and not finished: leave no half-made log behind.
+        if (fs.exists(mdxPath)) fs.remove(mdxPath);
+        fs.remove(path);
+        throw;
+    }
     return path;
 }
 

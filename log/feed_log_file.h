@@ -4,18 +4,25 @@
 // and the tests do.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/dbf_file.h"
 #include "engine/file.h"
 #include "engine/table.h"
 
 namespace tavrin::log {
 
+inline constexpr char kIndexFileName[] = "for.mdx";
+
 std::vector<engine::FieldInfo> FeedLogColumns();
 
-// Creates directory/for.dbf and directory/for.mdx and returns the table's path. Refuses (Io)
-// when the table exists.
-std::string CreateFeedLogFile(engine::FileSystem& fs, const std::string& directory);
+// Creates directory (when missing), directory/for.dbf and directory/for.mdx and returns the
+// table's path. `fill`, when given, writes rows into the new table before its index is built
+// from them. Refuses (Io) when a table or an index of that name exists, in any case of the name;
+// a failure after that leaves neither file behind.
+std::string CreateFeedLogFile(engine::FileSystem& fs, const std::string& directory,
+                              const std::function<void(engine::DbfFile&)>& fill = {});
 
 }  // namespace tavrin::log

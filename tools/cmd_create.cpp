@@ -3,11 +3,10 @@
 // The rows go in large blocks under one append, with one header update at the end, so that a
 // million rows take seconds.
 #include <charconv>
-#include <filesystem>
+#include <functional>
 
 #include "engine/dbf_file.h"
-#include "engine/error.h"
-#include "engine/mdx_create.h"
+#include "log/feed_log_file.h"
 #include "tools/commands.h"
 #include "tools/demo_log.h"
 #include "tools/feeding_log_file.h"
@@ -88,29 +87,9 @@ void fillWithDemoRows(engine::DbfFile& dbf, std::uint64_t rows) {
 
 int runCreate(const std::vector<std::string>& args) {
     const CreateArgs options = parseCreateArgs(args);
-    engine::FileSystem& fs = engine::realFileSystem();
-    if (!fs.isDirectory(options.dir)) fs.createDirectories(options.dir);
-    if (auto existing = fs.findIgnoringCase(options.dir, kFeedingLogFile))
-        throw engine::EngineError(engine::ErrorKind::Io, *existing, "Tabellen finnes fra før.");
-    if (auto existing = fs.findIgnoringCase(options.dir, "for.mdx"))
-        throw engine::EngineError(engine::ErrorKind::Io, *existing, "Indeksen finnes fra før.");
-    const std::string path = (std::filesystem::path(options.dir) / kFeedingLogFile).string();
-    const std::string mdxPath = (std::filesystem::path(options.dir) / "for.mdx").string();
-
-    engine::DbfFile::create(fs, path, feedingLogFields(),
-                            {.productionIndex = true, .taggedFields = {"DATO"}});
-    try {
-        if (options.demo) {
-            engine::DbfFile dbf(fs, path);
-            fillWithDemoRows(dbf, options.rows);
-        }
-        engine::createProductionIndex(fs, path, {{"DATO", "DATO"}});
-    } catch (...) {
-        // Made by this run and not finished: leave no half-filled log.
-        if (fs.exists(mdxPath)) fs.remove(mdxPath);
-        fs.remove(path);
-        throw;
-    }
+    std::function<void(engine::DbfFile&)> fill;
+    if (options.demo) fill = [&](engine::DbfFile& dbf) { fillWithDemoRows(dbf, options.rows); };
+    log::CreateFeedLogFile(engine::realFileSystem(), options.dir, fill);
     return 0;
 }
 

@@ -15,8 +15,6 @@ inline constexpr char kFeedingLogFile[] = "for.dbf";
 inline constexpr std::array<const char*, 7> kFeedingLogFieldNames = {
     "DATO", "KARNR", "FORMENGDE", "FORTYPE", "UT_ANTALL", "UT_VEKT", "NR"};
 
-std::vector<engine::FieldInfo> feedingLogFields();
-
 // The one argument of a command that takes only a directory; UsageError otherwise.
 const std::string& directoryArgument(const std::vector<std::string>& args);
 // The path of the feeding log in dir, whatever the case of its name; NotFound when missing.
