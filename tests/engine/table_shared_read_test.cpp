@@ -1,0 +1,105 @@
+// What one handle sees of rows another user wrote after it has walked the whole table: the new
+// row after a refresh, under a record lock it takes, in the old key an update takes out of the
+// index, and its own writes at once. Walks may be served from a read-ahead; none of these may.
+#include <gtest/gtest.h>
+
+#include "engine/mdx_check.h"
+#include "table_fixture.h"
+
+namespace tavrin::engine {
+namespace {
+
+constexpr std::uint32_t kRows = 60;
+constexpr std::size_t kDato = 0;
+constexpr std::size_t kKarnr = 1;
+
+class SharedRead : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs.createDirectories("d");
+        testing::createFeedingLog(fs, "d/for.dbf");
+        mine = Table::open(fs, "d/for.dbf");
+        for (std::uint32_t i = 1; i <= kRows; ++i) {
+            Record r = mine->blankRecord();
+            r.set(kDato, Date{2024, 1, 1 + static_cast<int>(i % 28)});
+            r.set(kKarnr, std::string("old"));
+            mine->append(r);
+        }
+        theirs = Table::open(fs, "d/for.dbf");
+        walk();
+    }
+    void walk() {
+        for (std::uint32_t recno = 1; recno <= mine->recordCount(); ++recno) mine->read(recno);
+    }
+    std::string karnr(std::uint32_t recno) {
+        return std::get<std::string>(mine->read(recno).get(kKarnr));
+    }
+    void theyWrite(std::uint32_t recno, const std::string& text, int day = 0) {
+        Record r = theirs->read(recno);
+        r.set(kKarnr, text);
+        if (day != 0) r.set(kDato, Date{2024, 2, day});
+        theirs->update(recno, r);
+    }
+    void expectSound() {
+        CheckReport report = checkTable(fs, "d/for.dbf");
+        EXPECT_TRUE(report.faults.empty()) << report.faults.front();
+    }
+
+    MemoryFileSystem fs;
+    std::unique_ptr<Table> mine, theirs;
+};
+
+TEST_F(SharedRead, RefreshShowsRowsAnotherUserWrote) {
+    theyWrite(2, "new");
+    theyWrite(kRows - 1, "new");
+    mine->refresh();
+    EXPECT_EQ(karnr(2), "new");
+    EXPECT_EQ(karnr(kRows - 1), "new");
+    walk();
+    EXPECT_EQ(karnr(3), "old");
+}
+
+TEST_F(SharedRead, RowsAnotherUserAppendedAreRead) {
+    Record r = theirs->blankRecord();
+    r.set(kKarnr, std::string("app"));
+    const std::uint32_t recno = theirs->append(r);
+    EXPECT_EQ(karnr(recno), "app");
+}
+
+TEST_F(SharedRead, ALockedRowIsReadAsItIsOnDisk) {
+    theyWrite(5, "new");
+    mine->lockRecord(5);
+    EXPECT_EQ(karnr(5), "new");
+    mine->unlockRecord(5);
+    theyWrite(6, "new");
+    mine->lockRecord(7);  // any lock taken ends what was read before it
+    EXPECT_EQ(karnr(6), "new");
+    mine->unlockRecord(7);
+}
+
+TEST_F(SharedRead, AnUpdateTakesOutTheKeyTheRowHasOnDisk) {
+    theyWrite(8, "new", 20);  // another date: another key in the index
+    Record r = mine->read(8);
+    r.set(kKarnr, std::string("mine"));
+    mine->update(8, r);
+    expectSound();
+    EXPECT_EQ(karnr(8), "mine");
+}
+
+TEST_F(SharedRead, OwnWritesAreReadAtOnce) {
+    Record r = mine->read(9);
+    r.set(kKarnr, std::string("mine"));
+    mine->update(9, r);
+    EXPECT_EQ(karnr(9), "mine");
+    walk();
+    mine->markDeleted(10);
+    EXPECT_TRUE(mine->read(10).deleted());
+    walk();
+    Record added = mine->blankRecord();
+    added.set(kKarnr, std::string("add"));
+    EXPECT_EQ(karnr(mine->append(added)), "add");
+    expectSound();
+}
+
+}  // namespace
+}  // namespace tavrin::engine
