@@ -1,5 +1,6 @@
 #include "log/feed_sum.h"
 
+#include "log/feed_filter.h"
 #include "platform/data/conversions.h"
 
 namespace tavrin::log {
@@ -35,18 +36,13 @@ QString FeedSum(platform::TTable& fortable, const QString& fra, const QString& t
     ControlsSuspended suspended(fortable);
     double total = 0;
     fortable.First();
-    const double tank = platform::StrToIntDef(kar, 0);
-    const platform::TDateTime from = platform::StrToDateTime(fra);
-    const platform::TDateTime to = platform::StrToDateTime(til);
+    const FeedFilter filter = FeedFilter::FromTexts(fra, til, kar);
 
     platform::TField& dato = fortable.FieldByName(QStringLiteral("DATO"));
     platform::TField& karnr = fortable.FieldByName(QStringLiteral("KARNR"));
     platform::TField& formengde = fortable.FieldByName(QStringLiteral("FORMENGDE"));
     while (!fortable.Eof()) {
-        const platform::TDateTime day = dato.AsDateTime();
-        const bool matches =
-            day >= from && day <= to && (tank < 1 || karnr.AsFloat() == tank);
-        if (matches) total += formengde.AsFloat();
+        if (filter.Matches(dato, karnr)) total += formengde.AsFloat();
         fortable.Next();
     }
     return FormatFeedSum(total);

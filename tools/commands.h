@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-#define TAVRIN_TOOL_COMMANDS(X)                              \
-    X("create", runCreate, "create [--demo] [--rows N] DIR") \
-    X("dump", runDump, "dump DIR")                           \
-    X("check", runCheck, "check DIR")                        \
-    X("sum", runSum, "sum DIR FROM TO [TANK]")               \
-    X("add", runAdd,                                          \
-      "add DIR KARNR FORMENGDE FORTYPE [UT_ANTALL UT_VEKT NR] [--date YYYY-MM-DD]")
+#define TAVRIN_TOOL_COMMANDS(X)                                                                    \
+    X("create", runCreate, "create [--demo] [--rows N] DIR")                                       \
+    X("dump", runDump, "dump DIR")                                                                 \
+    X("check", runCheck, "check DIR")                                                              \
+    X("sum", runSum, "sum DIR FROM TO [TANK]")                                                     \
+    X("add", runAdd, "add DIR KARNR FORMENGDE FORTYPE [UT_ANTALL UT_VEKT NR] [--date YYYY-MM-DD]") \
+    X("export", runExport, "export DIR [--from D] [--to D] [--tank N] [--out FILE]")               \
+    X("report", runReport, "report DIR --month YYYY-MM [--csv] [--out FILE]")                      \
+    X("chart", runChart, "chart DIR --from D --to D [--tank N] --out FILE.png")
 
 namespace tavrin::tools {
 

@@ -28,6 +28,8 @@ public:
     const QString& DisplayLabel() const { return displayLabel_; }
     void SetDisplayLabel(const QString& label) { displayLabel_ = label; }
     virtual int Size() const { return 0; }  // characters of a text field; 0 for the others
+    // The decimals of the column the field is bound to (0 while the table is closed).
+    int Decimals() const { return decimals_; }
     virtual TFieldType DataType() const = 0;
     TTable* DataSet() const { return table_; }
     int Index() const { return index_; }  // position among the table's fields
@@ -81,6 +83,7 @@ private:
     TTable* table_ = nullptr;
     int index_ = -1;
     std::optional<std::size_t> column_;  // column in the open table's records
+    int decimals_ = 0;                   // of that column
 };
 
 class TDateField final : public TField {

@@ -169,7 +169,10 @@ void TTable::Open() {
 
     table_ = std::move(table);
     cursor_ = std::move(cursor);
-    for (std::size_t i = 0; i < fieldList_.size(); ++i) fieldList_[i]->column_ = columns[i];
+    for (std::size_t i = 0; i < fieldList_.size(); ++i) {
+        fieldList_[i]->column_ = columns[i];
+        fieldList_[i]->decimals_ = table_->fields()[columns[i]].decimals;
+    }
     state_ = TDataSetState::dsBrowse;
     try {
         if (!land(true)) standNowhere();
@@ -206,7 +209,10 @@ void TTable::unbind() noexcept {
     rowMap_.reset();
     cursor_.reset();
     table_.reset();
-    for (TField* field : fieldList_) field->column_.reset();
+    for (TField* field : fieldList_) {
+        field->column_.reset();
+        field->decimals_ = 0;
+    }
     buffer_.reset();
     saved_.reset();
     recno_ = savedRecno_ = 0;

@@ -1,0 +1,29 @@
+// The monthly report written out: a readable table for the screen or the printer, or CSV for a
+// spreadsheet (as the export writes it). Both have one line per tank in the report's order, then
+// the line for all tanks; the columns are the tank, the registrations, the feed in total, the
+// feed of each type, and the dead fish in number and weight. Sums show their field's decimals.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "log/month_report.h"
+
+namespace tavrin::log {
+
+inline constexpr char kAllTanksLabel[] = "alle kar";
+
+// "mai 2025".
+QString MonthName(int year, int month);
+
+// The column titles, and one line's cells, as both forms show them.
+QStringList MonthReportHeader(const MonthReport& report);
+QStringList MonthReportCells(const MonthReport& report, const TankMonth& tank);
+
+// A title with the month, a blank line, the table in aligned columns; UTF-8 with LF line ends.
+QByteArray MonthReportText(const MonthReport& report);
+// The byte-order mark, the header line, the tanks and the all-tanks line.
+QByteArray MonthReportCsv(const MonthReport& report);
+
+}  // namespace tavrin::log

@@ -1,0 +1,80 @@
+// tavrin-tool chart DIR --from D --to D [--tank N] --out FILE.png: the feed given and the dead
+// fish per day over the period as a PNG picture. The log is opened read-only. The picture is
+// drawn off screen (QT_QPA_PLATFORM=offscreen unless another platform is set), so the command
+// runs where there is no display.
+#include <QBuffer>
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/error.h"
+#include "log/daily_totals.h"
+#include "tools/command_options.h"
+#include "tools/command_output.h"
+#include "tools/commands.h"
+#include "tools/feed_chart.h"
+#include "tools/log_reader.h"
+
+namespace tavrin::tools {
+
+namespace {
+
+constexpr double kMostDays = 3700;  // about ten years: more would not show a bar a day
+
+QString dayText(double day) {
+    const engine::Date d = platform::DateTimeToDate(day).value_or(engine::Date{});
+    return QString::asprintf("%02d.%02d.%04d", d.day, d.month, d.year);
+}
+
+QString titleOf(const std::vector<log::DayTotals>& days, const log::FeedFilter& filter) {
+    const QString tanks =
+        filter.tank >= 1 ? QStringLiteral("kar %1").arg(filter.tank) : QStringLiteral("alle kar");
+    return QStringLiteral("Uttavrin og dødfisk per dag, %1, %2–%3")
+        .arg(tanks, dayText(days.front().day), dayText(days.back().day));
+}
+
+// Qt's own notes (a missing runtime directory and the like) are not for the user; its errors are.
+void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "tavrin-tool: %s\n", message.toUtf8().constData());
+}
+
+void invalid(const std::string& message) {
+    throw engine::EngineError(engine::ErrorKind::InvalidValue, "", message);
+}
+
+}  // namespace
+
+int runChart(const std::vector<std::string>& args) {
+    const CommandOptions options = parseCommandOptions(args, {"--from", "--to", "--tank", "--out"});
+    for (const char* needed : {"--from", "--to", "--out"})
+        if (!options.value(needed)) throw UsageError{std::string(needed) + " mangler"};
+    const log::FeedFilter filter = feedFilterOf(options);
+    if (std::ceil(filter.from) > std::floor(filter.to)) invalid("Perioden har ingen hele dager.");
+    if (std::floor(filter.to) - std::ceil(filter.from) >= kMostDays)
+        invalid("Perioden er for lang for et diagram (høyst 3700 dager).");
+
+    auto feedLog = openLogForReading(options.dir);
+    const std::vector<log::DayTotals> days =
+        scanLog(*feedLog, [&] { return log::DailyTotals(feedLog->fortable, filter); });
+    feedLog.reset();
+
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(quietMessages);
+    int argc = 1;
+    char name[] = "tavrin-tool";
+    char* argv[] = {name, nullptr};
+    QGuiApplication application(argc, argv);
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!DrawFeedChart(titleOf(days, filter), days).save(&buffer, "PNG"))
+        invalid("Kunne ikke lage bildet.");
+    CommandOutput output(options.value("--out"), options.dir);
+    output.write(png);
+    output.commit();
+    return 0;
+}
+
+}  // namespace tavrin::tools

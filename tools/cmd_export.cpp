@@ -1,0 +1,25 @@
+// tavrin-tool export DIR [--from D] [--to D] [--tank N] [--out FILE]: the log in DATO order as
+// CSV for a Norwegian spreadsheet, the rows chosen as the feed sum chooses them; to standard
+// output without --out.
+#include "log/feed_export.h"
+#include "tools/command_options.h"
+#include "tools/command_output.h"
+#include "tools/commands.h"
+#include "tools/log_reader.h"
+
+namespace tavrin::tools {
+
+int runExport(const std::vector<std::string>& args) {
+    const CommandOptions options = parseCommandOptions(args, {"--from", "--to", "--tank", "--out"});
+    const log::FeedFilter filter = feedFilterOf(options);
+    auto feedLog = openLogForReading(options.dir);
+    CommandOutput output(options.value("--out"), options.dir);
+    scanLog(*feedLog, [&] {
+        return log::ExportFeedLog(feedLog->fortable, filter,
+                                  [&](const QByteArray& piece) { output.write(piece); });
+    });
+    output.commit();
+    return 0;
+}
+
+}  // namespace tavrin::tools

@@ -1,0 +1,74 @@
+#include "tools/command_output.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/error.h"
+#include "log/feed_log.h"
+#include "log/feed_log_file.h"
+
+namespace tavrin::tools {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool sameName(std::string a, std::string b) {
+    auto lower = [](std::string& s) {
+        for (char& c : s) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    lower(a);
+    lower(b);
+    return a == b;
+}
+
+// Whether path is for.dbf or for.mdx of logDir (in any case of their names).
+bool isLogFile(const fs::path& path, const std::string& logDir) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return false;
+    for (const auto& entry : fs::directory_iterator(logDir.empty() ? "." : logDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        const bool logFile = sameName(name, log::kTableName) || sameName(name, log::kIndexFileName);
+        if (logFile && fs::equivalent(entry.path(), path, ec)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+CommandOutput::CommandOutput(const std::optional<std::string>& path, const std::string& logDir)
+    : shown_(path.value_or("")) {
+    if (!path) return;
+    if (isLogFile(*path, logDir))
+        throw engine::EngineError(engine::ErrorKind::InvalidValue, *path,
+                                  "Loggens egne filer kan ikke skrives over.");
+    file_ = std::make_unique<QSaveFile>(QString::fromStdString(*path));
+    if (!file_->open(QIODevice::WriteOnly)) fail();
+}
+
+CommandOutput::~CommandOutput() {
+    if (file_) file_->cancelWriting();
+}
+
+void CommandOutput::write(const QByteArray& piece) {
+    if (piece.isEmpty()) return;
+    if (file_) {
+        if (file_->write(piece) != piece.size()) fail();
+    } else if (std::fwrite(piece.constData(), 1, piece.size(), stdout) !=
+               static_cast<std::size_t>(piece.size())) {
+        fail();
+    }
+}
+
+void CommandOutput::commit() {
+    if (file_ ? !file_->commit() : std::fflush(stdout) != 0) fail();
+    file_.reset();
+}
+
+void CommandOutput::fail() const {
+    throw engine::EngineError(engine::ErrorKind::Io, file_ ? shown_ : "",
+                              file_ ? "Kunne ikke skrive filen." : "Kunne ikke skrive utdata.");
+}
+
+}  // namespace tavrin::tools
