@@ -23,15 +23,21 @@ bool sameName(std::string a, std::string b) {
     return a == b;
 }
 
-// Whether path is for.dbf or for.mdx of logDir (in any case of their names).
+bool isLogFileName(const fs::path& path) {
+    const std::string name = path.filename().string();
+    return sameName(name, log::kTableName) || sameName(name, log::kIndexFileName);
+}
+
+// Whether path is for.dbf or for.mdx of logDir, in any case of the names (on a file system that
+// ignores case, FOR.DBF is the log), or another name of one of them.
 bool isLogFile(const fs::path& path, const std::string& logDir) {
     std::error_code ec;
+    const fs::path dir = logDir.empty() ? fs::path(".") : fs::path(logDir);
+    const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (isLogFileName(path) && fs::equivalent(parent, dir, ec)) return true;
     if (!fs::exists(path, ec)) return false;
-    for (const auto& entry : fs::directory_iterator(logDir.empty() ? "." : logDir, ec)) {
-        const std::string name = entry.path().filename().string();
-        const bool logFile = sameName(name, log::kTableName) || sameName(name, log::kIndexFileName);
-        if (logFile && fs::equivalent(entry.path(), path, ec)) return true;
-    }
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        if (isLogFileName(entry.path()) && fs::equivalent(entry.path(), path, ec)) return true;
     return false;
 }
 
