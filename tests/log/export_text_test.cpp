@@ -1,0 +1,72 @@
+// The pieces of the export's text: numbers with their column's decimals and a decimal comma,
+// and fields quoted only where a spreadsheet needs it.
+#include <gtest/gtest.h>
+
+#include "feed_log_fixture.h"
+#include "log/csv_text.h"
+#include "log/decimal_text.h"
+#include "log/feed_export.h"
+
+namespace tavrin::log {
+namespace {
+
+TEST(DecimalText, StoredValuesKeepTheirDecimalsAndLoseNothing) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    for (auto c : {Case{7.04, 2, "7,04"}, Case{100, 2, "100,00"}, Case{-5, 2, "-5,00"},
+                   Case{4, 0, "4"}, Case{-0.0, 2, "0,00"}, Case{1227.52, 2, "1227,52"},
+                   Case{1.5, 0, "1,5"},  // more than the column's decimals: all of it
+                   Case{0.125, 2, "0,125"}, Case{12345678.9, 1, "12345678,9"},
+                   Case{1e15, 0, "1000000000000000"}})
+        EXPECT_EQ(StoredDecimalText(c.value, c.decimals).toStdString(), c.text) << c.value;
+}
+
+TEST(DecimalText, ComputedValuesAreRoundedToTheDecimals) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    for (auto c : {Case{0.1 + 0.2, 2, "0,30"}, Case{1229.8600000000001, 2, "1229,86"},
+                   Case{-0.001, 2, "0,00"}, Case{2.4, 0, "2"}, Case{-7.25, 1, "-7,3"}})
+        EXPECT_EQ(RoundedDecimalText(c.value, c.decimals).toStdString(), c.text) << c.value;
+}
+
+TEST(CsvText, QuotesOnlyWhatMustBeQuotedAndDoublesQuotes) {
+    struct Case {
+        const char* field;
+        const char* written;
+    };
+    for (auto c : {Case{"", ""}, Case{"SILD", "SILD"}, Case{"-5,00", "-5,00"}, Case{" Ø ", " Ø "},
+                   Case{"a;b", "\"a;b\""}, Case{"a\"b", "\"a\"\"b\""}, Case{"\"", "\"\"\"\""},
+                   Case{"a\nb", "\"a\nb\""}, Case{"a\rb", "\"a\rb\""}})
+        EXPECT_EQ(CsvField(QString::fromUtf8(c.field)).toUtf8().toStdString(), c.written)
+            << c.field;
+    EXPECT_EQ(CsvRecord({"a", "", "b;c", "Ø"}).toStdString(), "a;;\"b;c\";Ø\r\n");
+}
+
+// Without a period every row is exported, the undated ones too (first, as the tag sorts them).
+class Export : public testing::FeedLogTest {};
+
+TEST_F(Export, WithoutAPeriodTakesEveryRowTheUndatedOnesToo) {
+    open();
+    add({"01.03.2025", "2", "7,04", "s"});
+    log.fortable.Insert();
+    log.fortableDATO.Clear();
+    log.fortableFORMENGDE.SetText("1");
+    log.fortable.Post();
+
+    QByteArray csv;
+    EXPECT_EQ(ExportFeedLog(log.fortable, FeedFilter{}, [&](const QByteArray& p) { csv += p; }), 2);
+    EXPECT_EQ(csv.toStdString(),
+              "\xEF\xBB\xBF"
+              "dato;kar nr.;for mengde;for type;død antall;død vekt;nr\r\n"
+              ";;1,00;;;;\r\n"
+              "01.03.2025;2;7,04;SILD;;;\r\n");
+}
+
+}  // namespace
+}  // namespace tavrin::log
