@@ -2,22 +2,33 @@
 
 namespace tavrin::log {
 
+void AppendCsvField(std::string& out, std::string_view utf8) {
+    if (utf8.find_first_of(";\"\r\n") == std::string_view::npos) {
+        out += utf8;
+        return;
+    }
+    out += '"';
+    for (char c : utf8) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
 QString CsvField(const QString& text) {
-    const bool quoted = text.contains(kCsvSeparator) || text.contains(u'"') ||
-                        text.contains(u'\r') || text.contains(u'\n');
-    if (!quoted) return text;
-    QString doubled = text;
-    doubled.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + doubled + u'"';
+    std::string out;
+    AppendCsvField(out, text.toStdString());
+    return QString::fromStdString(out);
 }
 
 QByteArray CsvRecord(const QStringList& fields) {
-    QString line;
+    std::string line;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0) line += kCsvSeparator;
-        line += CsvField(fields[i]);
+        AppendCsvField(line, fields[i].toStdString());
     }
-    return line.toUtf8() + "\r\n";
+    line += kCsvRecordEnd;
+    return QByteArray::fromStdString(line);
 }
 
 }  // namespace tavrin::log

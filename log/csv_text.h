@@ -6,13 +6,17 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <string>
+#include <string_view>
 
 namespace tavrin::log {
 
 inline constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
-inline constexpr QChar kCsvSeparator = u';';
+inline constexpr char kCsvSeparator = ';';
+inline constexpr char kCsvRecordEnd[] = "\r\n";
 
-// One field as it stands in a record: quoted when it must be.
+// One field in UTF-8 as it stands in a record: quoted when it must be.
+void AppendCsvField(std::string& out, std::string_view utf8);
 QString CsvField(const QString& text);
 
 // One record in UTF-8, with its CR LF.

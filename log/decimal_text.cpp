@@ -1,34 +1,50 @@
 #include "log/decimal_text.h"
 
-#include <QLocale>
 #include <algorithm>
+#include <charconv>
 
 namespace tavrin::log {
 
 namespace {
 
-constexpr int kMostDecimals = 15;  // what a numeric column can hold at all
+constexpr int kMostDecimals = 15;         // what a numeric column can hold at all
+constexpr std::size_t kBufferSize = 400;  // the longest fixed-point double with 15 decimals
 
-QString withComma(QString text) {
-    // A value that rounds to zero is shown without a minus sign.
-    const bool zero = std::all_of(text.cbegin(), text.cend(),
-                                  [](QChar c) { return c == u'-' || c == u'0' || c == u'.'; });
-    if (zero && text.startsWith(u'-')) text.remove(0, 1);
-    text.replace(u'.', kDecimalComma);
-    return text;
+// Appends buffer's text with a decimal comma; a value that rounds to zero without a sign.
+void appendWithComma(std::string& out, const char* begin, const char* end) {
+    const bool zero =
+        std::all_of(begin, end, [](char c) { return c == '-' || c == '0' || c == '.'; });
+    if (zero && begin != end && *begin == '-') ++begin;
+    for (const char* c = begin; c != end; ++c) out += *c == '.' ? kDecimalComma : *c;
 }
 
 }  // namespace
 
-QString StoredDecimalText(double value, int decimals) {
+void AppendStoredDecimal(std::string& out, double value, int decimals) {
+    char buffer[kBufferSize];
     const int d = std::clamp(decimals, 0, kMostDecimals);
-    const QString fixed = QString::number(value, 'f', d);
-    if (fixed.toDouble() == value) return withComma(fixed);
-    return withComma(QString::number(value, 'f', QLocale::FloatingPointShortest));
+    auto fixed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, d);
+    double back = 0;
+    const auto read = std::from_chars(buffer, fixed.ptr, back);
+    if (fixed.ec != std::errc() || read.ec != std::errc() || back != value)
+        fixed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (fixed.ec == std::errc()) appendWithComma(out, buffer, fixed.ptr);
+}
+
+QString StoredDecimalText(double value, int decimals) {
+    std::string text;
+    AppendStoredDecimal(text, value, decimals);
+    return QString::fromStdString(text);
 }
 
 QString RoundedDecimalText(double value, int decimals) {
-    return withComma(QString::number(value, 'f', std::clamp(decimals, 0, kMostDecimals)));
+    char buffer[kBufferSize];
+    const auto fixed =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                      std::clamp(decimals, 0, kMostDecimals));
+    std::string text;
+    if (fixed.ec == std::errc()) appendWithComma(text, buffer, fixed.ptr);
+    return QString::fromStdString(text);
 }
 
 }  // namespace tavrin::log

@@ -4,14 +4,16 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 namespace tavrin::log {
 
-inline constexpr QChar kDecimalComma = u',';
+inline constexpr char kDecimalComma = ',';
 
 // A stored value with its column's decimals. A value that does not read back the same at that
 // many decimals (a file written by a program that ignored them) is given in full instead, so
 // that nothing of it is lost.
+void AppendStoredDecimal(std::string& out, double value, int decimals);
 QString StoredDecimalText(double value, int decimals);
 
 // A computed value, such as a sum of stored values, rounded to `decimals` decimals.

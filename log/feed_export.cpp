@@ -1,5 +1,8 @@
 #include "log/feed_export.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "log/csv_text.h"
 #include "log/decimal_text.h"
 
@@ -7,18 +10,28 @@ namespace tavrin::log {
 
 namespace {
 
-constexpr qsizetype kPieceBytes = 1 << 20;
+constexpr std::size_t kPieceBytes = 1 << 20;
 
 }  // namespace
 
-QString ExportText(const platform::TField& field) {
+void AppendExportText(std::string& out, const platform::TField& field) {
     const engine::Value value = field.Value();
-    if (const auto* text = std::get_if<std::string>(&value)) return QString::fromStdString(*text);
-    if (const auto* number = std::get_if<double>(&value))
-        return StoredDecimalText(*number, field.Decimals());
-    if (const auto* date = std::get_if<engine::Date>(&value))
-        return QString::asprintf("%02d.%02d.%04d", date->day, date->month, date->year);
-    return QString();
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        out += *text;
+    } else if (const auto* number = std::get_if<double>(&value)) {
+        AppendStoredDecimal(out, *number, field.Decimals());
+    } else if (const auto* date = std::get_if<engine::Date>(&value)) {
+        char buffer[16];
+        const int n = std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d", date->day, date->month,
+                                    date->year);
+        if (n > 0) out.append(buffer, std::min<std::size_t>(n, sizeof buffer - 1));
+    }
+}
+
+QString ExportText(const platform::TField& field) {
+    std::string text;
+    AppendExportText(text, field);
+    return QString::fromStdString(text);
 }
 
 int ExportFeedLog(platform::TTable& fortable, const FeedFilter& filter, const TextSink& out) {
@@ -26,24 +39,28 @@ int ExportFeedLog(platform::TTable& fortable, const FeedFilter& filter, const Te
     const platform::TField& dato = fortable.FieldByName(QStringLiteral("DATO"));
     const platform::TField& karnr = fortable.FieldByName(QStringLiteral("KARNR"));
 
-    QByteArray piece(kUtf8ByteOrderMark);
-    QStringList texts;
-    for (const platform::TField* field : fields) texts << field->DisplayLabel();
-    piece += CsvRecord(texts);
+    QStringList labels;
+    for (const platform::TField* field : fields) labels << field->DisplayLabel();
+    std::string piece = kUtf8ByteOrderMark + CsvRecord(labels).toStdString();
 
     int rows = 0;
+    std::string text;
     for (fortable.First(); !fortable.Eof(); fortable.Next()) {
         if (!filter.Matches(dato, karnr)) continue;
-        texts.clear();
-        for (const platform::TField* field : fields) texts << ExportText(*field);
-        piece += CsvRecord(texts);
+        for (const platform::TField* field : fields) {
+            if (field != fields.front()) piece += kCsvSeparator;
+            text.clear();
+            AppendExportText(text, *field);
+            AppendCsvField(piece, text);
+        }
+        piece += kCsvRecordEnd;
         ++rows;
         if (piece.size() >= kPieceBytes) {
-            out(piece);
+            out(QByteArray::fromStdString(piece));
             piece.clear();
         }
     }
-    out(piece);
+    out(QByteArray::fromStdString(piece));
     return rows;
 }
 

@@ -4,13 +4,16 @@
 // stored; an empty field stays empty. Reads only: the log is not changed.
 #pragma once
 
+#include <string>
+
 #include "log/feed_filter.h"
 #include "log/text_sink.h"
 #include "platform/data/table.h"
 
 namespace tavrin::log {
 
-// A field of the current row as the export writes it (before any quoting).
+// A field of the current row as the export writes it (before any quoting), in UTF-8.
+void AppendExportText(std::string& out, const platform::TField& field);
 QString ExportText(const platform::TField& field);
 
 // Writes the byte-order mark, the header and the rows to `out`, in pieces. Returns the number

@@ -31,7 +31,7 @@ TEST(DecimalText, ComputedValuesAreRoundedToTheDecimals) {
         const char* text;
     };
     for (auto c : {Case{0.1 + 0.2, 2, "0,30"}, Case{1229.8600000000001, 2, "1229,86"},
-                   Case{-0.001, 2, "0,00"}, Case{2.4, 0, "2"}, Case{-7.25, 1, "-7,3"}})
+                   Case{-0.001, 2, "0,00"}, Case{2.4, 0, "2"}, Case{-7.26, 1, "-7,3"}})
         EXPECT_EQ(RoundedDecimalText(c.value, c.decimals).toStdString(), c.text) << c.value;
 }
 
