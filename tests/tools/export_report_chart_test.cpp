@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "tool_fixture.h"
+#include "tools/feed_chart.h"
 
 namespace {
 
@@ -13,7 +14,6 @@ using namespace tavrin::tools::testing;
 using Rows = std::vector<std::vector<std::string>>;
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
-constexpr QRgb kBarColour = 0xFF2E6DA4;  // the chart's bar fill
 
 // RFC 4180 with ';' between fields; every record ends in CR LF.
 Rows parseCsv(const std::string& text) {
@@ -215,7 +215,7 @@ int barsIn(const QImage& image) {
         int pixels = 0, runs = 0;
         bool inBar = false;
         for (int x = 0; x < image.width(); ++x) {
-            const bool bar = image.pixel(x, y) == kBarColour;
+            const bool bar = image.pixel(x, y) == tavrin::tools::kFeedBarColour;
             pixels += bar;
             runs += bar && !inBar;
             inBar = bar;
