@@ -1,5 +1,6 @@
 #include "engine/dbf_file.h"
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
 
@@ -122,6 +123,7 @@ void DbfFile::updateCount(std::uint32_t headerCount) {
 }
 
 void DbfFile::refreshHeader() {
+    dropReadAhead();
     std::array<std::uint8_t, kDbfFixedHeaderSize> fixed{};
     std::size_t got = file_->readAt(0, fixed);
     DbfHeader fresh = parseDbfHeader(std::span<const std::uint8_t>(fixed.data(), got), path_);
@@ -148,10 +150,49 @@ void DbfFile::requireRecord(std::uint32_t recno) {
                           "Post " + std::to_string(recno) + " finnes ikke.");
 }
 
+// A walk reads one record after another (in record order, or in an index order that mostly
+// follows it), and one read call per record was most of its time. A record read right after its
+// neighbour starts a block of the records ahead in that direction; a record elsewhere is read
+// alone and the block is kept for the walk to come back to.
+const std::uint8_t* DbfFile::readAhead(std::uint32_t recno) {
+    constexpr std::uint32_t kReadAheadBytes = 64 * 1024;
+    const std::uint32_t length = header_.recordLength;
+    ReadAhead& r = readAhead_;
+    if (r.count != 0 && std::chrono::steady_clock::now() - r.readAt > kReadAheadLifetime)
+        dropReadAhead();
+    if (r.count != 0 && recno >= r.first && recno - r.first < r.count)
+        return r.bytes.data() + static_cast<std::size_t>(recno - r.first) * length;
+
+    const bool forward = lastRead_ != 0 && recno == lastRead_ + 1;
+    const bool backward = lastRead_ != 0 && recno + 1 == lastRead_;
+    if (!forward && !backward) return nullptr;
+    const std::uint32_t span = std::max<std::uint32_t>(1, kReadAheadBytes / length);
+    const std::uint32_t first = forward ? recno : recno - std::min(span - 1, recno - 1);
+    const std::uint32_t last = forward ? recno + std::min(span - 1, recordCount_ - recno) : recno;
+    dropReadAhead();
+    r.bytes.resize(static_cast<std::size_t>(last - first + 1) * length);
+    // A file cut short since the last refresh gives what it still holds; the record is then read
+    // alone, with the error that gives, when it is not among them.
+    const std::size_t got = file_->readAt(recordOffset(first), r.bytes);
+    r.first = first;
+    r.count = static_cast<std::uint32_t>(got / length);
+    r.readAt = std::chrono::steady_clock::now();
+    if (recno - first >= r.count) {
+        dropReadAhead();
+        return nullptr;
+    }
+    return r.bytes.data() + static_cast<std::size_t>(recno - first) * length;
+}
+
 Record DbfFile::readRecord(std::uint32_t recno) {
     requireRecord(recno);
     std::vector<std::uint8_t> bytes(header_.recordLength);
-    readExact(*file_, recordOffset(recno), bytes);
+    const std::uint8_t* ahead = holdsRecordLock(recno) ? nullptr : readAhead(recno);
+    if (ahead != nullptr)
+        std::copy(ahead, ahead + bytes.size(), bytes.begin());
+    else
+        readExact(*file_, recordOffset(recno), bytes);
+    lastRead_ = recno;
     return Record(layout_, std::move(bytes));
 }
 
@@ -183,6 +224,7 @@ void DbfFile::lockRecord(std::uint32_t recno) {
     requireWritable();
     requireRecord(recno);
     if (holdsRecordLock(recno)) return;
+    dropReadAhead();  // what this handle read before the lock may be old by now
     recordLocks_.emplace(recno, ByteLock::acquire(*file_, recordLockOffset(recno),
                                                   options_.recordLockRetry, kRecordLockedMessage));
 }
@@ -193,6 +235,7 @@ void DbfFile::writeInPlace(std::uint32_t recno, std::size_t at,
                            std::span<const std::uint8_t> bytes) {
     requireWritable();
     requireRecord(recno);
+    dropReadAhead();
     ByteLock ownLock;
     if (!holdsRecordLock(recno))
         ownLock = ByteLock::acquire(*file_, recordLockOffset(recno), options_.recordLockRetry,
@@ -265,6 +308,7 @@ void DbfAppend::writeRecords(std::span<const std::uint8_t> records) {
     out.reserve(records.size() + 1);
     out.assign(records.begin(), records.end());
     out.push_back(kDbfEndOfFile);
+    dbf_->dropReadAhead();
     dbf_->file_->writeAt(dbf_->recordOffset(base_ + written_ + 1), out);
     dbf_->file_->sync();
     written_ += static_cast<std::uint32_t>(n);

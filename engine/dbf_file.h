@@ -3,7 +3,8 @@
 // engine/lock.h. It knows nothing of indexes; the table (engine/table_impl.cpp) keeps the MDX in
 // step around these calls. Every write is synced before it returns, and ordered so that the file
 // is valid whenever the process dies: an appended record and the end-of-file byte reach the disk
-// before the header's record count is raised.
+// before the header's record count is raised. Records read one after another, as a walk reads
+// them, come from one read of the records ahead (see readRecord).
 //
 // Appending while the index is written too (two phases, locks held throughout):
 //     auto append = dbf.beginAppend();      // append byte -> gate -> re-read count -> record byte
@@ -15,6 +16,7 @@
 //   // is not counted, so the table is as it was.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -124,7 +126,14 @@ class DbfFile {
     const std::optional<std::string>& writeRefusal() const { return writeRefusal_; }
 
     Record blankRecord() const { return Record(layout_, layout_->blankRecord()); }
-    Record readRecord(std::uint32_t recno);  // 1-based; NotFound outside 1..recordCount()
+    // 1-based; NotFound outside 1..recordCount(). A record next to the one read before (a walk
+    // in either direction) comes from one read of up to 64 KiB of the records ahead, kept for
+    // the reads that follow. What it keeps is never used for a record whose lock this handle
+    // holds, nor after refreshHeader(), a write or a lock taken through this handle, nor once
+    // it is older than kReadAheadLifetime: a read is never more than that behind the file, and
+    // never behind it after a refresh or under a lock.
+    Record readRecord(std::uint32_t recno);
+    static constexpr std::chrono::milliseconds kReadAheadLifetime{100};
     // Up to count records from recno first on, clipped at recordCount(), in one read.
     RecordBlock readRecords(std::uint32_t first, std::uint32_t count);
 
@@ -144,6 +153,14 @@ class DbfFile {
 
   private:
     friend class DbfAppend;
+    struct ReadAhead {
+        std::uint32_t first = 0;  // record number of the first record held
+        std::uint32_t count = 0;  // 0: nothing held
+        std::chrono::steady_clock::time_point readAt{};
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::uint8_t* readAhead(std::uint32_t recno);  // nullptr: read the record alone
+    void dropReadAhead() { readAhead_.count = 0; }
     void requireWritable() const;
     void requireRecord(std::uint32_t recno);
     std::uint64_t recordOffset(std::uint32_t recno) const;
@@ -162,6 +179,8 @@ class DbfFile {
     std::optional<std::string> fixedRefusal_;  // from the version, flags or the handle
     std::optional<std::string> writeRefusal_;
     std::map<std::uint32_t, ByteLock> recordLocks_;
+    ReadAhead readAhead_;
+    std::uint32_t lastRead_ = 0;  // the record read last, to tell a walk
 };
 
 }  // namespace tavrin::engine
