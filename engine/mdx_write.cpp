@@ -32,6 +32,7 @@ std::uint32_t MdxWrite::allocate() {
             throw EngineError(ErrorKind::Corrupt, file_.path(),
                               "Indeksen er skadet: kjeden av frie blokker er ødelagt.");
         put32(header_, header::kFirstFree, get32(file_.readBlock(page), node::kFreeLink));
+        fromChain_.insert(page);
     } else {
         // Past every block on disk: one another writer put there before it died, without the
         // header that counts it, may already be pointed to.
@@ -60,9 +61,21 @@ void MdxWrite::stageTagHeader(std::uint32_t page, std::vector<std::uint8_t> bloc
 void MdxWrite::commit() {
     File& f = file_.file();
     auto offset = [](std::uint32_t page) { return static_cast<std::uint64_t>(page) * kPageBytes; };
+    // New blocks past the end first, then the header that counts them and no longer chains the
+    // free blocks this change takes, and only then those blocks: a crash in between loses a free
+    // block or two, but never leaves the chain pointing into the tree.
     bool wrote = false;
     for (const auto& [page, staged] : nodes_)
-        if (fresh_.count(page)) f.writeAt(offset(page), staged.block), wrote = true;
+        if (fresh_.count(page) && !fromChain_.count(page))
+            f.writeAt(offset(page), staged.block), wrote = true;
+    if (wrote) f.sync();
+    if (!fresh_.empty()) {
+        f.writeAt(0, header_);
+        f.sync();
+    }
+    wrote = false;
+    for (const auto& [page, staged] : nodes_)
+        if (fromChain_.count(page)) f.writeAt(offset(page), staged.block), wrote = true;
     if (wrote) f.sync();
 
     std::vector<std::pair<std::uint32_t, const Staged*>> changed;

@@ -1,7 +1,9 @@
 // One change of an .mdx file, gathered in memory and then written in a safe order: new blocks
-// first, then changed blocks in place (from the leaves up), then the tag headers, then the freed
-// blocks and the file header, with a sync after each group. New blocks come from the free chain
-// before the file grows; blocks freed by this change are not handed out again by it.
+// past the end, then the file header that counts them and takes the reused blocks off the free
+// chain, then those reused blocks, then changed blocks in place (from the leaves up), then the
+// tag headers, then the freed blocks and the file header, with a sync after each group. New
+// blocks come from the free chain before the file grows; blocks freed by this change are not
+// handed out again by it.
 // REQUIRES: the index lock is held and the MdxFile was reloaded under it.
 #pragma once
 
@@ -35,6 +37,7 @@ private:
     MdxFile& file_;
     std::vector<std::uint8_t> header_;
     std::set<std::uint32_t> fresh_;
+    std::set<std::uint32_t> fromChain_;  // fresh blocks taken from the free chain
     std::vector<std::uint32_t> released_;
     struct Staged {
         std::vector<std::uint8_t> block;
