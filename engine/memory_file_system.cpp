@@ -11,6 +11,12 @@ namespace tavrin::engine {
 struct MemoryFileSystem::Node {
     std::vector<std::uint8_t> data;
     std::vector<std::uint8_t> synced;
+    struct Write {
+        std::uint64_t offset;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Write> unsynced;  // since the last sync, in order; truncation drops this record
+    bool truncated = false;
     struct Lock {
         const void* owner;
         std::uint64_t offset;
@@ -74,11 +80,14 @@ public:
         auto& data = node_->data;
         if (data.size() < offset + bytes.size()) data.resize(offset + bytes.size(), 0);
         std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(offset));
+        node_->unsynced.push_back({offset, {bytes.begin(), bytes.end()}});
     }
 
     void sync() override {
         state_->count(path_);
         node_->synced = node_->data;
+        node_->unsynced.clear();
+        node_->truncated = false;
     }
 
     std::uint64_t size() override { return node_->data.size(); }
@@ -86,6 +95,7 @@ public:
     void truncate(std::uint64_t size) override {
         state_->count(path_);
         node_->data.resize(size, 0);
+        node_->truncated = true;
     }
 
     bool tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) override {
@@ -190,6 +200,7 @@ void MemoryFileSystem::put(const std::string& path, std::vector<std::uint8_t> by
     auto node = std::make_shared<Node>();
     node->data = bytes;
     node->synced = std::move(bytes);
+    node->unsynced.clear();
     state_->files[normal(path)] = node;
 }
 
@@ -211,6 +222,29 @@ void MemoryFileSystem::resetCalls() {
 void MemoryFileSystem::loseUnsyncedWrites() {
     for (auto& [path, node] : state_->files) {
         node->data = node->synced;
+        node->unsynced.clear();
+        node->truncated = false;
+        node->locks.clear();
+    }
+}
+
+void MemoryFileSystem::loseSomeUnsyncedWrites(std::uint64_t keep) {
+    for (auto& [path, node] : state_->files) {
+        std::vector<std::uint8_t> data = node->synced;
+        if (!node->truncated) {
+            for (std::size_t i = 0; i < node->unsynced.size(); ++i) {
+                if (((keep >> (i % 64)) & 1) == 0) continue;
+                const auto& w = node->unsynced[i];
+                if (data.size() < w.offset + w.bytes.size())
+                    data.resize(w.offset + w.bytes.size(), 0);
+                std::copy(w.bytes.begin(), w.bytes.end(),
+                          data.begin() + static_cast<std::ptrdiff_t>(w.offset));
+            }
+        }
+        node->data = data;
+        node->synced = std::move(data);
+        node->unsynced.clear();
+        node->truncated = false;
         node->locks.clear();
     }
 }

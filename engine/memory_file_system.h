@@ -1,8 +1,9 @@
 // An in-memory FileSystem for tests of what the engine does when the disk misbehaves.
 // It counts every call that could touch a disk (open, readAt, writeAt, sync, truncate, tryLock),
 // can make the Nth of them fail with an I/O error, and can "lose power": every file goes back to
-// what it held at its last sync. Locks are shared between all Files of one path, as between
-// processes, so two handles of one file stand for two users.
+// what it held at its last sync, or to that with some of the writes since then, as a disk that
+// had put some of them in place before the power went. Locks are shared between all Files of
+// one path, as between processes, so two handles of one file stand for two users.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,9 @@ public:
     std::uint64_t calls() const;       // counted calls so far
     void resetCalls();
     void loseUnsyncedWrites();  // power loss: every file back to its last synced state
+    // Power loss on a disk that had written some of the unsynced writes: each is kept, in order,
+    // or dropped, as the bits of `keep` say (write i of a file is kept when bit i % 64 is set).
+    void loseSomeUnsyncedWrites(std::uint64_t keep);
 
     struct Node;
     struct State;

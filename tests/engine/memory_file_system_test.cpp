@@ -21,6 +21,23 @@ TEST(MemoryFileSystem, PowerLossKeepsOnlySyncedWrites) {
     EXPECT_EQ(fs.contents("d/t.dbf"), bytes("abcde"));
 }
 
+TEST(MemoryFileSystem, PowerLossCanKeepSomeUnsyncedWritesButNeverLosesSyncedOnes) {
+    MemoryFileSystem fs;
+    fs.put("d/t.dbf", bytes("abcd"));
+    auto f = fs.open("d/t.dbf", OpenMode::ReadWrite);
+    f->writeAt(3, bytes("D"));
+    f->sync();
+    f->writeAt(0, bytes("W"));
+    f->writeAt(1, bytes("X"));
+    f->writeAt(2, bytes("Y"));
+    f->writeAt(4, bytes("Z"));  // grows the file, and is lost with the rest
+    fs.loseSomeUnsyncedWrites(0b0101);
+    EXPECT_EQ(fs.contents("d/t.dbf"), bytes("WbYD"));
+    f->writeAt(1, bytes("Q"));
+    fs.loseUnsyncedWrites();  // what the last power loss kept is on disk now
+    EXPECT_EQ(fs.contents("d/t.dbf"), bytes("WbYD"));
+}
+
 TEST(MemoryFileSystem, FailsTheNthCall) {
     MemoryFileSystem fs;
     fs.put("t", bytes("abc"));
