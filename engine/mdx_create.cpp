@@ -90,11 +90,22 @@ std::uint32_t buildTree(const std::vector<NodeEntry>& entries, const TagShape& s
 
 std::string createProductionIndex(FileSystem& fs, const std::string& dbfPath,
                                   const std::vector<TagSpec>& tags, std::uint32_t pagesPerBlock) {
-    const std::uint32_t blockBytes = pagesPerBlock * kPageBytes;
     DbfFile dbf(fs, dbfPath, DbfOptions{.readOnly = true});
     std::filesystem::path p(dbfPath);
     std::string stem = p.stem().string();
     std::string mdxPath = (p.parent_path() / (stem + (allLower(stem) ? ".mdx" : ".MDX"))).string();
+    std::vector<std::uint8_t> file = productionIndexImage(dbf, stem, tags, pagesPerBlock);
+    auto out = fs.open(mdxPath, OpenMode::CreateNew);
+    out->writeAt(0, file);
+    out->sync();
+    return mdxPath;
+}
+
+std::vector<std::uint8_t> productionIndexImage(DbfFile& dbf, const std::string& stem,
+                                               const std::vector<TagSpec>& tags,
+                                               std::uint32_t pagesPerBlock) {
+    const std::uint32_t blockBytes = pagesPerBlock * kPageBytes;
+    const std::string& mdxPath = dbf.path();
     if (tags.empty() || tags.size() >= kTagSlots || pagesPerBlock < 1 || pagesPerBlock > 8)
         throw EngineError(ErrorKind::InvalidValue, mdxPath, "Ugyldig antall tagger.");
 
@@ -140,6 +151,7 @@ std::string createProductionIndex(FileSystem& fs, const std::string& dbfPath,
         shape.pagesPerBlock = pagesPerBlock;
         KeyStyle style;
         style.numericLengthBits = std::min(dbf.fields()[e->field()].length, 31);
+        if (tags[t].style) style = *tags[t].style;
         std::vector<NodeEntry> entries;
         entries.reserve(records.size());
         for (std::size_t r = 0; r < records.size(); ++r)
@@ -193,10 +205,7 @@ std::string createProductionIndex(FileSystem& fs, const std::string& dbfPath,
     }
     put32(file, header::kPagesInFile, next);
     putIndexDate(std::span(file).subspan(header::kUpdated, 3));
-    auto out = fs.open(mdxPath, OpenMode::CreateNew);
-    out->writeAt(0, file);
-    out->sync();
-    return mdxPath;
+    return file;
 }
 
 }  // namespace tavrin::engine

@@ -6,16 +6,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/file.h"
+#include "engine/index_expression.h"
 
 namespace tavrin::engine {
+
+class DbfFile;
 
 struct TagSpec {
     std::string name;        // up to 10 characters
     std::string expression;  // a field name, DTOS(field) or UPPER(field)
+    // How the keys are written (empty dates of a DTOS tag, length bits of a numeric one); none:
+    // eight spaces, and the field's length.
+    std::optional<KeyStyle> style = std::nullopt;
 };
 
 // Creates <base>.mdx beside dbfPath (the extension in the table name's case) and returns its
@@ -24,5 +31,10 @@ struct TagSpec {
 std::string createProductionIndex(FileSystem& fs, const std::string& dbfPath,
                                   const std::vector<TagSpec>& tags,
                                   std::uint32_t pagesPerBlock = 2);
+
+// The bytes of such an index for dbf's records as they are now, named for the table tableStem.
+std::vector<std::uint8_t> productionIndexImage(DbfFile& dbf, const std::string& tableStem,
+                                               const std::vector<TagSpec>& tags,
+                                               std::uint32_t pagesPerBlock);
 
 }  // namespace tavrin::engine

@@ -190,7 +190,8 @@ std::optional<std::string> MdxIndex::keyForRecord(const IndexedTag& t,
 bool MdxIndex::holdsRecord(std::uint32_t recno, std::span<const std::uint8_t> record) {
     for (const auto& t : tags_) {
         const MdxTag* m = file_.findTag(t.name);
-        if (!t.expression || m == nullptr) continue;
+        // A tag in an order we do not know cannot be searched by key.
+        if (!t.expression || m == nullptr || !m->shape.orderKnown) continue;
         const std::string key = t.expression->evaluate(record, t.style);
         FileNodes nodes(file_, *m);
         TreeWalker walker(nodes, m->shape, path());

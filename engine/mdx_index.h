@@ -60,7 +60,8 @@ public:
     // Takes the index lock (waiting a little), re-reads the headers and checks every tag.
     std::unique_ptr<IndexWrite> beginWrite();
 
-    // True when every tag holds (the record's key, recno), found by key; reads only.
+    // True when every tag we can search (its order known) holds (the record's key, recno), found
+    // by key; reads only.
     bool holdsRecord(std::uint32_t recno, std::span<const std::uint8_t> record);
 
     // Rises with every write we commit, so that cursors know to find their place again.
