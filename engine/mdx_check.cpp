@@ -157,7 +157,8 @@ CheckReport checkTable(FileSystem& fs, const std::string& dbfPath) {
     CheckReport report;
     std::unique_ptr<TableImpl> table;
     try {
-        table = std::make_unique<TableImpl>(fs, dbfPath, TableOptions{.readOnly = true});
+        table = std::make_unique<TableImpl>(fs, dbfPath,
+                                            TableOptions{.readOnly = true, .checkIndex = false});
     } catch (const EngineError& e) {
         report.faults.push_back(e.what());
         return report;

@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "engine/error.h"
+#include "engine/index_staleness.h"
 #include "engine/mdx_cursor.h"
+#include "engine/mdx_rebuild.h"
 
 namespace tavrin::engine {
 
@@ -31,25 +33,105 @@ DbfOptions dbfOptions(const TableOptions& options) {
     o.readOnly = options.readOnly;
     return o;
 }
+
+// A cursor over a tag of the table's index that refuses an entry pointing to no record of the
+// table, naming the index: the index is what is damaged, not the row that a read would miss.
+class TableCursor final : public TagCursor {
+public:
+    TableCursor(DbfFile& dbf, std::unique_ptr<MdxCursor> inner, const std::string& index,
+                const std::string& tag)
+        : dbf_(dbf), inner_(std::move(inner)), index_(index), tag_(tag) {}
+
+    bool first() override { return checked(inner_->first()); }
+    bool last() override { return checked(inner_->last()); }
+    bool next() override { return checked(inner_->next()); }
+    bool prior() override { return checked(inner_->prior()); }
+    bool seek(const Value& value) override { return checked(inner_->seek(value)); }
+    bool seekRecord(const Record& record, std::uint32_t recno) override {
+        return checked(inner_->seekRecord(record, recno));
+    }
+    std::uint32_t recno() const override { return inner_->recno(); }
+
+private:
+    bool checked(bool positioned) {
+        if (!positioned) return false;
+        const std::uint32_t recno = inner_->recno();
+        if (recno >= 1 && recno > dbf_.recordCount()) dbf_.refreshHeader();  // others' new rows
+        if (recno >= 1 && recno <= dbf_.recordCount()) return true;
+        throw EngineError(ErrorKind::Corrupt, index_,
+                          "Indeksen er skadet: taggen «" + tag_ + "» peker til post " +
+                              std::to_string(recno) + ", som ikke finnes.");
+    }
+
+    DbfFile& dbf_;
+    std::unique_ptr<MdxCursor> inner_;
+    std::string index_;
+    std::string tag_;
+};
+
+// Long enough for another process to build the index of a big table again.
+const LockRetry kOpenLockRetry{std::chrono::seconds(60), std::chrono::milliseconds(50)};
 }  // namespace
 
 TableImpl::TableImpl(FileSystem& fs, const std::string& dbfPath, TableOptions options)
-    : dbf_(fs, dbfPath, dbfOptions(options)) {
+    : fs_(fs), options_(options), dbf_(fs, dbfPath, dbfOptions(options)) {
+    openLock_ = TableOpenLock::shared(dbf_.file(), kOpenLockRetry);
     if (dbf_.header().productionIndex == 0) return;
     bool exists = false;
-    std::string mdxPath = productionIndexPath(fs, dbfPath, &exists);
+    mdxPath_ = productionIndexPath(fs, dbfPath, &exists);
     if (!exists)
-        throw EngineError(ErrorKind::NotFound, mdxPath,
+        throw EngineError(ErrorKind::NotFound, mdxPath_,
                           "Produksjonsindeksen til tabellen finnes ikke.");
+    openIndex();
     bool writable = !options.readOnly && !dbf_.writeRefusal();
+    if (writable && index_->refusal().empty()) healLastRecord();
+    if (!options.checkIndex) return;
+    if (auto reason = staleIndexReason(dbf_, *index_)) repairStaleIndex(*reason);
+}
+
+void TableImpl::openIndex() {
+    index_.reset();
+    bool writable = !options_.readOnly && !dbf_.writeRefusal();
     RecordReader reader = [this](std::uint32_t recno) -> std::vector<std::uint8_t> {
         if (recno == 0 || recno > dbf_.recordCount()) return {};
         Record record = dbf_.readRecord(recno);
         return {record.bytes().begin(), record.bytes().end()};
     };
-    index_ = std::make_unique<MdxIndex>(fs, mdxPath, dbf_.fields(), dbf_.layout()->codePage,
+    index_ = std::make_unique<MdxIndex>(fs_, mdxPath_, dbf_.fields(), dbf_.layout()->codePage,
                                         dbf_.header().languageDriver, writable, reader);
-    if (writable && index_->refusal().empty()) healLastRecord();
+}
+
+// An index that covers less than the table would leave rows out of date order: it is built
+// again from the table when this process has the table to itself; else the opening is refused
+// with what to do, since replacing the index under other users' feet would lose their writes.
+void TableImpl::repairStaleIndex(const std::string& reason) {
+    if (options_.readOnly || dbf_.writeRefusal() || !index_->refusal().empty())
+        throw EngineError(ErrorKind::Corrupt, mdxPath_, reason + " " + kStaleIndexReadOnlyMessage);
+    if (rebuildAlone()) return;
+    // Another opener may have built it while this one waited.
+    if (auto still = staleIndexReason(dbf_, *index_))
+        throw EngineError(ErrorKind::Locked, mdxPath_, *still + " " + kStaleIndexInUseMessage);
+}
+
+bool TableImpl::rebuildAlone() {
+    index_.reset();
+    openLock_.release();
+    TableOpenLock alone =
+        TableOpenLock::exclusive(dbf_.file(), LockRetry{std::chrono::milliseconds(1000)});
+    if (!alone.held()) {
+        openLock_ = TableOpenLock::shared(dbf_.file(), kOpenLockRetry);
+        openIndex();
+        return false;
+    }
+    openIndex();
+    if (staleIndexReason(dbf_, *index_)) {
+        index_.reset();
+        rebuildProductionIndex(fs_, dbf_, mdxPath_);
+        openIndex();
+    }
+    alone.share();
+    openLock_ = std::move(alone);
+    return true;
 }
 
 // A write that died after the record reached the table and before the index did leaves the
@@ -78,7 +160,8 @@ std::unique_ptr<TagCursor> TableImpl::cursor(std::string_view tag) {
     if (t == nullptr)
         throw EngineError(ErrorKind::NotFound, index_->path(),
                           "Indeksen har ingen tagg «" + std::string(tag) + "».");
-    return std::make_unique<MdxCursor>(*index_, t->name);
+    return std::make_unique<TableCursor>(dbf_, std::make_unique<MdxCursor>(*index_, t->name),
+                                         index_->path(), t->name);
 }
 
 void TableImpl::requireWritable() const {
@@ -110,8 +193,34 @@ void TableImpl::update(std::uint32_t recno, const Record& record) {
     Record before = dbf_.readRecord(recno);
     auto write = index_->beginWrite();
     write->change(recno, before.bytes(), record.bytes());
-    dbf_.writeRecord(recno, record);
-    write->commit();
+    try {
+        dbf_.writeRecord(recno, record);
+        write->commit();
+    } catch (...) {
+        restoreRecord(recno, before, record);
+        throw;
+    }
+}
+
+// After a failed edit the row goes back to what it was, unless the index already holds its new
+// keys (its write got as far as the root) and they can be made to stay: then the new row stands.
+void TableImpl::restoreRecord(std::uint32_t recno, const Record& before,
+                              const Record& after) noexcept {
+    try {
+        index_->file().reload();  // the failed write may have grown the file
+        if (index_->holdsRecord(recno, after.bytes()) &&
+            !index_->holdsRecord(recno, before.bytes())) {
+            try {
+                index_->file().file().sync();
+                return;
+            } catch (...) {
+                // Not sure to stay: the old keys are what the disk holds for certain.
+            }
+        }
+        dbf_.writeRecord(recno, before);
+    } catch (...) {
+        // The disk refuses even this; `check` names the row whose key does not match.
+    }
 }
 
 std::uint32_t TableImpl::append(const Record& record) {
@@ -119,9 +228,16 @@ std::uint32_t TableImpl::append(const Record& record) {
     DbfAppend append = dbf_.beginAppend();
     std::uint32_t recno = append.nextRecno();
     auto write = index_->beginWrite();
+    if (recno > 1) {
+        // Keys a writer that died after counting its record never wrote; nothing when present.
+        Record previous = dbf_.readRecord(recno - 1);
+        write->change(recno - 1, previous.bytes(), previous.bytes());
+    }
     write->add(recno, record.bytes());
     append.write(record);
     append.commit();
+    // From here the row is in the table. Should the index write fail, the index stays as it
+    // was, and only this row lacks its keys until the next append or opening adds them.
     write->commit();
     return recno;
 }

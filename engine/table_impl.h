@@ -11,6 +11,7 @@
 #include "engine/dbf_file.h"
 #include "engine/mdx_index.h"
 #include "engine/table.h"
+#include "engine/table_open_lock.h"
 
 namespace tavrin::engine {
 
@@ -45,8 +46,16 @@ public:
 private:
     void requireWritable() const;
     void healLastRecord();
+    void openIndex();
+    void repairStaleIndex(const std::string& reason);
+    bool rebuildAlone();
+    void restoreRecord(std::uint32_t recno, const Record& before, const Record& after) noexcept;
 
+    FileSystem& fs_;
+    TableOptions options_;
     DbfFile dbf_;
+    TableOpenLock openLock_;  // shared for as long as the table is open
+    std::string mdxPath_;
     std::unique_ptr<MdxIndex> index_;
 };
 

@@ -94,6 +94,10 @@ TEST_F(MalformedIndex, EachDamageGivesOneClearErrorAndChangesNothing) {
         {"free chain outside the file", [](Bytes& b) { put32(b, 36, 77777); }, "utenfor"},
         {"unknown version", [](Bytes& b) { b[0] = 9; }, "versjon"},
         {"truncated to its header", [](Bytes& b) { b.resize(1000); }, "for kort"},
+        // Found by fuzzing: entries for records the table does not have went unnoticed until a
+        // read of the table said the row was missing.
+        {"entry for a record past the table", [](Bytes& b) { put32(b, at(child(b, 0)) + 8, 4427); },
+         "peker til post 4427"},
     };
     const Bytes good = fs.contents("d/for.mdx");
     const Bytes dbf = fs.contents("d/for.dbf");
