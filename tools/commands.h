@@ -11,6 +11,8 @@
     X("create", runCreate, "create [--demo] [--rows N] DIR")                                       \
     X("dump", runDump, "dump DIR")                                                                 \
     X("check", runCheck, "check DIR")                                                              \
+    X("reindex", runReindex, "reindex DIR")                                                        \
+    X("backup", runBackup, "backup DIR DEST")                                                      \
     X("sum", runSum, "sum DIR FROM TO [TANK]")                                                     \
     X("add", runAdd, "add DIR KARNR FORMENGDE FORTYPE [UT_ANTALL UT_VEKT NR] [--date YYYY-MM-DD]") \
     X("export", runExport, "export DIR [--from D] [--to D] [--tank N] [--out FILE]")               \

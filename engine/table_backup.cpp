@@ -1,0 +1,99 @@
+#include "engine/table_backup.h"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/error.h"
+#include "engine/lock.h"
+#include "engine/mdx_format.h"
+#include "engine/table_impl.h"
+#include "engine/table_open_lock.h"
+
+namespace tavrin::engine {
+
+namespace {
+
+// Holds [offset, offset + length) of file exclusively for its lifetime.
+class RangeLock {
+public:
+    RangeLock(File& file, std::uint64_t offset, std::uint64_t length, const LockRetry& retry,
+              const std::string& message)
+        : file_(file), offset_(offset), length_(length) {
+        if (!lockWithRetry(file, offset, length, LockKind::Exclusive, retry))
+            throw EngineError(ErrorKind::Locked, file.path(), message);
+    }
+    ~RangeLock() {
+        try {
+            file_.unlock(offset_, length_);
+        } catch (...) {
+        }
+    }
+    RangeLock(const RangeLock&) = delete;
+    RangeLock& operator=(const RangeLock&) = delete;
+
+private:
+    File& file_;
+    std::uint64_t offset_, length_;
+};
+
+// Copies all of from into a new file at `to`, by way of a temporary name.
+void copyFile(FileSystem& fs, File& from, const std::string& to) {
+    if (fs.exists(to)) throw EngineError(ErrorKind::Io, to, "Sikkerhetskopien finnes fra før.");
+    const std::string temporary = to + ".tmp";
+    fs.remove(temporary);
+    {
+        auto out = fs.open(temporary, OpenMode::CreateNew);
+        try {
+            std::vector<std::uint8_t> buffer(1 << 20);
+            const std::uint64_t size = from.size();
+            for (std::uint64_t at = 0; at < size;) {
+                std::size_t n = from.readAt(at, buffer);
+                if (n == 0) throw EngineError(ErrorKind::Io, from.path(), "Filen ble kortere.");
+                out->writeAt(at, std::span<const std::uint8_t>(buffer.data(), n));
+                at += n;
+            }
+            out->sync();
+        } catch (...) {
+            out.reset();
+            try {
+                fs.remove(temporary);
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+    fs.rename(temporary, to);
+}
+
+}  // namespace
+
+BackupFiles backupTable(FileSystem& fs, const std::string& dbfPath, const std::string& destination,
+                        const std::string& stamp, const LockRetry& retry) {
+    auto table = fs.open(dbfPath, OpenMode::ReadWrite);
+    bool hasIndex = false;
+    const std::string mdxPath = productionIndexPath(fs, dbfPath, &hasIndex);
+    std::unique_ptr<File> index;
+    if (hasIndex) index = fs.open(mdxPath, OpenMode::ReadWrite);
+
+    // Every record byte, the gate and the append byte: no row changes until the copy is made.
+    RangeLock rows(*table, kTableLockOffset, kTableLockLength, retry, kBackupLockedMessage);
+    std::unique_ptr<RangeLock> indexLock;
+    if (index)
+        indexLock = std::make_unique<RangeLock>(*index, mdx::kLockOffset, 1, retry,
+                                                "Indeksen er låst av en annen bruker.");
+
+    fs.createDirectories(destination);
+    const std::string base = std::filesystem::path(dbfPath).stem().string() + "-" + stamp;
+    std::filesystem::path dest(destination);
+    BackupFiles files;
+    files.table = (dest / (base + ".dbf")).string();
+    if (index) files.index = (dest / (base + ".mdx")).string();
+    if (index && fs.exists(files.index))
+        throw EngineError(ErrorKind::Io, files.index, "Sikkerhetskopien finnes fra før.");
+    copyFile(fs, *table, files.table);
+    if (index) copyFile(fs, *index, files.index);
+    return files;
+}
+
+}  // namespace tavrin::engine

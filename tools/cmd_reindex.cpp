@@ -1,0 +1,22 @@
+// tavrin-tool reindex DIR: builds every tag of the feeding log's production index again from the
+// table, keeping the tags' definitions; refuses while another program has the log open. Prints
+// "ok: N rows, tags T1 T2 ..." and status 0.
+#include <cstdio>
+
+#include "engine/mdx_rebuild.h"
+#include "tools/commands.h"
+#include "tools/feeding_log_file.h"
+
+namespace tavrin::tools {
+
+int runReindex(const std::vector<std::string>& args) {
+    engine::FileSystem& fs = engine::realFileSystem();
+    const std::string path = findFeedingLog(fs, directoryArgument(args));
+    engine::RebuildReport report = engine::reindexTable(fs, path);
+    std::string tags;
+    for (const auto& t : report.tags) tags += " " + t;
+    std::printf("ok: %u rows, tags%s\n", report.rows, tags.c_str());
+    return 0;
+}
+
+}  // namespace tavrin::tools
