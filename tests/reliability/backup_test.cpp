@@ -1,0 +1,91 @@
+// Backups: the table and its index copied as one state under the table's lock, with the date and
+// time in their names, opening as a table of their own; refused while a row is held in edit, and
+// never over an older copy. And the two tools on real files: reindex and backup.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "engine/error.h"
+#include "engine/mdx_rebuild.h"
+#include "engine/memory_file_system.h"
+#include "engine/table_backup.h"
+#include "reliability/log_files.h"
+#include "tools/tool_fixture.h"
+
+namespace tavrin::reliability {
+namespace {
+
+using engine::MemoryFileSystem;
+using engine::Table;
+
+const engine::LockRetry kBrief{std::chrono::milliseconds(50)};
+
+TEST(Backup, CopiesTableAndIndexAsOneStateNamedByDateAndTime) {
+    MemoryFileSystem fs;
+    const std::string path = createLogWithRows(fs, "farm", 40);
+    auto open = Table::open(fs, path);  // another user has the log open, browsing
+    engine::BackupFiles files = engine::backupTable(fs, path, "kopier", "20261218-101500", kBrief);
+    EXPECT_EQ(files.table, "kopier/for-20261218-101500.dbf");
+    EXPECT_EQ(files.index, "kopier/for-20261218-101500.mdx");
+    EXPECT_EQ(fs.contents(files.table), fs.contents(path));
+    EXPECT_EQ(fs.contents(files.index), fs.contents("farm/for.mdx"));
+    auto copy = Table::open(fs, files.table);
+    EXPECT_EQ(shownRows(*copy), shownRows(*open));
+    EXPECT_TRUE(engine::checkTable(fs, files.table).faults.empty());
+}
+
+TEST(Backup, WaitsForARowInEditAndNeverReplacesACopy) {
+    MemoryFileSystem fs;
+    const std::string path = createLogWithRows(fs, "farm", 3);
+    {
+        auto editing = Table::open(fs, path);
+        editing->lockRecord(2);
+        try {
+            engine::backupTable(fs, path, "kopier", "20261218-101500", kBrief);
+            ADD_FAILURE() << "a copy was made while a row was in edit";
+        } catch (const engine::EngineError& e) {
+            EXPECT_EQ(e.kind(), engine::ErrorKind::Locked);
+            EXPECT_EQ(e.message(), engine::kBackupLockedMessage);
+        }
+        EXPECT_FALSE(fs.exists("kopier/for-20261218-101500.dbf"));
+    }
+    engine::backupTable(fs, path, "kopier", "20261218-101500", kBrief);
+    EXPECT_THROW(engine::backupTable(fs, path, "kopier", "20261218-101500", kBrief),
+                 engine::EngineError);
+}
+
+using Tools = tools::testing::TavrinTool;
+
+TEST_F(Tools, ReindexRebuildsTheLogsIndexAndRefusesWhileTheLogIsOpen) {
+    ASSERT_EQ(run("create '" + path("log") + "'").status, 0);
+    ASSERT_EQ(run("add '" + path("log") + "' 12 4.5 S").status, 0);
+    ASSERT_EQ(run("add '" + path("log") + "' 7 1 M --date 2020-01-01").status, 0);
+    tools::testing::ToolRun done = run("reindex '" + path("log") + "'");
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(done.out, "ok: 2 rows, tags DATO\n");
+    EXPECT_EQ(run("check '" + path("log") + "'").status, 0);
+
+    auto open = Table::open(engine::realFileSystem(), path("log/for.dbf"));
+    tools::testing::ToolRun refused = run("reindex '" + path("log") + "'");
+    expectFailure(refused);
+    EXPECT_THAT(refused.err, ::testing::HasSubstr(engine::kTableInUseMessage));
+}
+
+TEST_F(Tools, BackupWritesDatedCopiesThatCheckPasses) {
+    ASSERT_EQ(run("create --rows 500 '" + path("log") + "'").status, 0);
+    tools::testing::ToolRun done = run("backup '" + path("log") + "' '" + path("kopier") + "'");
+    ASSERT_EQ(done.status, 0) << done.err;
+    auto lines = tools::testing::split(done.out, '\n');
+    ASSERT_EQ(lines.size(), 2u) << done.out;
+    const std::regex name(".*/kopier/for-[0-9]{8}-[0-9]{6}\\.(dbf|mdx)");
+    EXPECT_TRUE(std::regex_match(lines[0], name)) << lines[0];
+    EXPECT_TRUE(std::regex_match(lines[1], name)) << lines[1];
+    EXPECT_EQ(tools::testing::slurp(lines[0]), tools::testing::slurp(path("log/for.dbf")));
+    EXPECT_EQ(tools::testing::slurp(lines[1]), tools::testing::slurp(path("log/for.mdx")));
+    EXPECT_TRUE(engine::checkTable(engine::realFileSystem(), lines[0]).faults.empty());
+    expectFailure(run("backup '" + path("log") + "'"));
+}
+
+}  // namespace
+}  // namespace tavrin::reliability
