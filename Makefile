@@ -1,13 +1,13 @@
 # The first two targets are the README's two commands.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench deps build build-test build-bench
+.PHONY: run test bench deps build build-test build-bench fuzz
 
 run: build
 	test -f build/demo/for.dbf || build/tools/tavrin-tool create --demo build/demo
 	cd build/demo && ../ui/tavrin
 
-test: build-test
+test: build-test fuzz
 	cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
 deps:
@@ -20,6 +20,25 @@ build: deps
 build-test: deps
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=ON
 	cmake --build build-test -j$(JOBS)
+
+# The readers of files other programs write, fuzzed for FUZZ_SECONDS each (both at once) with
+# clang's libFuzzer under ASan and UBSan, built apart from the program in build-fuzz/. Seeds:
+# fuzz/corpus/ and the shared fixtures; what the runs add stays in build-fuzz/corpus/, and an
+# input that breaks a reader is left in build-fuzz/ with its log printed.
+FUZZ_SECONDS ?= 20
+FUZZ_SEEDS = $(wildcard ../shared/fixtures)
+
+fuzz: deps
+	cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-fuzz -j$(JOBS)
+	@mkdir -p build-fuzz/corpus/dbf build-fuzz/corpus/mdx
+	@run() { build-fuzz/$${1}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	    -print_final_stats=1 -artifact_prefix=build-fuzz/$$1- build-fuzz/corpus/$$1 \
+	    fuzz/corpus/$$1 $(FUZZ_SEEDS) >build-fuzz/$$1.log 2>&1; }; \
+	run dbf & dbf=$$!; run mdx & mdx=$$!; \
+	failed=; wait $$dbf || failed="$$failed dbf"; wait $$mdx || failed="$$failed mdx"; \
+	for t in dbf mdx; do grep -h "number_of_executed_units" build-fuzz/$$t.log | sed "s/^/$$t: /"; done; \
+	for t in $$failed; do tail -60 build-fuzz/$$t.log; done; test -z "$$failed"
 
 # The figures of bench/RESULTS.md: a Release build with the benchmarks, two logs made by
 # tavrin-tool when they are missing (made aside, then moved into place), the benchmark binary
