@@ -43,7 +43,7 @@ struct Printer {
     }
 
     // The ratio of a pair benchmark's large_us to its small_us counter (medians of alternating
-    // single timings); counts only when target is set.
+    // single timings); counts: whether the line is a target or shown for reference.
     void counterRatio(const char* figure, const std::string& name, double target, bool counts) {
         const Median* m = find(name);
         if (!m || !m->counters.count("small_us") || !m->counters.count("large_us")) return;

@@ -1,6 +1,6 @@
 // tavrin_bench [benchmark options] LOG_1000 LOG_1000000: the figures of `make bench` over two
 // feeding logs made by `tavrin-tool create --rows N`. Either log may be "-" to leave it out.
-// Exit status 1 when a target does not hold.
+// Exit status 1 when a target does not hold or a figure is missing (as with a filter).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
