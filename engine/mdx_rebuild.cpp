@@ -7,6 +7,7 @@
 #include "engine/mdx_create.h"
 #include "engine/mdx_format.h"
 #include "engine/mdx_index.h"
+#include "engine/replace_file.h"
 #include "engine/table_impl.h"
 #include "engine/table_open_lock.h"
 
@@ -87,23 +88,7 @@ RebuildReport rebuildProductionIndex(FileSystem& fs, DbfFile& dbf, const std::st
     const std::string stem = std::filesystem::path(dbf.path()).stem().string();
     std::vector<std::uint8_t> image = productionIndexImage(dbf, stem, d.tags, d.pagesPerBlock);
 
-    const std::string fresh = mdxPath + ".tmp";
-    fs.remove(fresh);  // left by a rebuild that died; never in use
-    {
-        auto out = fs.open(fresh, OpenMode::CreateNew);
-        try {
-            out->writeAt(0, image);
-            out->sync();
-        } catch (...) {
-            out.reset();
-            try {
-                fs.remove(fresh);
-            } catch (...) {
-            }
-            throw;
-        }
-    }
-    fs.rename(fresh, mdxPath);
+    replaceFile(fs, mdxPath, [&](File& out) { out.writeAt(0, image); });
 
     RebuildReport report;
     report.rows = dbf.recordCount();

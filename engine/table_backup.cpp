@@ -7,6 +7,7 @@
 #include "engine/error.h"
 #include "engine/lock.h"
 #include "engine/mdx_format.h"
+#include "engine/replace_file.h"
 #include "engine/table_impl.h"
 #include "engine/table_open_lock.h"
 
@@ -40,30 +41,16 @@ private:
 // Copies all of from into a new file at `to`, by way of a temporary name.
 void copyFile(FileSystem& fs, File& from, const std::string& to) {
     if (fs.exists(to)) throw EngineError(ErrorKind::Io, to, "Sikkerhetskopien finnes fra før.");
-    const std::string temporary = to + ".tmp";
-    fs.remove(temporary);
-    {
-        auto out = fs.open(temporary, OpenMode::CreateNew);
-        try {
-            std::vector<std::uint8_t> buffer(1 << 20);
-            const std::uint64_t size = from.size();
-            for (std::uint64_t at = 0; at < size;) {
-                std::size_t n = from.readAt(at, buffer);
-                if (n == 0) throw EngineError(ErrorKind::Io, from.path(), "Filen ble kortere.");
-                out->writeAt(at, std::span<const std::uint8_t>(buffer.data(), n));
-                at += n;
-            }
-            out->sync();
-        } catch (...) {
-            out.reset();
-            try {
-                fs.remove(temporary);
-            } catch (...) {
-            }
-            throw;
+    replaceFile(fs, to, [&](File& out) {
+        std::vector<std::uint8_t> buffer(1 << 20);
+        const std::uint64_t size = from.size();
+        for (std::uint64_t at = 0; at < size;) {
+            std::size_t n = from.readAt(at, buffer);
+            if (n == 0) throw EngineError(ErrorKind::Io, from.path(), "Filen ble kortere.");
+            out.writeAt(at, std::span<const std::uint8_t>(buffer.data(), n));
+            at += n;
         }
-    }
-    fs.rename(temporary, to);
+    });
 }
 
 }  // namespace
