@@ -63,10 +63,10 @@ Definitions readDefinitions(FileSystem& fs, DbfFile& dbf, const std::string& mdx
     d.pagesPerBlock = file.pagesPerBlock();
     for (const auto& m : file.tags()) {
         requireRebuildable(m, mdxPath);
-        TagSpec spec{m.name, m.expression};
+        TagSpec tag{m.name, m.expression};
         if (index)
-            if (const IndexedTag* t = index->tag(m.name); t && t->expression) spec.style = t->style;
-        d.tags.push_back(std::move(spec));
+            if (const IndexedTag* t = index->tag(m.name); t && t->expression) tag.style = t->style;
+        d.tags.push_back(std::move(tag));
     }
     return d;
 }
