@@ -9,6 +9,7 @@
 #include "log/feed_log.h"
 #include "tools/commands.h"
 #include "tools/feeding_log_file.h"
+#include "tools/log_reader.h"
 
 namespace tavrin::tools {
 
@@ -39,11 +40,8 @@ void flush(std::string& out) {
 
 int runDump(const std::vector<std::string>& args) {
     const std::string& directory = directoryArgument(args);
-    log::FeedLog feedLog;
-    platform::TTable& fortable = feedLog.fortable;
-    fortable.SetReadOnly(true);
-    fortable.SetDatabaseName(QString::fromStdString(directory));
-    fortable.Open();
+    const auto feedLog = openLogForReading(directory);
+    platform::TTable& fortable = feedLog->fortable;
 
     std::string out;
     for (const platform::TField* field : fortable.Fields()) {
