@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/file.h"
+#include "engine/fs/file.h"
 #include "log/feed_log.h"
 #include "platform/controls/db_grid.h"
 #include "platform/data/data_source.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/file.h"
+#include "engine/fs/file.h"
 
 namespace tavrin::bench {
 

@@ -1,7 +1,7 @@
-# tavrin_library(<name> [deps...]): a static library of every .cpp in the calling folder, with the
+# tavrin_library(<name> [deps...]): a static library of every .cpp in the calling folder and below it, with the
 # project root on its include path. A folder that has no sources yet gives an interface library.
 function(tavrin_library name)
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
     if(sources)
         add_library(${name} STATIC ${sources})

@@ -16,52 +16,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/file.h"
+#include "engine/dbf/record.h"
+#include "engine/fs/file.h"
+#include "engine/mdx/tag_cursor.h"
 #include "engine/value.h"
 
 namespace tavrin::engine {
-
-struct FieldInfo {
-    std::string name;  // upper case, as in the file
-    char type = 'C';   // C, D, N, F, L, M, ...
-    int length = 0;
-    int decimals = 0;
-    int offset = 0;  // of the value within the record; byte 0 is the deletion flag
-};
-
-struct RecordLayout;  // fields, record length and code page of one table
-
-// One record's bytes. Values are decoded and encoded on access, through the table's code page.
-class Record {
-public:
-    Record(std::shared_ptr<const RecordLayout> layout, std::vector<std::uint8_t> bytes);
-
-    bool deleted() const;
-    Value get(std::size_t field) const;
-    // Throws EngineError(InvalidValue) and leaves the record as it was when the value does not fit
-    // the field (too wide a number, text the code page cannot hold, a wrong kind of value).
-    void set(std::size_t field, const Value& value);
-    std::span<const std::uint8_t> bytes() const { return bytes_; }
-
-private:
-    std::shared_ptr<const RecordLayout> layout_;
-    std::vector<std::uint8_t> bytes_;
-};
-
-// Walks one tag in key order. Duplicate keys come in record-number order.
-class TagCursor {
-public:
-    virtual ~TagCursor() = default;
-    virtual bool first() = 0;  // false when the tag is empty
-    virtual bool last() = 0;
-    virtual bool next() = 0;   // false, and no position, after the last entry
-    virtual bool prior() = 0;  // false, and no position, before the first entry
-    // Stands on the first entry whose key is at or after the key of value; false if none.
-    virtual bool seek(const Value& value) = 0;
-    // Stands on the entry of record recno, whose key is that of the given record's values.
-    virtual bool seekRecord(const Record& record, std::uint32_t recno) = 0;
-    virtual std::uint32_t recno() const = 0;
-};
 
 struct TableOptions {
     bool readOnly = false;

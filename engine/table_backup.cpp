@@ -1,15 +1,15 @@
-#include "engine/table_backup.h"
+#include "engine/maintenance.h"
 
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "engine/dbf/table_open_lock.h"
 #include "engine/error.h"
-#include "engine/lock.h"
-#include "engine/mdx_format.h"
-#include "engine/replace_file.h"
+#include "engine/fs/lock.h"
+#include "engine/fs/replace_file.h"
+#include "engine/mdx/mdx_format.h"
 #include "engine/table_impl.h"
-#include "engine/table_open_lock.h"
 
 namespace tavrin::engine {
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "engine/error.h"
-#include "engine/index_staleness.h"
-#include "engine/mdx_cursor.h"
-#include "engine/mdx_rebuild.h"
+#include "engine/mdx/index_staleness.h"
+#include "engine/mdx/mdx_cursor.h"
+#include "engine/mdx/mdx_rebuild.h"
 
 namespace tavrin::engine {
 

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/dbf_file.h"
-#include "engine/mdx_index.h"
+#include "engine/dbf/dbf_file.h"
+#include "engine/dbf/table_open_lock.h"
+#include "engine/mdx/mdx_index.h"
 #include "engine/table.h"
-#include "engine/table_open_lock.h"
 
 namespace tavrin::engine {
 

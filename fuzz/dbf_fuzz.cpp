@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/dbf_file.h"
+#include "engine/dbf/dbf_file.h"
 #include "engine/error.h"
-#include "engine/memory_file_system.h"
+#include "engine/fs/memory_file_system.h"
 
 using namespace tavrin::engine;
 

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/dbf_file.h"
+#include "engine/dbf/dbf_file.h"
 #include "engine/error.h"
-#include "engine/mdx_check.h"
-#include "engine/memory_file_system.h"
+#include "engine/fs/memory_file_system.h"
+#include "engine/maintenance.h"
 #include "engine/table.h"
 
 using namespace tavrin::engine;

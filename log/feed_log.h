@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "engine/file.h"
+#include "engine/fs/file.h"
 #include "platform/data/table.h"
 
 namespace tavrin::log {

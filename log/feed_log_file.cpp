@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "engine/error.h"
-#include "engine/mdx_create.h"
+#include "engine/mdx/mdx_create.h"
 #include "log/feed_log.h"
 
 namespace tavrin::log {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/dbf_file.h"
-#include "engine/file.h"
+#include "engine/dbf/dbf_file.h"
+#include "engine/fs/file.h"
 #include "engine/table.h"
 
 namespace tavrin::log {

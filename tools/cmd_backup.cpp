@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "engine/table_backup.h"
+#include "engine/maintenance.h"
 #include "tools/commands.h"
 #include "tools/feeding_log_file.h"
 

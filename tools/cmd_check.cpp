@@ -2,7 +2,7 @@
 // found: "ok: N rows, M deleted, T tags" and status 0, or one line per fault and status 1.
 #include <cstdio>
 
-#include "engine/mdx_check.h"
+#include "engine/maintenance.h"
 #include "tools/commands.h"
 #include "tools/feeding_log_file.h"
 

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <functional>
 
-#include "engine/dbf_file.h"
+#include "engine/dbf/dbf_file.h"
 #include "log/feed_log_file.h"
 #include "tools/commands.h"
 #include "tools/demo_log.h"

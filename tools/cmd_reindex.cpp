@@ -3,7 +3,7 @@
 // "ok: N rows, tags T1 T2 ..." and status 0.
 #include <cstdio>
 
-#include "engine/mdx_rebuild.h"
+#include "engine/maintenance.h"
 #include "tools/commands.h"
 #include "tools/feeding_log_file.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/file.h"
+#include "engine/fs/file.h"
 #include "engine/table.h"
 
 namespace tavrin::tools {

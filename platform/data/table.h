@@ -23,7 +23,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/file.h"
+#include "engine/fs/file.h"
 #include "engine/table.h"
 #include "platform/data/database_error.h"
 #include "platform/data/field.h"

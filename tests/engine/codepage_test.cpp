@@ -1,4 +1,4 @@
-#include "engine/codepage.h"
+#include "engine/dbf/codepage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/error.h"
-#include "engine/lock.h"
-#include "engine/memory_file_system.h"
+#include "engine/fs/lock.h"
+#include "engine/fs/memory_file_system.h"
 
 namespace tavrin::engine {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/dbf_file.h"
+#include "engine/dbf/dbf_file.h"
 #include "engine/error.h"
 
 namespace tavrin::engine {

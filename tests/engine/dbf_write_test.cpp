@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "dbf_test_support.h"
-#include "engine/dbf_file.h"
+#include "engine/dbf/dbf_file.h"
 #include "engine/error.h"
-#include "engine/memory_file_system.h"
+#include "engine/fs/memory_file_system.h"
 
 namespace tavrin::engine {
 namespace {

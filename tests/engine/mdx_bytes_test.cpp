@@ -2,8 +2,8 @@
 // table entry, tag header and leaf; and the key encodings of dates and numbers.
 #include <gtest/gtest.h>
 
-#include "engine/index_key.h"
-#include "engine/mdx_format.h"
+#include "engine/mdx/index_key.h"
+#include "engine/mdx/mdx_format.h"
 #include "table_fixture.h"
 
 namespace tavrin::engine {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/error.h"
-#include "engine/mdx_check.h"
-#include "engine/mdx_file.h"
-#include "engine/mdx_format.h"
+#include "engine/maintenance.h"
+#include "engine/mdx/mdx_file.h"
+#include "engine/mdx/mdx_format.h"
 #include "table_fixture.h"
 
 namespace tavrin::engine {

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "engine/error.h"
-#include "engine/mdx_check.h"
-#include "engine/mdx_format.h"
+#include "engine/maintenance.h"
+#include "engine/mdx/mdx_format.h"
 #include "table_fixture.h"
 
 namespace tavrin::engine {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <random>
 
-#include "engine/mdx_create.h"
+#include "engine/mdx/mdx_create.h"
 #include "table_fixture.h"
 
 namespace tavrin::engine {

@@ -1,4 +1,4 @@
-#include "engine/memory_file_system.h"
+#include "engine/fs/memory_file_system.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/dbf/record_codec.h"
+#include "engine/dbf/record_layout.h"
 #include "engine/error.h"
-#include "engine/record_codec.h"
-#include "engine/record_layout.h"
 
 namespace tavrin::engine {
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "engine/error.h"
-#include "engine/mdx_format.h"
+#include "engine/mdx/mdx_format.h"
 #include "table_fixture.h"
 
 namespace tavrin::engine {

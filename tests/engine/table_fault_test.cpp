@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/error.h"
-#include "engine/mdx_check.h"
+#include "engine/maintenance.h"
 #include "table_fixture.h"
 
 namespace tavrin::engine {

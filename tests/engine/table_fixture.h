@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/dbf_file.h"
-#include "engine/mdx_create.h"
-#include "engine/memory_file_system.h"
+#include "engine/dbf/dbf_file.h"
+#include "engine/fs/memory_file_system.h"
+#include "engine/mdx/mdx_create.h"
 #include "engine/table.h"
 
 namespace tavrin::engine::testing {

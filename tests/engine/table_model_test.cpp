@@ -7,8 +7,8 @@
 #include <random>
 #include <set>
 
-#include "engine/mdx_check.h"
-#include "engine/mdx_file.h"
+#include "engine/maintenance.h"
+#include "engine/mdx/mdx_file.h"
 #include "table_fixture.h"
 
 namespace tavrin::engine {

@@ -3,7 +3,7 @@
 // index, and its own writes at once. Walks may be served from a read-ahead; none of these may.
 #include <gtest/gtest.h>
 
-#include "engine/mdx_check.h"
+#include "engine/maintenance.h"
 #include "table_fixture.h"
 
 namespace tavrin::engine {

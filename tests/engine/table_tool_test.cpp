@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/mdx_format.h"
+#include "engine/mdx/mdx_format.h"
 
 namespace tavrin::engine {
 namespace {

@@ -2,8 +2,8 @@
 // they were written in, and the open errors of the program, naming what is wrong.
 #include <gtest/gtest.h>
 
-#include "engine/dbf_file.h"
-#include "engine/mdx_create.h"
+#include "engine/dbf/dbf_file.h"
+#include "engine/mdx/mdx_create.h"
 #include "engine/table.h"
 #include "log/feed_log_file.h"
 #include "tools/tool_fixture.h"

@@ -7,7 +7,7 @@
 #include <QString>
 #include <string>
 
-#include "engine/memory_file_system.h"
+#include "engine/fs/memory_file_system.h"
 #include "log/feed_log.h"
 #include "log/feed_log_file.h"
 #include "log/record_rules.h"

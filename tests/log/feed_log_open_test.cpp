@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "engine/dbf_file.h"
+#include "engine/dbf/dbf_file.h"
 #include "engine/table.h"
 #include "log/feed_log.h"
 #include "log/feed_log_file.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/dbf_file.h"
-#include "engine/mdx_create.h"
-#include "engine/memory_file_system.h"
+#include "engine/dbf/dbf_file.h"
+#include "engine/fs/memory_file_system.h"
+#include "engine/mdx/mdx_create.h"
 #include "platform/data/table.h"
 
 namespace tavrin::platform::testing {

@@ -7,9 +7,9 @@
 #include <regex>
 
 #include "engine/error.h"
-#include "engine/mdx_rebuild.h"
-#include "engine/memory_file_system.h"
-#include "engine/table_backup.h"
+#include "engine/fs/memory_file_system.h"
+#include "engine/maintenance.h"
+#include "engine/mdx/mdx_rebuild.h"
 #include "reliability/log_files.h"
 #include "tools/tool_fixture.h"
 

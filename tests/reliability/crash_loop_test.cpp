@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "engine/date.h"
-#include "engine/mdx_check.h"
+#include "engine/maintenance.h"
 #include "log/feed_log.h"
 #include "reliability/log_files.h"
 

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "engine/error.h"
-#include "engine/memory_file_system.h"
+#include "engine/fs/memory_file_system.h"
 #include "reliability/log_files.h"
 
 namespace tavrin::reliability {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/mdx_check.h"
+#include "engine/maintenance.h"
 #include "engine/table.h"
 #include "log/feed_log_file.h"
 

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "engine/error.h"
-#include "engine/mdx_check.h"
+#include "engine/maintenance.h"
 #include "log/feed_log.h"
 #include "reliability/log_files.h"
 

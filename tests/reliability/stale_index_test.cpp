@@ -8,12 +8,12 @@
 
 #include <algorithm>
 
-#include "engine/dbf_file.h"
+#include "engine/dbf/dbf_file.h"
+#include "engine/dbf/table_open_lock.h"
 #include "engine/error.h"
-#include "engine/mdx_rebuild.h"
-#include "engine/memory_file_system.h"
+#include "engine/fs/memory_file_system.h"
+#include "engine/maintenance.h"
 #include "engine/table_fixture.h"
-#include "engine/table_open_lock.h"
 #include "reliability/log_files.h"
 
 namespace tavrin::reliability {

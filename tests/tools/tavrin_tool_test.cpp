@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/dbf_file.h"
+#include "engine/dbf/dbf_file.h"
 #include "tool_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // and shows every row.
 #include <QDir>
 
-#include "engine/dbf_file.h"
+#include "engine/dbf/dbf_file.h"
 #include "engine/table.h"
 #include "platform/controls/db_grid.h"
 #include "platform/data/table.h"

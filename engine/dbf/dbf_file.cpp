@@ -1,0 +1,331 @@
+#include "engine/dbf/dbf_file.h"
+
+#include <algorithm>
+#include <ctime>
+#include <limits>
+
+#include "engine/error.h"
+
+namespace tavrin::engine {
+
+namespace {
+
+Date localToday() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+std::array<std::uint8_t, 4> le32(std::uint32_t v) {
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+            static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+}
+
+// Record numbers must stay below the record lock bytes' floor and within 32 bits.
+constexpr std::uint64_t kMaxRecords = 0xEFFFFFFEull - 0x40000000ull;
+
+}  // namespace
+
+// --- RecordBlock ---------------------------------------------------------------------------
+
+RecordBlock::RecordBlock(std::shared_ptr<const RecordLayout> layout, std::uint32_t first,
+                         std::vector<std::uint8_t> bytes)
+    : layout_(std::move(layout)),
+      first_(first),
+      count_(static_cast<std::uint32_t>(bytes.size() /
+                                        static_cast<std::size_t>(layout_->recordLength))),
+      bytes_(std::move(bytes)) {}
+
+std::span<const std::uint8_t> RecordBlock::bytes(std::uint32_t i) const {
+    const auto length = static_cast<std::size_t>(layout_->recordLength);
+    if (i >= count_)
+        throw EngineError(ErrorKind::NotFound, layout_->file, "Posten finnes ikke i blokken.");
+    return std::span<const std::uint8_t>(bytes_).subspan(i * length, length);
+}
+
+Record RecordBlock::record(std::uint32_t i) const {
+    auto b = bytes(i);
+    return Record(layout_, std::vector<std::uint8_t>(b.begin(), b.end()));
+}
+
+// --- DbfFile: opening ----------------------------------------------------------------------
+
+DbfFile::DbfFile(FileSystem& fs, std::string path, DbfOptions options)
+    : path_(std::move(path)), options_(std::move(options)) {
+    file_ = fs.open(path_, options_.readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
+
+    std::array<std::uint8_t, kDbfFixedHeaderSize> fixed{};
+    std::size_t got = file_->readAt(0, fixed);
+    header_ = parseDbfHeader(std::span<const std::uint8_t>(fixed.data(), got), path_);
+    checkHeaderFits(header_, file_->size(), path_);
+    std::vector<std::uint8_t> headerBytes(header_.headerLength);
+    readExact(*file_, 0, headerBytes);
+
+    auto layout = std::make_shared<RecordLayout>();
+    layout->file = path_;
+    layout->fields = parseFieldDescriptors(header_, headerBytes, path_);
+    layout->recordLength = header_.recordLength;
+    layout->codePage = codePageForLanguageDriver(header_.languageDriver);
+    layout_ = std::move(layout);
+
+    if (options_.readOnly)
+        fixedRefusal_ = "Tabellen er åpnet bare for lesing.";
+    else if (!isWritableDbfVersion(header_.version))
+        fixedRefusal_ = "Tabellen er av en versjon som dette programmet bare kan lese.";
+    else if (header_.transactionFlag != 0)
+        fixedRefusal_ = "Tabellen har en uavsluttet transaksjon og kan bare leses.";
+    else if (header_.encryptionFlag != 0)
+        fixedRefusal_ = "Tabellen er kryptert og kan bare leses.";
+    updateCount(header_.recordCount);
+}
+
+DbfFile::~DbfFile() = default;
+
+void DbfFile::create(FileSystem& fs, const std::string& path, std::vector<FieldInfo> fields,
+                     const DbfCreateOptions& create, const DbfOptions& options) {
+    if (fs.exists(path)) throw EngineError(ErrorKind::Io, path, "Tabellen finnes fra før.");
+    const Date today = options.today ? options.today() : localToday();
+    auto bytes = buildDbfHeader(fields, today, create.languageDriver, create.productionIndex,
+                                create.taggedFields, path);
+    auto file = fs.open(path, OpenMode::CreateNew);  // fails, not overwrites, if it appeared
+    try {
+        file->writeAt(0, bytes);
+        file->sync();
+    } catch (...) {
+        file.reset();
+        try {
+            fs.remove(path);  // ours, just made, and not a valid table
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+std::uint32_t DbfFile::wholeRecordsInFile() {
+    std::uint64_t size = file_->size();
+    if (size <= header_.headerLength) return 0;
+    std::uint64_t whole = (size - header_.headerLength) / header_.recordLength;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(whole, 0xFFFFFFFFull));
+}
+
+// The header is read before the size: others raise the count only after their record is on disk,
+// so a count read first is never larger than the size read after it, unless the file is damaged.
+void DbfFile::updateCount(std::uint32_t headerCount) {
+    header_.recordCount = headerCount;
+    std::uint32_t whole = wholeRecordsInFile();
+    recordCount_ = std::min(headerCount, whole);
+    writeRefusal_ = fixedRefusal_;
+    if (!writeRefusal_ && headerCount > whole)
+        writeRefusal_ = "Filhodet oppgir " + std::to_string(headerCount) +
+                        " poster, men filen har bare " + std::to_string(whole) +
+                        ". Tabellen kan bare leses.";
+}
+
+void DbfFile::refreshHeader() {
+    dropReadAhead();
+    std::array<std::uint8_t, kDbfFixedHeaderSize> fixed{};
+    std::size_t got = file_->readAt(0, fixed);
+    DbfHeader fresh = parseDbfHeader(std::span<const std::uint8_t>(fixed.data(), got), path_);
+    if (fresh.headerLength != header_.headerLength || fresh.recordLength != header_.recordLength ||
+        fresh.version != header_.version)
+        throw EngineError(ErrorKind::Corrupt, path_,
+                          "Tabellens oppbygning er endret av et annet program. Åpne den på nytt.");
+    fresh.transactionFlag = header_.transactionFlag;  // judged once, at opening
+    fresh.encryptionFlag = header_.encryptionFlag;
+    header_ = fresh;
+    updateCount(fresh.recordCount);
+}
+
+// --- Reading -------------------------------------------------------------------------------
+
+std::uint64_t DbfFile::recordOffset(std::uint32_t recno) const {
+    return header_.headerLength + static_cast<std::uint64_t>(recno - 1) * header_.recordLength;
+}
+
+void DbfFile::requireRecord(std::uint32_t recno) {
+    if (recno >= 1 && recno > recordCount_) refreshHeader();  // perhaps another user's new row
+    if (recno < 1 || recno > recordCount_)
+        throw EngineError(ErrorKind::NotFound, path_,
+                          "Post " + std::to_string(recno) + " finnes ikke.");
+}
+
+// A walk reads one record after another (in record order, or in an index order that mostly
+// follows it), and one read call per record was most of its time. A record read right after its
+// neighbour starts a block of the records ahead in that direction; a record elsewhere is read
+// alone and the block is kept for the walk to come back to.
+const std::uint8_t* DbfFile::readAhead(std::uint32_t recno) {
+    constexpr std::uint32_t kReadAheadBytes = 64 * 1024;
+    const std::uint32_t length = header_.recordLength;
+    ReadAhead& r = readAhead_;
+    if (r.count != 0 && std::chrono::steady_clock::now() - r.readAt > kReadAheadLifetime)
+        dropReadAhead();
+    if (r.count != 0 && recno >= r.first && recno - r.first < r.count)
+        return r.bytes.data() + static_cast<std::size_t>(recno - r.first) * length;
+
+    const bool forward = lastRead_ != 0 && recno == lastRead_ + 1;
+    const bool backward = lastRead_ != 0 && recno + 1 == lastRead_;
+    if (!forward && !backward) return nullptr;
+    const std::uint32_t span = std::max<std::uint32_t>(1, kReadAheadBytes / length);
+    const std::uint32_t first = forward ? recno : recno - std::min(span - 1, recno - 1);
+    const std::uint32_t last = forward ? recno + std::min(span - 1, recordCount_ - recno) : recno;
+    dropReadAhead();
+    r.bytes.resize(static_cast<std::size_t>(last - first + 1) * length);
+    // A file cut short since the last refresh gives what it still holds; the record is then read
+    // alone, with the error that gives, when it is not among them.
+    const std::size_t got = file_->readAt(recordOffset(first), r.bytes);
+    r.first = first;
+    r.count = static_cast<std::uint32_t>(got / length);
+    r.readAt = std::chrono::steady_clock::now();
+    if (recno - first >= r.count) {
+        dropReadAhead();
+        return nullptr;
+    }
+    return r.bytes.data() + static_cast<std::size_t>(recno - first) * length;
+}
+
+Record DbfFile::readRecord(std::uint32_t recno) {
+    requireRecord(recno);
+    std::vector<std::uint8_t> bytes(header_.recordLength);
+    const std::uint8_t* ahead = holdsRecordLock(recno) ? nullptr : readAhead(recno);
+    if (ahead != nullptr)
+        std::copy(ahead, ahead + bytes.size(), bytes.begin());
+    else
+        readExact(*file_, recordOffset(recno), bytes);
+    lastRead_ = recno;
+    return Record(layout_, std::move(bytes));
+}
+
+RecordBlock DbfFile::readRecords(std::uint32_t first, std::uint32_t count) {
+    std::uint32_t n = 0;
+    if (first >= 1 && first <= recordCount_)
+        n = std::min<std::uint32_t>(count, recordCount_ - first + 1);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n) * header_.recordLength);
+    if (n > 0) readExact(*file_, recordOffset(first), bytes);
+    return RecordBlock(layout_, first, std::move(bytes));
+}
+
+// --- Writing -------------------------------------------------------------------------------
+
+Date DbfFile::today() const { return options_.today ? options_.today() : localToday(); }
+
+void DbfFile::requireWritable() const {
+    if (writeRefusal_) throw EngineError(ErrorKind::Unsupported, path_, *writeRefusal_);
+}
+
+void DbfFile::stampDateLocked() {
+    auto date = dbfDateBytes(today());
+    if (date == header_.updated) return;
+    file_->writeAt(kDbfUpdatedOffset, date);
+    header_.updated = date;
+}
+
+void DbfFile::lockRecord(std::uint32_t recno) {
+    requireWritable();
+    requireRecord(recno);
+    if (holdsRecordLock(recno)) return;
+    dropReadAhead();  // what this handle read before the lock may be old by now
+    recordLocks_.emplace(recno, ByteLock::acquire(*file_, recordLockOffset(recno),
+                                                  options_.recordLockRetry, kRecordLockedMessage));
+}
+
+void DbfFile::unlockRecord(std::uint32_t recno) { recordLocks_.erase(recno); }
+
+void DbfFile::writeInPlace(std::uint32_t recno, std::size_t at,
+                           std::span<const std::uint8_t> bytes) {
+    requireWritable();
+    requireRecord(recno);
+    dropReadAhead();
+    ByteLock ownLock;
+    if (!holdsRecordLock(recno))
+        ownLock = ByteLock::acquire(*file_, recordLockOffset(recno), options_.recordLockRetry,
+                                    kRecordLockedMessage);
+    file_->writeAt(recordOffset(recno) + at, bytes);
+    {
+        auto gate = ByteLock::acquire(*file_, kDbfGateLockOffset, options_.appendLockRetry,
+                                      kTableLockedMessage);
+        stampDateLocked();
+    }
+    file_->sync();
+}
+
+void DbfFile::writeRecord(std::uint32_t recno, const Record& record) {
+    if (record.bytes().size() != header_.recordLength)
+        throw EngineError(ErrorKind::InvalidValue, path_, "Posten har feil lengde.");
+    writeInPlace(recno, 0, record.bytes());
+}
+
+void DbfFile::markDeleted(std::uint32_t recno) {
+    const std::uint8_t flag = kDbfDeleted;
+    writeInPlace(recno, 0, std::span<const std::uint8_t>(&flag, 1));
+}
+
+DbfAppend DbfFile::beginAppend() {
+    requireWritable();
+    return DbfAppend(*this);
+}
+
+std::uint32_t DbfFile::append(const Record& record) {
+    auto session = beginAppend();
+    std::uint32_t recno = session.nextRecno();
+    session.write(record);
+    session.commit();
+    return recno;
+}
+
+// --- DbfAppend -----------------------------------------------------------------------------
+
+DbfAppend::DbfAppend(DbfFile& dbf) : dbf_(&dbf) {
+    File& file = *dbf.file_;
+    const LockRetry& retry = dbf.options_.appendLockRetry;
+    appendLock_ = ByteLock::acquire(file, kDbfAppendLockOffset, retry, kTableLockedMessage);
+    gateLock_ = ByteLock::acquire(file, kDbfGateLockOffset, retry, kTableLockedMessage);
+    dbf.refreshHeader();  // the count as it is now, under the lock
+    dbf.requireWritable();
+    base_ = dbf.header_.recordCount;
+    if (base_ >= kMaxRecords)
+        throw EngineError(ErrorKind::Unsupported, dbf.path_, "Tabellen kan ikke bli større.");
+    recordLock_ = ByteLock::acquire(file, recordLockOffset(base_ + 1), retry, kRecordLockedMessage);
+}
+
+void DbfAppend::write(const Record& record) {
+    if (record.bytes().size() != dbf_->header_.recordLength)
+        throw EngineError(ErrorKind::InvalidValue, dbf_->path_, "Posten har feil lengde.");
+    writeRecords(record.bytes());
+}
+
+void DbfAppend::writeRecords(std::span<const std::uint8_t> records) {
+    const std::size_t length = dbf_->header_.recordLength;
+    if (records.empty()) return;
+    if (records.size() % length != 0)
+        throw EngineError(ErrorKind::InvalidValue, dbf_->path_, "Postene har feil lengde.");
+    const std::uint64_t n = records.size() / length;
+    if (base_ + written_ + n >= kMaxRecords)
+        throw EngineError(ErrorKind::Unsupported, dbf_->path_, "Tabellen kan ikke bli større.");
+    // The records and the end-of-file byte in one write; anything after them is left as it
+    // was: it lies beyond the count and means nothing.
+    std::vector<std::uint8_t> out;
+    out.reserve(records.size() + 1);
+    out.assign(records.begin(), records.end());
+    out.push_back(kDbfEndOfFile);
+    dbf_->dropReadAhead();
+    dbf_->file_->writeAt(dbf_->recordOffset(base_ + written_ + 1), out);
+    dbf_->file_->sync();
+    written_ += static_cast<std::uint32_t>(n);
+}
+
+void DbfAppend::commit() {
+    const std::uint32_t count = base_ + written_;
+    if (count == dbf_->header_.recordCount) return;
+    std::array<std::uint8_t, 7> bytes{};
+    auto date = dbfDateBytes(dbf_->today());
+    auto number = le32(count);
+    std::copy(date.begin(), date.end(), bytes.begin());
+    std::copy(number.begin(), number.end(), bytes.begin() + 3);
+    dbf_->file_->writeAt(kDbfUpdatedOffset, bytes);
+    dbf_->file_->sync();
+    dbf_->header_.updated = date;
+    dbf_->updateCount(count);
+}
+
+}  // namespace tavrin::engine

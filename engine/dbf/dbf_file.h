@@ -1,0 +1,186 @@
+// One open dBASE table file (.DBF), shared with other programs: header and field descriptors,
+// records by number, in-place updates, appends and deletion marks, under the byte-range locks of
+// engine/lock.h. It knows nothing of indexes; the table (engine/table_impl.cpp) keeps the MDX in
+// step around these calls. Every write is synced before it returns, and ordered so that the file
+// is valid whenever the process dies: an appended record and the end-of-file byte reach the disk
+// before the header's record count is raised. Records read one after another, as a walk reads
+// them, come from one read of the records ahead (see readRecord).
+//
+// Appending while the index is written too (two phases, locks held throughout):
+//     auto append = dbf.beginAppend();      // append byte -> gate -> re-read count -> record byte
+//     std::uint32_t recno = append.nextRecno();
+//     append.write(record);                 // record + 0x1A, synced; not yet counted
+//     append.commit();                      // count + 1 and today's date, synced
+//     index.insert(key, recno);             // still under the append lock
+//   // the locks go when `append` goes out of scope; what was written but not committed by then
+//   // is not counted, so the table is as it was.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/dbf/dbf_header.h"
+#include "engine/dbf/record.h"
+#include "engine/dbf/record_layout.h"
+#include "engine/fs/file.h"
+#include "engine/fs/lock.h"
+
+namespace tavrin::engine {
+
+inline constexpr char kRecordLockedMessage[] = "Posten er låst av en annen bruker.";
+inline constexpr char kTableLockedMessage[] = "Tabellen er låst av en annen bruker.";
+
+struct DbfOptions {
+    bool readOnly = false;
+    LockRetry recordLockRetry{std::chrono::milliseconds(2000)};
+    LockRetry appendLockRetry{std::chrono::milliseconds(10000)};  // append and gate bytes
+    std::function<Date()> today{};  // the date written into the header; empty: the local date
+};
+
+struct DbfCreateOptions {
+    std::uint8_t languageDriver = kLanguageDriverWindows1252;
+    bool productionIndex = false;             // header byte 28: a <name>.MDX comes with the table
+    std::vector<std::string> taggedFields{};  // descriptor byte 31 set for these
+};
+
+// Consecutive records read with one read, for scans.
+class RecordBlock {
+  public:
+    RecordBlock(std::shared_ptr<const RecordLayout> layout, std::uint32_t first,
+                std::vector<std::uint8_t> bytes);
+    std::uint32_t first() const { return first_; }  // record number of the first record
+    std::uint32_t size() const { return count_; }
+    std::span<const std::uint8_t> bytes(std::uint32_t i) const;  // i counts from 0
+    bool deleted(std::uint32_t i) const { return bytes(i)[0] == kDbfDeleted; }
+    Record record(std::uint32_t i) const;
+
+  private:
+    std::shared_ptr<const RecordLayout> layout_;
+    std::uint32_t first_;
+    std::uint32_t count_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+class DbfFile;
+
+// An append in progress: holds the append byte, the gate and the first new record's byte.
+class DbfAppend {
+  public:
+    DbfAppend(DbfAppend&&) = default;
+    ~DbfAppend() = default;
+
+    std::uint32_t nextRecno() const { return base_ + written_ + 1; }
+    // Writes records after those already written in this append, then 0x1A, and syncs.
+    void write(const Record& record);
+    void writeRecords(std::span<const std::uint8_t> wholeRecords);
+    // Raises the header's count over everything written so far, with today's date; synced.
+    void commit();
+
+  private:
+    friend class DbfFile;
+    explicit DbfAppend(DbfFile& dbf);
+    DbfFile* dbf_;
+    ByteLock appendLock_;
+    ByteLock gateLock_;
+    ByteLock recordLock_;
+    std::uint32_t base_ = 0;  // the count re-read under the lock
+    std::uint32_t written_ = 0;
+};
+
+class DbfFile {
+  public:
+    // Opens for shared use (read and write unless options.readOnly). Reads the header only.
+    // Throws EngineError naming the file: NotFound, Io, Corrupt or Unsupported.
+    DbfFile(FileSystem& fs, std::string path, DbfOptions options = {});
+    DbfFile(const DbfFile&) = delete;
+    DbfFile& operator=(const DbfFile&) = delete;
+    ~DbfFile();
+
+    // Writes a new, empty dBASE IV table. Refuses (Io) when the file exists.
+    static void create(FileSystem& fs, const std::string& path, std::vector<FieldInfo> fields,
+                       const DbfCreateOptions& create = {}, const DbfOptions& options = {});
+
+    const std::string& path() const { return path_; }
+    const DbfHeader& header() const { return header_; }
+    const std::vector<FieldInfo>& fields() const { return layout_->fields; }
+    const std::shared_ptr<const RecordLayout>& layout() const { return layout_; }
+    std::optional<std::size_t> fieldIndex(std::string_view name) const {
+        return layout_->fieldIndex(name);
+    }
+
+    // Records the file really holds, as of the last refresh: the header's count, or fewer when
+    // the file ends before that many whole records.
+    std::uint32_t recordCount() const { return recordCount_; }
+    void refreshHeader();  // re-reads the count (rows others appended) and the file's size
+
+    // Why writes are refused (read-only handle, a version or header flag we must not write, a
+    // count beyond the file's end); nullopt when they are allowed.
+    const std::optional<std::string>& writeRefusal() const { return writeRefusal_; }
+
+    Record blankRecord() const { return Record(layout_, layout_->blankRecord()); }
+    // 1-based; NotFound outside 1..recordCount(). A record next to the one read before (a walk
+    // in either direction) comes from one read of up to 64 KiB of the records ahead, kept for
+    // the reads that follow. What it keeps is never used for a record whose lock this handle
+    // holds, nor after refreshHeader(), a write or a lock taken through this handle, nor once
+    // it is older than kReadAheadLifetime: a read is never more than that behind the file, and
+    // never behind it after a refresh or under a lock.
+    Record readRecord(std::uint32_t recno);
+    static constexpr std::chrono::milliseconds kReadAheadLifetime{100};
+    // Up to count records from recno first on, clipped at recordCount(), in one read.
+    RecordBlock readRecords(std::uint32_t first, std::uint32_t count);
+
+    // Writes take the record's lock for the moment unless this handle holds it already.
+    void writeRecord(std::uint32_t recno, const Record& record);
+    void markDeleted(std::uint32_t recno);
+    DbfAppend beginAppend();
+    std::uint32_t append(const Record& record);  // returns the new record's number
+
+    // Locked ("Posten er låst av en annen bruker.") when another user holds it after retrying.
+    void lockRecord(std::uint32_t recno);
+    void unlockRecord(std::uint32_t recno);
+    bool holdsRecordLock(std::uint32_t recno) const { return recordLocks_.count(recno) != 0; }
+
+    // The file itself, for byte-range locks a caller coordinates with this table.
+    File& file() { return *file_; }
+
+  private:
+    friend class DbfAppend;
+    struct ReadAhead {
+        std::uint32_t first = 0;  // record number of the first record held
+        std::uint32_t count = 0;  // 0: nothing held
+        std::chrono::steady_clock::time_point readAt{};
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::uint8_t* readAhead(std::uint32_t recno);  // nullptr: read the record alone
+    void dropReadAhead() { readAhead_.count = 0; }
+    void requireWritable() const;
+    void requireRecord(std::uint32_t recno);
+    std::uint64_t recordOffset(std::uint32_t recno) const;
+    std::uint32_t wholeRecordsInFile();
+    void updateCount(std::uint32_t headerCount);
+    void writeInPlace(std::uint32_t recno, std::size_t at, std::span<const std::uint8_t> bytes);
+    void stampDateLocked();  // caller holds the gate
+    Date today() const;
+
+    std::string path_;
+    DbfOptions options_;
+    std::unique_ptr<File> file_;
+    DbfHeader header_;
+    std::shared_ptr<const RecordLayout> layout_;
+    std::uint32_t recordCount_ = 0;
+    std::optional<std::string> fixedRefusal_;  // from the version, flags or the handle
+    std::optional<std::string> writeRefusal_;
+    std::map<std::uint32_t, ByteLock> recordLocks_;
+    ReadAhead readAhead_;
+    std::uint32_t lastRead_ = 0;  // the record read last, to tell a walk
+};
+
+}  // namespace tavrin::engine

@@ -1,0 +1,70 @@
+// The DBF header: the 32 fixed bytes, the field descriptors (32 bytes each, 48 in dBASE 7) and
+// the checks that a header must pass before any record is read. Parsing never reads past the
+// bytes it is given; every fault is a Corrupt or Unsupported EngineError naming the file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/date.h"
+#include "engine/dbf/record.h"
+
+namespace tavrin::engine {
+
+inline constexpr std::size_t kDbfFixedHeaderSize = 32;
+inline constexpr std::uint8_t kDbfHeaderTerminator = 0x0D;
+inline constexpr std::uint8_t kDbfEndOfFile = 0x1A;
+inline constexpr std::uint8_t kDbfActive = ' ';
+inline constexpr std::uint8_t kDbfDeleted = '*';
+inline constexpr std::uint8_t kDbfVersion4 = 0x03;  // dBASE III+/IV/V without memo
+inline constexpr std::uint8_t kLanguageDriverWindows1252 = 0x57;
+
+// Header byte offsets that are written after creation.
+inline constexpr std::size_t kDbfUpdatedOffset = 1;  // 3 bytes: year - 1900, month, day
+inline constexpr std::size_t kDbfCountOffset = 4;    // 4 bytes, little-endian
+
+struct DbfHeader {
+    std::uint8_t version = kDbfVersion4;
+    std::array<std::uint8_t, 3> updated{};  // as stored: year - 1900 (or year % 100), month, day
+    std::uint32_t recordCount = 0;
+    std::uint16_t headerLength = 0;
+    std::uint16_t recordLength = 0;
+    std::uint8_t transactionFlag = 0;  // byte 14
+    std::uint8_t encryptionFlag = 0;   // byte 15
+    std::uint8_t productionIndex = 0;  // byte 28: 1 = <name>.MDX belongs to the table
+    std::uint8_t languageDriver = 0;   // byte 29
+
+    bool isDbase7() const { return (version & 0x07) == 0x04; }
+    std::optional<Date> lastUpdate() const;  // nullopt when the bytes are not a real date
+};
+
+bool isKnownDbfVersion(std::uint8_t version);     // 0x03, 0x83, 0x8B, 0x04, 0x8C
+bool isWritableDbfVersion(std::uint8_t version);  // 0x03, 0x8B
+
+// The fixed part. Throws Corrupt when fewer than 32 bytes are given, Unsupported for an unknown
+// version byte (the error names the byte).
+DbfHeader parseDbfHeader(std::span<const std::uint8_t> bytes, const std::string& file);
+
+// Checks that a header of headerLength bytes fits in a file of fileSize bytes.
+void checkHeaderFits(const DbfHeader& header, std::uint64_t fileSize, const std::string& file);
+
+// The field descriptors of the whole header area (bytes 0 to headerLength), with their offsets
+// in the record, checked against the header's lengths.
+std::vector<FieldInfo> parseFieldDescriptors(const DbfHeader& header,
+                                             std::span<const std::uint8_t> headerBytes,
+                                             const std::string& file);
+
+// The header of a new, empty dBASE IV table (version 0x03), followed by the end-of-file byte.
+// Fields are checked (names, kinds, lengths); offsets are filled in. Throws InvalidValue.
+std::vector<std::uint8_t> buildDbfHeader(std::vector<FieldInfo>& fields, const Date& today,
+                                         std::uint8_t languageDriver, bool productionIndex,
+                                         const std::vector<std::string>& taggedFields,
+                                         const std::string& file);
+
+std::array<std::uint8_t, 3> dbfDateBytes(const Date& date);
+
+}  // namespace tavrin::engine

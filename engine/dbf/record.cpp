@@ -1,0 +1,43 @@
+#include <algorithm>
+
+#include "engine/dbf/record.h"
+#include "engine/dbf/record_codec.h"
+#include "engine/dbf/record_layout.h"
+#include "engine/error.h"
+
+namespace tavrin::engine {
+
+Record::Record(std::shared_ptr<const RecordLayout> layout, std::vector<std::uint8_t> bytes)
+    : layout_(std::move(layout)), bytes_(std::move(bytes)) {
+    if (!layout_ || bytes_.size() != static_cast<std::size_t>(layout_->recordLength))
+        throw EngineError(ErrorKind::InvalidValue, layout_ ? layout_->file : std::string(),
+                          "Posten har feil lengde.");
+}
+
+bool Record::deleted() const { return bytes_[0] == '*'; }
+
+namespace {
+const FieldInfo& fieldAt(const RecordLayout& layout, std::size_t field) {
+    if (field >= layout.fields.size())
+        throw EngineError(ErrorKind::NotFound, layout.file,
+                          "Felt nummer " + std::to_string(field + 1) + " finnes ikke.");
+    return layout.fields[field];
+}
+}  // namespace
+
+Value Record::get(std::size_t field) const {
+    const FieldInfo& f = fieldAt(*layout_, field);
+    return decodeField(f,
+                       std::span<const std::uint8_t>(bytes_).subspan(
+                           static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length)),
+                       layout_->codePage);
+}
+
+void Record::set(std::size_t field, const Value& value) {
+    const FieldInfo& f = fieldAt(*layout_, field);
+    // Encoding throws before anything is changed, so a value that does not fit leaves the record.
+    std::string stored = encodeField(f, value, layout_->codePage, layout_->file);
+    std::copy(stored.begin(), stored.end(), bytes_.begin() + f.offset);
+}
+
+}  // namespace tavrin::engine

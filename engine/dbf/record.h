@@ -1,0 +1,42 @@
+// One record of a table as the engine hands it out: its field descriptions and its bytes, with
+// values decoded and encoded on access through the table's code page.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/value.h"
+
+namespace tavrin::engine {
+
+struct FieldInfo {
+    std::string name;  // upper case, as in the file
+    char type = 'C';   // C, D, N, F, L, M, ...
+    int length = 0;
+    int decimals = 0;
+    int offset = 0;  // of the value within the record; byte 0 is the deletion flag
+};
+
+struct RecordLayout;  // fields, record length and code page of one table
+
+// One record's bytes. Values are decoded and encoded on access, through the table's code page.
+class Record {
+public:
+    Record(std::shared_ptr<const RecordLayout> layout, std::vector<std::uint8_t> bytes);
+
+    bool deleted() const;
+    Value get(std::size_t field) const;
+    // Throws EngineError(InvalidValue) and leaves the record as it was when the value does not fit
+    // the field (too wide a number, text the code page cannot hold, a wrong kind of value).
+    void set(std::size_t field, const Value& value);
+    std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+private:
+    std::shared_ptr<const RecordLayout> layout_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace tavrin::engine

@@ -1,0 +1,159 @@
+#include "engine/dbf/record_codec.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "engine/error.h"
+
+namespace tavrin::engine {
+
+namespace {
+
+std::string_view asText(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+    return s;
+}
+
+Value decodeNumber(std::string_view text) {
+    text = trimmed(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    // Only what dBASE writes: an optional minus, digits, at most one point, at least one digit.
+    std::size_t digits = 0, points = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else if (!(c == '-' && i == 0))
+            return Empty{};
+    }
+    if (digits == 0 || points > 1) return Empty{};
+    double v = 0;
+    auto [end, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
+    if (ec != std::errc() || end != text.data() + text.size()) return Empty{};
+    return v == 0 ? 0.0 : v;
+}
+
+Value decodeDate(std::string_view text) {
+    if (text == "        " || text == "00000000") return Empty{};
+    if (auto d = parseYyyymmdd(text)) return *d;
+    return Empty{};
+}
+
+Value decodeLogical(std::string_view text) {
+    if (text.empty()) return Empty{};
+    switch (text[0]) {
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y':
+            return true;
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
+            return false;
+        default:
+            return Empty{};
+    }
+}
+
+[[noreturn]] void invalid(const std::string& file, const std::string& message) {
+    throw EngineError(ErrorKind::InvalidValue, file, message);
+}
+
+std::string encodeNumber(const FieldInfo& f, double v, const std::string& file) {
+    if (!std::isfinite(v)) invalid(file, "Tallet for feltet " + f.name + " er ikke et tall.");
+    char buf[400];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, f.decimals);
+    if (ec != std::errc()) invalid(file, "Tallet er for stort for feltet " + f.name + ".");
+    std::string text(buf, end);
+    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos)
+        text.erase(0, 1);  // no negative zero on disk
+    if (text.size() > static_cast<std::size_t>(f.length))
+        invalid(file, "Tallet " + text + " er for bredt for feltet " + f.name + " (" +
+                          std::to_string(f.length) + " tegn).");
+    return std::string(static_cast<std::size_t>(f.length) - text.size(), ' ') + text;
+}
+
+std::string kindError(const FieldInfo& f) { return "Feil slags verdi for feltet " + f.name + "."; }
+
+}  // namespace
+
+Value decodeField(const FieldInfo& field, std::span<const std::uint8_t> stored, CodePage page) {
+    switch (field.type) {
+        case 'C': {
+            auto text = asText(stored);
+            while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
+                text.remove_suffix(1);
+            return decodeText({stored.data(), text.size()}, page);
+        }
+        case 'D':
+            return decodeDate(asText(stored));
+        case 'N':
+        case 'F':
+            return decodeNumber(asText(stored));
+        case 'L':
+            return decodeLogical(asText(stored));
+        default: {
+            auto text = trimmed(asText(stored));
+            if (text.empty()) return Empty{};
+            return std::string(text);
+        }
+    }
+}
+
+std::string encodeField(const FieldInfo& f, const Value& value, CodePage page,
+                        const std::string& file) {
+    const auto width = static_cast<std::size_t>(f.length);
+    const bool empty = isEmpty(value);
+    switch (f.type) {
+        case 'C': {
+            if (empty) return std::string(width, ' ');
+            const auto* text = std::get_if<std::string>(&value);
+            if (!text) invalid(file, kindError(f));
+            std::string bytes = encodeText(*text, page, file);
+            if (bytes.size() > width)
+                invalid(file, "Teksten er for lang for feltet " + f.name + " (høyst " +
+                                  std::to_string(width) + " tegn).");
+            bytes.resize(width, ' ');
+            return bytes;
+        }
+        case 'D': {
+            if (empty) return std::string(width, ' ');
+            const auto* date = std::get_if<Date>(&value);
+            if (!date) invalid(file, kindError(f));
+            if (!isValid(*date)) invalid(file, "Datoen for feltet " + f.name + " er ugyldig.");
+            if (width != 8) invalid(file, "Datofeltet " + f.name + " har ikke lengde 8.");
+            return formatYyyymmdd(*date);
+        }
+        case 'N':
+        case 'F': {
+            if (empty) return std::string(width, ' ');
+            const auto* number = std::get_if<double>(&value);
+            if (!number) invalid(file, kindError(f));
+            return encodeNumber(f, *number, file);
+        }
+        case 'L': {
+            if (empty) return std::string(width, ' ');
+            const auto* flag = std::get_if<bool>(&value);
+            if (!flag) invalid(file, kindError(f));
+            std::string bytes(width, ' ');
+            if (!bytes.empty()) bytes[0] = *flag ? 'T' : 'F';
+            return bytes;
+        }
+        default:
+            invalid(file, "Feltet " + f.name + " av typen " + std::string(1, f.type) +
+                              " kan ikke endres her.");
+    }
+}
+
+}  // namespace tavrin::engine

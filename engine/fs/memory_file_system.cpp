@@ -1,0 +1,252 @@
+#include "engine/fs/memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/error.h"
+
+namespace tavrin::engine {
+
+struct MemoryFileSystem::Node {
+    std::vector<std::uint8_t> data;
+    std::vector<std::uint8_t> synced;
+    struct Write {
+        std::uint64_t offset;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Write> unsynced;  // since the last sync, in order; truncation drops this record
+    bool truncated = false;
+    struct Lock {
+        const void* owner;
+        std::uint64_t offset;
+        std::uint64_t length;
+        LockKind kind;
+    };
+    std::vector<Lock> locks;
+};
+
+struct MemoryFileSystem::State {
+    std::map<std::string, std::shared_ptr<Node>> files;
+    std::set<std::string> directories{".", ""};
+    std::uint64_t calls = 0;
+    std::uint64_t failAt = 0;
+
+    void count(const std::string& path) {
+        ++calls;
+        if (failAt != 0 && calls == failAt)
+            throw EngineError(ErrorKind::Io, path, "Kunne ikke skrive: simulert diskfeil.");
+    }
+};
+
+namespace {
+
+std::string normal(const std::string& path) {
+    auto p = std::filesystem::path(path).lexically_normal().string();
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p.empty() ? "." : p;
+}
+
+std::string parentOf(const std::string& path) {
+    auto parent = std::filesystem::path(normal(path)).parent_path().string();
+    return parent.empty() ? "." : parent;
+}
+
+class MemoryFile final : public File {
+public:
+    MemoryFile(std::shared_ptr<MemoryFileSystem::State> state,
+               std::shared_ptr<MemoryFileSystem::Node> node, std::string path, bool writable)
+        : state_(std::move(state)), node_(std::move(node)), path_(std::move(path)),
+          writable_(writable) {}
+    ~MemoryFile() override {
+        auto& locks = node_->locks;
+        locks.erase(std::remove_if(locks.begin(), locks.end(),
+                                   [this](const auto& l) { return l.owner == this; }),
+                    locks.end());
+    }
+
+    std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+        state_->count(path_);
+        const auto& data = node_->data;
+        if (offset >= data.size()) return 0;
+        std::size_t n = std::min<std::uint64_t>(out.size(), data.size() - offset);
+        std::memcpy(out.data(), data.data() + offset, n);
+        return n;
+    }
+
+    void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+        state_->count(path_);
+        if (!writable_) throw EngineError(ErrorKind::Io, path_, "Filen er åpnet bare for lesing.");
+        auto& data = node_->data;
+        if (data.size() < offset + bytes.size()) data.resize(offset + bytes.size(), 0);
+        std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(offset));
+        node_->unsynced.push_back({offset, {bytes.begin(), bytes.end()}});
+    }
+
+    void sync() override {
+        state_->count(path_);
+        node_->synced = node_->data;
+        node_->unsynced.clear();
+        node_->truncated = false;
+    }
+
+    std::uint64_t size() override { return node_->data.size(); }
+
+    void truncate(std::uint64_t size) override {
+        state_->count(path_);
+        node_->data.resize(size, 0);
+        node_->truncated = true;
+    }
+
+    bool tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) override {
+        state_->count(path_);
+        auto& locks = node_->locks;
+        for (const auto& l : locks) {
+            bool overlaps = l.offset < offset + length && offset < l.offset + l.length;
+            if (overlaps && l.owner != this &&
+                (kind == LockKind::Exclusive || l.kind == LockKind::Exclusive))
+                return false;
+        }
+        unlock(offset, length);
+        locks.push_back({this, offset, length, kind});
+        return true;
+    }
+
+    void unlock(std::uint64_t offset, std::uint64_t length) override {
+        // Like POSIX record locks: a range of ours that overlaps is cut, not kept whole.
+        std::vector<MemoryFileSystem::Node::Lock> kept;
+        for (const auto& l : node_->locks) {
+            bool overlaps = l.offset < offset + length && offset < l.offset + l.length;
+            if (l.owner != this || !overlaps) {
+                kept.push_back(l);
+                continue;
+            }
+            if (l.offset < offset) kept.push_back({this, l.offset, offset - l.offset, l.kind});
+            if (l.offset + l.length > offset + length)
+                kept.push_back({this, offset + length, l.offset + l.length - offset - length,
+                                l.kind});
+        }
+        node_->locks = std::move(kept);
+    }
+
+    const std::string& path() const override { return path_; }
+
+private:
+    std::shared_ptr<MemoryFileSystem::State> state_;
+    std::shared_ptr<MemoryFileSystem::Node> node_;
+    std::string path_;
+    bool writable_;
+};
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem() : state_(std::make_shared<State>()) {}
+MemoryFileSystem::~MemoryFileSystem() = default;
+
+std::unique_ptr<File> MemoryFileSystem::open(const std::string& path, OpenMode mode) {
+    auto key = normal(path);
+    state_->count(key);
+    auto it = state_->files.find(key);
+    if (mode == OpenMode::CreateNew) {
+        if (it != state_->files.end())
+            throw EngineError(ErrorKind::Io, path, "Filen finnes fra før.");
+        if (!state_->directories.count(parentOf(key)))
+            throw EngineError(ErrorKind::NotFound, path, "Mappen finnes ikke.");
+        it = state_->files.emplace(key, std::make_shared<Node>()).first;
+    } else if (it == state_->files.end()) {
+        throw EngineError(ErrorKind::NotFound, path, "Filen finnes ikke.");
+    }
+    return std::make_unique<MemoryFile>(state_, it->second, path, mode != OpenMode::ReadOnly);
+}
+
+bool MemoryFileSystem::exists(const std::string& path) {
+    auto key = normal(path);
+    return state_->files.count(key) || state_->directories.count(key);
+}
+
+bool MemoryFileSystem::isDirectory(const std::string& path) {
+    return state_->directories.count(normal(path)) > 0;
+}
+
+std::vector<std::string> MemoryFileSystem::list(const std::string& directory) {
+    auto dir = normal(directory);
+    std::vector<std::string> names;
+    for (const auto& [path, node] : state_->files)
+        if (parentOf(path) == dir) names.push_back(std::filesystem::path(path).filename());
+    for (const auto& path : state_->directories)
+        if (path != dir && path != "." && !path.empty() && parentOf(path) == dir)
+            names.push_back(std::filesystem::path(path).filename());
+    return names;
+}
+
+void MemoryFileSystem::createDirectories(const std::string& path) {
+    for (auto p = std::filesystem::path(normal(path)); !p.empty() && p != "."; p = p.parent_path())
+        state_->directories.insert(p.string());
+}
+
+void MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+    state_->count(normal(to));
+    auto it = state_->files.find(normal(from));
+    if (it == state_->files.end()) throw EngineError(ErrorKind::NotFound, from, "Filen finnes ikke.");
+    auto node = it->second;
+    state_->files.erase(it);
+    state_->files[normal(to)] = node;
+}
+
+void MemoryFileSystem::remove(const std::string& path) { state_->files.erase(normal(path)); }
+
+void MemoryFileSystem::put(const std::string& path, std::vector<std::uint8_t> bytes) {
+    createDirectories(parentOf(path));
+    auto node = std::make_shared<Node>();
+    node->data = bytes;
+    node->synced = std::move(bytes);
+    node->unsynced.clear();
+    state_->files[normal(path)] = node;
+}
+
+std::vector<std::uint8_t> MemoryFileSystem::contents(const std::string& path) const {
+    auto it = state_->files.find(normal(path));
+    return it == state_->files.end() ? std::vector<std::uint8_t>{} : it->second->data;
+}
+
+void MemoryFileSystem::failOnCall(std::uint64_t n) {
+    state_->failAt = n == 0 ? 0 : state_->calls + n;
+}
+
+std::uint64_t MemoryFileSystem::calls() const { return state_->calls; }
+void MemoryFileSystem::resetCalls() {
+    state_->calls = 0;
+    state_->failAt = 0;
+}
+
+void MemoryFileSystem::loseUnsyncedWrites() {
+    for (auto& [path, node] : state_->files) {
+        node->data = node->synced;
+        node->unsynced.clear();
+        node->truncated = false;
+        node->locks.clear();
+    }
+}
+
+void MemoryFileSystem::loseSomeUnsyncedWrites(std::uint64_t keep) {
+    for (auto& [path, node] : state_->files) {
+        std::vector<std::uint8_t> data = node->synced;
+        if (!node->truncated) {
+            for (std::size_t i = 0; i < node->unsynced.size(); ++i) {
+                if (((keep >> (i % 64)) & 1) == 0) continue;
+                const auto& w = node->unsynced[i];
+                if (data.size() < w.offset + w.bytes.size())
+                    data.resize(w.offset + w.bytes.size(), 0);
+                std::copy(w.bytes.begin(), w.bytes.end(),
+                          data.begin() + static_cast<std::ptrdiff_t>(w.offset));
+            }
+        }
+        node->data = data;
+        node->synced = std::move(data);
+        node->unsynced.clear();
+        node->truncated = false;
+        node->locks.clear();
+    }
+}
+
+}  // namespace tavrin::engine

@@ -1,0 +1,51 @@
+// An in-memory FileSystem for tests of what the engine does when the disk misbehaves.
+// It counts every call that could touch a disk (open, readAt, writeAt, sync, truncate, tryLock),
+// can make the Nth of them fail with an I/O error, and can "lose power": every file goes back to
+// what it held at its last sync, or to that with some of the writes since then, as a disk that
+// had put some of them in place before the power went. Locks are shared between all Files of
+// one path, as between processes, so two handles of one file stand for two users.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/fs/file.h"
+
+namespace tavrin::engine {
+
+class MemoryFileSystem final : public FileSystem {
+public:
+    MemoryFileSystem();
+    ~MemoryFileSystem() override;
+
+    std::unique_ptr<File> open(const std::string& path, OpenMode mode) override;
+    bool exists(const std::string& path) override;
+    bool isDirectory(const std::string& path) override;
+    std::vector<std::string> list(const std::string& directory) override;
+    void createDirectories(const std::string& path) override;
+    void rename(const std::string& from, const std::string& to) override;
+    void remove(const std::string& path) override;
+
+    // Test verbs.
+    void put(const std::string& path, std::vector<std::uint8_t> bytes);  // written and synced
+    std::vector<std::uint8_t> contents(const std::string& path) const;
+    void failOnCall(std::uint64_t n);  // the nth counted call from now on throws; 0 = never
+    std::uint64_t calls() const;       // counted calls so far
+    void resetCalls();
+    void loseUnsyncedWrites();  // power loss: every file back to its last synced state
+    // Power loss on a disk that had written some of the unsynced writes: each is kept, in order,
+    // or dropped, as the bits of `keep` say (write i of a file is kept when bit i % 64 is set).
+    void loseSomeUnsyncedWrites(std::uint64_t keep);
+
+    struct Node;
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace tavrin::engine

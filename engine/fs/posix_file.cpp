@@ -1,0 +1,185 @@
+// The real file system: POSIX descriptors, pread/pwrite, fsync, and open-file-description locks,
+// which belong to the open file rather than to the process, so closing another descriptor of the
+// same file never drops them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/error.h"
+#include "engine/fs/file.h"
+
+namespace tavrin::engine {
+
+namespace {
+
+std::string systemReason(int err) {
+    switch (err) {
+        case ENOENT: return "finnes ikke.";
+        case EACCES:
+        case EPERM: return "ingen tilgang.";
+        case ENOSPC: return "disken er full.";
+        case EROFS: return "disken er skrivebeskyttet.";
+        default: return std::string("systemfeil (") + std::strerror(err) + ").";
+    }
+}
+
+class PosixFile final : public File {
+public:
+    PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    ~PosixFile() override { ::close(fd_); }
+    PosixFile(const PosixFile&) = delete;
+    PosixFile& operator=(const PosixFile&) = delete;
+
+    std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+        std::size_t done = 0;
+        while (done < out.size()) {
+            ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
+                                static_cast<off_t>(offset + done));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                throw EngineError(ErrorKind::Io, path_, "Kunne ikke lese: " + systemReason(errno));
+            }
+            if (n == 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        return done;
+    }
+
+    void writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+        std::size_t done = 0;
+        while (done < data.size()) {
+            ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
+                                 static_cast<off_t>(offset + done));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                throw EngineError(ErrorKind::Io, path_,
+                                  "Kunne ikke skrive: " + systemReason(errno));
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+    void sync() override {
+        if (::fdatasync(fd_) != 0)
+            throw EngineError(ErrorKind::Io, path_,
+                              "Kunne ikke lagre til disk: " + systemReason(errno));
+    }
+
+    std::uint64_t size() override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0)
+            throw EngineError(ErrorKind::Io, path_, "Kunne ikke lese: " + systemReason(errno));
+        return static_cast<std::uint64_t>(st.st_size);
+    }
+
+    void truncate(std::uint64_t size) override {
+        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+            throw EngineError(ErrorKind::Io, path_,
+                              "Kunne ikke skrive: " + systemReason(errno));
+    }
+
+    bool tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) override {
+        struct flock fl {};
+        fl.l_type = kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = static_cast<off_t>(offset);
+        fl.l_len = static_cast<off_t>(length);
+        while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EACCES) return false;
+            throw EngineError(ErrorKind::Io, path_, "Kunne ikke låse: " + systemReason(errno));
+        }
+        return true;
+    }
+
+    void unlock(std::uint64_t offset, std::uint64_t length) override {
+        struct flock fl {};
+        fl.l_type = F_UNLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = static_cast<off_t>(offset);
+        fl.l_len = static_cast<off_t>(length);
+        while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
+        }
+    }
+
+    const std::string& path() const override { return path_; }
+
+private:
+    int fd_;
+    std::string path_;
+};
+
+class PosixFileSystem final : public FileSystem {
+public:
+    std::unique_ptr<File> open(const std::string& path, OpenMode mode) override {
+        int flags = O_CLOEXEC;
+        switch (mode) {
+            case OpenMode::ReadOnly: flags |= O_RDONLY; break;
+            case OpenMode::ReadWrite: flags |= O_RDWR; break;
+            case OpenMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+        }
+        int fd = ::open(path.c_str(), flags, 0666);
+        if (fd < 0) {
+            int err = errno;
+            if (err == ENOENT)
+                throw EngineError(ErrorKind::NotFound, path, "Filen finnes ikke.");
+            if (err == EEXIST)
+                throw EngineError(ErrorKind::Io, path, "Filen finnes fra før.");
+            throw EngineError(ErrorKind::Io, path, "Kunne ikke åpne: " + systemReason(err));
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            throw EngineError(ErrorKind::Io, path, "Er en mappe, ikke en fil.");
+        }
+        return std::make_unique<PosixFile>(fd, path);
+    }
+
+    bool exists(const std::string& path) override {
+        std::error_code ec;
+        return std::filesystem::exists(path, ec);
+    }
+
+    bool isDirectory(const std::string& path) override {
+        std::error_code ec;
+        return std::filesystem::is_directory(path.empty() ? "." : path, ec);
+    }
+
+    std::vector<std::string> list(const std::string& directory) override {
+        std::vector<std::string> names;
+        std::error_code ec;
+        std::filesystem::directory_iterator it(directory.empty() ? "." : directory, ec);
+        for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+            names.push_back(it->path().filename().string());
+        return names;
+    }
+
+    void createDirectories(const std::string& path) override {
+        std::error_code ec;
+        std::filesystem::create_directories(path, ec);
+        if (ec) throw EngineError(ErrorKind::Io, path, "Kunne ikke lage mappen.");
+    }
+
+    void rename(const std::string& from, const std::string& to) override {
+        if (::rename(from.c_str(), to.c_str()) != 0)
+            throw EngineError(ErrorKind::Io, to, "Kunne ikke skrive: " + systemReason(errno));
+    }
+
+    void remove(const std::string& path) override {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            throw EngineError(ErrorKind::Io, path, "Kunne ikke slette: " + systemReason(errno));
+    }
+};
+
+}  // namespace
+
+FileSystem& realFileSystem() {
+    static PosixFileSystem fs;
+    return fs;
+}
+
+}  // namespace tavrin::engine

@@ -1,0 +1,56 @@
+// The commands of those who look after a table, for `tavrin-tool` and the tests: a full check
+// that only reads, building the production index again, and a copy of the table and its index
+// taken as one state.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/fs/file.h"
+#include "engine/fs/lock.h"
+#include "engine/mdx/mdx_rebuild.h"
+
+namespace tavrin::engine {
+
+// A full check of a table and its production index: the header and every record readable; every
+// tag holding exactly one entry per record (deleted ones included) with the record's key; keys in
+// order; interior keys equal to the highest key below them; no page used twice; the free chain
+// sound. It only reads.
+struct CheckReport {
+    std::uint32_t rows = 0;
+    std::uint32_t deleted = 0;
+    std::size_t tags = 0;
+    std::vector<std::string> faults;  // one sentence each; empty when all is well
+};
+
+CheckReport checkTable(FileSystem& fs, const std::string& dbfPath);
+
+// `tavrin-tool reindex`: opens the table at dbfPath and rebuilds its production index, refusing
+// (Locked, kTableInUseMessage) while another process has the table open.
+RebuildReport reindexTable(FileSystem& fs, const std::string& dbfPath);
+
+// A copy of a table and its production index taken as one state: while it is made no other
+// program can edit, add or delete a row (the dBASE table lock) or change the index (its lock),
+// so the two files agree with each other. The copies get the date and time in their names, the
+// index the same name as its table, so that a copy opens as a table of its own.
+struct BackupFiles {
+    std::string table;  // paths of the copies
+    std::string index;  // empty when the table has no production index
+};
+
+// Copies dbfPath (and its production index) into destination, created when missing, as
+// <stem>-<stamp>.dbf and <stem>-<stamp>.mdx; stamp is the date and time, "YYYYMMDD-HHMMSS".
+// Refuses (Io) to replace a copy that exists; Locked when another user keeps a row in edit or
+// the index locked after some seconds of trying. Each copy is synced and then renamed into place.
+BackupFiles backupTable(FileSystem& fs, const std::string& dbfPath, const std::string& destination,
+                        const std::string& stamp,
+                        const LockRetry& retry = {std::chrono::seconds(10),
+                                                  std::chrono::milliseconds(50)});
+
+inline constexpr char kBackupLockedMessage[] =
+    "Tabellen er i bruk: en annen bruker redigerer en rad. Prøv igjen når raden er lagret.";
+
+}  // namespace tavrin::engine

@@ -1,0 +1,148 @@
+#include "engine/mdx/index_key.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace tavrin::engine {
+
+namespace {
+
+int compareBytes(std::string_view a, std::string_view b) {
+    int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+    if (c != 0) return c < 0 ? -1 : 1;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// -1 negative, 0 zero, 1 positive: the first criterion of the numeric order.
+int numericClass(std::string_view key) {
+    for (std::size_t i = 2; i < key.size(); ++i)
+        if (key[i] != 0) return (static_cast<unsigned char>(key[1]) & 0x80) ? -1 : 1;
+    return 0;
+}
+
+}  // namespace
+
+int compareKeys(KeyType type, std::string_view a, std::string_view b) {
+    switch (type) {
+        case KeyType::Date: {
+            double x = dateKeyValue(a), y = dateKeyValue(b);
+            if (std::isnan(x)) x = -INFINITY;
+            if (std::isnan(y)) y = -INFINITY;
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        case KeyType::Numeric: {
+            int ca = numericClass(a), cb = numericClass(b);
+            if (ca != cb) return ca < cb ? -1 : 1;
+            if (ca == 0) return 0;
+            int c = compareBytes(a.substr(0, 1), b.substr(0, 1));
+            if (c == 0) c = compareBytes(a.substr(2), b.substr(2));
+            return ca < 0 ? -c : c;
+        }
+        case KeyType::Character:
+            break;
+    }
+    return compareBytes(a, b);
+}
+
+std::string dateKey(std::optional<Date> date) {
+    double v = date ? static_cast<double>(toJulianDay(*date)) : 0.0;
+    auto bits = std::bit_cast<std::uint64_t>(v);
+    std::string key(kDateKeyLength, '\0');
+    for (int i = 0; i < 8; ++i) key[i] = static_cast<char>(bits >> (8 * i));
+    return key;
+}
+
+double dateKeyValue(std::string_view key) {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8 && i < static_cast<int>(key.size()); ++i)
+        bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[i])) << (8 * i);
+    return std::bit_cast<double>(bits);
+}
+
+std::optional<std::string> numericKey(std::string_view text, int lengthBits) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    std::string whole, fraction;
+    bool point = false;
+    for (char c : text) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            (point ? fraction : whole) += c;
+        } else {
+            return std::nullopt;
+        }
+    }
+    std::size_t lead = whole.find_first_not_of('0');
+    whole = lead == std::string::npos ? "" : whole.substr(lead);
+    int exponent;
+    std::string digits;
+    if (!whole.empty()) {
+        exponent = static_cast<int>(whole.size());
+        digits = whole + fraction;
+    } else {
+        std::size_t z = fraction.find_first_not_of('0');
+        if (z == std::string::npos) {
+            std::string zero(kNumericKeyLength, '\0');
+            zero[0] = 0x34;
+            zero[1] = 0x01;
+            return zero;
+        }
+        exponent = -static_cast<int>(z);
+        digits = fraction.substr(z);
+    }
+    if (exponent > 0x7F - 0x34 || exponent < -0x34) return std::nullopt;
+    std::string key(kNumericKeyLength, '\0');
+    key[0] = static_cast<char>(0x34 + exponent);
+    key[1] = static_cast<char>((negative ? 0x80 : 0) | ((lengthBits & 0x1F) << 2) | 0x01);
+    for (std::size_t i = 0; i < digits.size() && i < 20; ++i) {
+        int d = digits[i] - '0';
+        key[2 + i / 2] = static_cast<char>(key[2 + i / 2] | (i % 2 == 0 ? d << 4 : d));
+    }
+    return key;
+}
+
+std::string numericKeyOf(double value, int lengthBits) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (ec != std::errc()) return *numericKey("0", lengthBits);
+    auto key = numericKey(std::string_view(buf, end - buf), lengthBits);
+    return key ? *key : *numericKey("0", lengthBits);
+}
+
+int numericKeyLengthBits(std::string_view key) {
+    return (static_cast<unsigned char>(key[1]) >> 2) & 0x1F;
+}
+
+double numericKeyValue(std::string_view key) {
+    int cls = numericClass(key);
+    if (cls == 0) return 0.0;
+    int exponent = static_cast<unsigned char>(key[0]) - 0x34;
+    std::string digits;
+    for (std::size_t i = 0; i < 20 && 2 + i / 2 < key.size(); ++i) {
+        unsigned char b = static_cast<unsigned char>(key[2 + i / 2]);
+        digits += static_cast<char>('0' + (i % 2 == 0 ? b >> 4 : b & 0x0F));
+    }
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    // "0.<digits>e<exponent>" read by the library, which rounds correctly.
+    std::string text = "0." + digits + "e" + std::to_string(exponent);
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return cls * value;
+}
+
+std::string characterKey(std::string_view bytes, int keyLength) {
+    std::string key(bytes.substr(0, static_cast<std::size_t>(keyLength)));
+    key.resize(static_cast<std::size_t>(keyLength), ' ');
+    return key;
+}
+
+}  // namespace tavrin::engine

@@ -1,0 +1,169 @@
+#include "engine/mdx/mdx_file.h"
+
+#include <algorithm>
+
+#include "engine/error.h"
+#include "engine/mdx/mdx_format.h"
+
+namespace tavrin::engine {
+
+using namespace mdx;
+
+namespace {
+
+std::string cString(std::span<const std::uint8_t> bytes) {
+    auto end = std::find(bytes.begin(), bytes.end(), 0);
+    std::string s(bytes.begin(), end);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string upper(std::string_view s) {
+    std::string r(s);
+    for (auto& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return r;
+}
+
+bool validKeyLength(KeyType type, int length) {
+    switch (type) {
+        case KeyType::Date:
+            return length == kDateKeyLength;
+        case KeyType::Numeric:
+            return length == kNumericKeyLength;
+        case KeyType::Character:
+            return length >= 1 && length <= kMaxCharacterKeyLength;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::uint32_t MdxTag::root() const { return get32(header, tag::kRoot); }
+std::uint8_t MdxTag::changeCounter() const { return header[tag::kChangeCounter]; }
+
+MdxFile::MdxFile(FileSystem& fs, const std::string& path, bool writable)
+    : file_(fs.open(path, writable ? OpenMode::ReadWrite : OpenMode::ReadOnly)),
+      writable_(writable) {
+    readAll();
+}
+
+std::uint32_t MdxFile::pagesPerBlock() const { return get16(header_, header::kPagesPerBlock); }
+std::uint32_t MdxFile::blockBytes() const { return get16(header_, header::kBlockBytes); }
+std::uint32_t MdxFile::pagesInFile() const { return get32(header_, header::kPagesInFile); }
+std::uint32_t MdxFile::firstFree() const { return get32(header_, header::kFirstFree); }
+std::uint8_t MdxFile::language() const { return header_[header::kLanguage]; }
+
+void MdxFile::corrupt(const std::string& what) const {
+    throw EngineError(ErrorKind::Corrupt, path(), "Indeksen er skadet: " + what);
+}
+
+void MdxFile::reload() { readAll(); }
+
+void MdxFile::readAll() {
+    std::uint64_t size = file_->size();
+    if (size < kHeaderPages * kPageBytes) corrupt("filen er for kort til å være en indeks.");
+    std::vector<std::uint8_t> head(kHeaderPages * kPageBytes);
+    readExact(*file_, 0, head);
+    if (head[header::kVersion] == 3)
+        throw EngineError(ErrorKind::Unsupported, path(),
+                          "Indeksen er i dBASE 7-format, som ikke støttes.");
+    if (head[header::kVersion] != 2) corrupt("ukjent versjon " + std::to_string(head[0]) + ".");
+    std::uint32_t ppb = get16(head, header::kPagesPerBlock);
+    std::uint32_t bb = get16(head, header::kBlockBytes);
+    if (ppb == 0 || bb != ppb * kPageBytes) corrupt("ugyldig blokkstørrelse.");
+    std::uint32_t slots = head[header::kTagSlots];
+    std::uint32_t slotLength = head[header::kSlotLength];
+    std::uint32_t inUse = get16(head, header::kTagsInUse);
+    if (slotLength < slot::kMinLength || slot::kTableOffset + slotLength * slots > head.size() ||
+        inUse >= std::max<std::uint32_t>(slots, 1))
+        corrupt("ugyldig taggtabell.");
+    std::uint32_t pages = get32(head, header::kPagesInFile);
+    if (pages < kHeaderPages || static_cast<std::uint64_t>(pages) * kPageBytes > size)
+        corrupt("filen er kortere enn hodet sier (" + std::to_string(pages) + " sider).");
+    std::uint32_t freePage = get32(head, header::kFirstFree);
+    if (freePage != 0 && (freePage < kHeaderPages || freePage >= pages || pages - freePage < ppb))
+        corrupt("den første frie blokken ligger utenfor filen.");
+
+    header_.assign(head.begin(), head.begin() + header::kBytes);
+    pagesOnDisk_ = static_cast<std::uint32_t>(
+        std::max<std::uint64_t>(pages, std::min<std::uint64_t>(size / kPageBytes, 0xFFFFFFFFu)));
+    std::vector<MdxTag> tags;
+    for (std::uint32_t t = 1; t <= inUse; ++t) {
+        std::span<const std::uint8_t> slotBytes(head.data() + slot::kTableOffset + slotLength * t,
+                                                slotLength);
+        tags.push_back(readTag(static_cast<int>(t), slotBytes));
+    }
+    tags_ = std::move(tags);
+}
+
+MdxTag MdxFile::readTag(int slotIndex, std::span<const std::uint8_t> s) {
+    MdxTag t;
+    t.slot = slotIndex;
+    t.name = upper(cString(s.subspan(slot::kName, slot::kNameLength)));
+    t.headerPage = get32(s, slot::kHeaderPage);
+    if (t.name.empty()) corrupt("en tagg i taggtabellen mangler navn.");
+    const std::string tagName = "taggen «" + t.name + "» ";
+    if (t.headerPage < kHeaderPages || t.headerPage >= pagesOnDisk() ||
+        pagesOnDisk() - t.headerPage < pagesPerBlock())
+        corrupt(tagName + "har sitt hode utenfor filen.");
+    t.header = readBlock(t.headerPage);
+    const auto& h = t.header;
+    char type = static_cast<char>(h[tag::kKeyType]);
+    if (type == 'F') type = 'N';
+    if (type != 'C' && type != 'N' && type != 'D') corrupt(tagName + "har ukjent nøkkeltype.");
+    auto& shape = t.shape;
+    shape.type = static_cast<KeyType>(type);
+    shape.keyLength = get16(h, tag::kKeyLength);
+    shape.groupLength = get16(h, tag::kGroupLength);
+    shape.maxKeys = get16(h, tag::kMaxKeys);
+    shape.blockBytes = blockBytes();
+    shape.pagesPerBlock = pagesPerBlock();
+    shape.pagesInFile = pagesOnDisk();
+    shape.descending = (h[tag::kKeyFormat] & tag::kFormatDescending) != 0;
+    if (!validKeyLength(shape.type, shape.keyLength))
+        corrupt(tagName + "har nøkkellengde " + std::to_string(shape.keyLength) +
+                ", som ikke passer til typen " + std::string(1, type) + ".");
+    if (shape.groupLength < shape.keyLength + 4 || shape.groupLength % 4 != 0)
+        corrupt(tagName + "har ugyldig gruppelengde.");
+    if (shape.maxKeys < 2 ||
+        node::kReserved + static_cast<std::size_t>(shape.maxKeys) * shape.groupLength >
+            shape.blockBytes)
+        corrupt(tagName + "har plass til flere nøkler enn blokken rommer.");
+    if (!isNodePage(t.root(), shape)) corrupt(tagName + "har sin rot utenfor filen.");
+    t.expression = cString(std::span(h).subspan(tag::kExpression, tag::kExpressionLength));
+    // Character keys follow the collation of the language driver. Byte order is that of no
+    // driver or of the "ascii" one (0x57); DTOS keys hold digits, alike in every collation.
+    shape.orderKnown = shape.type != KeyType::Character || language() == 0 || language() == 0x57 ||
+                       upper(t.expression).rfind("DTOS(", 0) == 0;
+    t.hasFor = h[tag::kHasFor] != 0;
+    if (h.size() >= tag::kForExpression + tag::kExpressionLength)
+        t.forExpression =
+            cString(std::span(h).subspan(tag::kForExpression, tag::kExpressionLength));
+    t.unique = h[tag::kUnique] != 0 || (h[tag::kKeyFormat] & tag::kFormatUnique) != 0;
+    return t;
+}
+
+const MdxTag* MdxFile::findTag(std::string_view name) const {
+    std::string wanted = upper(name);
+    for (const auto& t : tags_)
+        if (t.name == wanted) return &t;
+    return nullptr;
+}
+
+std::vector<std::uint8_t> MdxFile::readBlock(std::uint32_t page) {
+    std::uint32_t ppb = pagesPerBlock();
+    if (page < kHeaderPages || page >= pagesOnDisk() || pagesOnDisk() - page < ppb)
+        corrupt("side " + std::to_string(page) + " ligger utenfor filen.");
+    std::vector<std::uint8_t> block(blockBytes());
+    readExact(*file_, static_cast<std::uint64_t>(page) * kPageBytes, block);
+    return block;
+}
+
+Node MdxFile::readNode(const MdxTag& tag, std::uint32_t page) {
+    if (!isNodePage(page, tag.shape))
+        corrupt("side " + std::to_string(page) + " ligger utenfor filen.");
+    return decodeNode(readBlock(page), tag.shape, page, path());
+}
+
+}  // namespace tavrin::engine

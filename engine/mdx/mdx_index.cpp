@@ -1,0 +1,273 @@
+#include "engine/mdx/mdx_index.h"
+
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/dbf/record_codec.h"
+#include "engine/error.h"
+#include "engine/mdx/mdx_format.h"
+
+namespace tavrin::engine {
+
+namespace {
+
+constexpr double kFirstRealDay = 1721426;  // 1 January of year 1
+constexpr double kLastRealDay = 5373484;   // 31 December 9999
+
+// Reads nodes straight from the file, keeping those it has read.
+class FileNodes final : public NodeSource {
+public:
+    FileNodes(MdxFile& file, const MdxTag& tag) : file_(file), tag_(tag) {}
+    const Node& node(std::uint32_t page) override {
+        auto it = nodes_.find(page);
+        if (it == nodes_.end()) it = nodes_.emplace(page, file_.readNode(tag_, page)).first;
+        return it->second;
+    }
+
+private:
+    MdxFile& file_;
+    const MdxTag& tag_;
+    std::unordered_map<std::uint32_t, Node> nodes_;
+};
+
+std::string tagText(const std::string& name) { return "Taggen «" + name + "»"; }
+
+}  // namespace
+
+MdxIndex::MdxIndex(FileSystem& fs, const std::string& path, const std::vector<FieldInfo>& fields,
+                   CodePage codePage, std::uint8_t tableLanguage, bool writable,
+                   RecordReader reader)
+    : fields_(fields),
+      codePage_(codePage),
+      tableLanguage_(tableLanguage),
+      reader_(std::move(reader)),
+      file_(fs, path, writable) {
+    describeTags();
+}
+
+std::vector<std::string> MdxIndex::tagNames() const {
+    std::vector<std::string> names;
+    for (const auto& t : tags_) names.push_back(t.name);
+    return names;
+}
+
+const IndexedTag* MdxIndex::tag(std::string_view name) const {
+    const MdxTag* t = file_.findTag(name);
+    if (t == nullptr) return nullptr;
+    for (const auto& it : tags_)
+        if (it.name == t->name) return &it;
+    return nullptr;
+}
+
+void MdxIndex::describeTags() {
+    std::vector<IndexedTag> described;
+    for (const auto& m : file_.tags()) {
+        IndexedTag t;
+        t.name = m.name;
+        for (const auto& old : tags_)
+            if (old.name == m.name && old.styleChecked) t = old;
+        t.expression = KeyExpression::parse(m.expression, fields_);
+        t.refusal.clear();
+        if (m.hasFor)
+            t.refusal = tagText(m.name) + " har en FOR-betingelse, som ikke støttes.";
+        else if (!t.expression)
+            t.refusal =
+                tagText(m.name) + " har uttrykket «" + m.expression + "», som ikke støttes.";
+        else if (t.expression->type() != m.shape.type ||
+                 t.expression->length() != m.shape.keyLength)
+            t.refusal =
+                tagText(m.name) + " passer ikke til feltet i uttrykket «" + m.expression + "».";
+        else if (m.unique)
+            t.refusal = tagText(m.name) + " er unik, noe som ikke støttes.";
+        // Without keys for every record, or with keys of another shape, we cannot make them.
+        if (!t.refusal.empty()) t.expression.reset();
+        if (t.refusal.empty() && !m.shape.orderKnown)
+            t.refusal = tagText(m.name) +
+                        " er sortert etter reglene til en språkdriver som dette programmet ikke "
+                        "kjenner.";
+        if (t.expression && !t.styleChecked) checkStyle(t, m);
+        if (t.refusal.empty()) t.refusal = t.styleRefusal;
+        described.push_back(std::move(t));
+    }
+    tags_ = std::move(described);
+    indexRefusal_.clear();
+    std::uint8_t indexLanguage = file_.language();
+    if (indexLanguage != 0 && tableLanguage_ != 0 && indexLanguage != tableLanguage_)
+        indexRefusal_ = "Indeksen og tabellen har ulik språkdriver.";
+    else if (file_.findTag("DATO") == nullptr)
+        indexRefusal_ = "Indeksen har ingen tagg «DATO».";
+}
+
+// Finds what the tag's existing keys show: the empty-date form of a DTOS tag, the length bits of
+// a numeric tag, and for a date tag whether its keys are Julian-day doubles of the records'
+// dates. Looks at the first and the last leaf only.
+void MdxIndex::checkStyle(IndexedTag& t, const MdxTag& m) {
+    FileNodes nodes(file_, m);
+    TreeWalker walker(nodes, m.shape, path());
+    std::vector<NodeEntry> sample;
+    std::uint32_t firstLeaf = 0;
+    for (bool last : {false, true}) {
+        TreePath p = walker.descendEdge(m.root(), last);
+        if (last && p.back().page == firstLeaf) break;
+        firstLeaf = p.back().page;
+        const Node& leaf = walker.leaf(p);
+        sample.insert(sample.end(), leaf.entries.begin(), leaf.entries.end());
+    }
+    const KeyExpression& e = *t.expression;
+    if (e.kind() == KeyExpression::Kind::Dtos && !sample.empty() && sample[0].key == "18991230")
+        t.style.emptyDtos = sample[0].key;
+    if (e.type() == KeyType::Numeric)
+        t.style.numericLengthBits = sample.empty() ? std::min(fields_[e.field()].length, 31)
+                                                   : numericKeyLengthBits(sample[0].key);
+    if (e.type() == KeyType::Date) {
+        // Every key must be 0.0 or a whole Julian day of a real date, and most must be their
+        // record's date: one stale entry is a write that died half-way, not another encoding.
+        std::size_t matching = 0;
+        bool real = true;
+        for (const auto& entry : sample) {
+            double v = dateKeyValue(entry.key);
+            real = real &&
+                   (v == 0.0 || (v == std::floor(v) && v >= kFirstRealDay && v <= kLastRealDay));
+            if (real && reader_) {
+                auto record = reader_(entry.pointer);
+                matching += !record.empty() && e.evaluate(record, t.style) == entry.key;
+            }
+        }
+        if (!real || matching * 2 < sample.size())
+            t.styleRefusal =
+                tagText(m.name) + " har datonøkler i et annet format enn dette programmet skriver.";
+    }
+    t.styleChecked = true;
+}
+
+std::optional<std::string> MdxIndex::keyForValue(const IndexedTag& t, const Value& value) const {
+    const MdxTag* m = file_.findTag(t.name);
+    if (m == nullptr) return std::nullopt;
+    const int length = m->shape.keyLength;
+    try {
+        if (t.expression) {
+            const KeyExpression& e = *t.expression;
+            const FieldInfo& f = fields_[e.field()];
+            if (f.type == 'C' && std::holds_alternative<std::string>(value)) {
+                std::string key = characterKey(
+                    encodeText(std::get<std::string>(value), codePage_, path()), length);
+                if (e.kind() == KeyExpression::Kind::Upper)
+                    for (auto& c : key)
+                        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+                return key;
+            }
+            std::string stored = encodeField(f, value, codePage_, path());
+            return e.keyOfField(
+                {reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size()}, t.style);
+        }
+        switch (m->shape.type) {
+            case KeyType::Date:
+                if (isEmpty(value)) return dateKey(std::nullopt);
+                if (auto* d = std::get_if<Date>(&value)) return dateKey(*d);
+                return std::nullopt;
+            case KeyType::Numeric:
+                if (isEmpty(value)) return numericKeyOf(0, 0);
+                if (auto* n = std::get_if<double>(&value)) return numericKeyOf(*n, 0);
+                return std::nullopt;
+            case KeyType::Character:
+                if (auto* d = std::get_if<Date>(&value)) return formatYyyymmdd(*d);
+                if (auto* s = std::get_if<std::string>(&value))
+                    return characterKey(encodeText(*s, codePage_, path()), length);
+                if (isEmpty(value)) return std::string(static_cast<std::size_t>(length), ' ');
+                return std::nullopt;
+        }
+    } catch (const EngineError&) {
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> MdxIndex::keyForRecord(const IndexedTag& t,
+                                                  std::span<const std::uint8_t> record) const {
+    if (!t.expression) return std::nullopt;
+    return t.expression->evaluate(record, t.style);
+}
+
+bool MdxIndex::holdsRecord(std::uint32_t recno, std::span<const std::uint8_t> record) {
+    for (const auto& t : tags_) {
+        const MdxTag* m = file_.findTag(t.name);
+        // A tag in an order we do not know cannot be searched by key.
+        if (!t.expression || m == nullptr || !m->shape.orderKnown) continue;
+        const std::string key = t.expression->evaluate(record, t.style);
+        FileNodes nodes(file_, *m);
+        TreeWalker walker(nodes, m->shape, path());
+        TreePath p = walker.descend(m->root(), key);
+        bool found = false;
+        for (bool more = true; more && !found;) {
+            const Node& leaf = walker.leaf(p);
+            std::size_t i = p.back().index;
+            for (; i < leaf.entries.size() && m->shape.compare(leaf.entries[i].key, key) == 0; ++i)
+                found = found || leaf.entries[i].pointer == recno;
+            more = !found && i == leaf.entries.size() && walker.nextLeaf(p);
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+std::string MdxIndex::refusal() const {
+    if (!file_.writable()) return "Indeksen er åpnet bare for lesing.";
+    if (!indexRefusal_.empty()) return indexRefusal_;
+    for (const auto& t : tags_)
+        if (!t.refusal.empty()) return t.refusal;
+    return {};
+}
+
+std::unique_ptr<IndexWrite> MdxIndex::beginWrite() {
+    auto refuse = [this] {
+        if (auto why = refusal(); !why.empty())
+            throw EngineError(ErrorKind::Unsupported, path(), why + " Tabellen kan bare leses.");
+    };
+    refuse();
+    ByteLock lock = ByteLock::acquire(file_.file(), mdx::kLockOffset, LockRetry{},
+                                      "Indeksen er låst av en annen bruker.");
+    file_.reload();
+    describeTags();
+    refuse();
+    return std::make_unique<IndexWrite>(*this, std::move(lock));
+}
+
+IndexWrite::IndexWrite(MdxIndex& index, ByteLock lock)
+    : index_(index), lock_(std::move(lock)), write_(index.file_), editors_(index.tags_.size()) {}
+
+TagEditor& IndexWrite::editor(std::size_t i) {
+    if (!editors_[i])
+        editors_[i] = std::make_unique<TagEditor>(index_.file_, write_,
+                                                  *index_.file_.findTag(index_.tags_[i].name));
+    return *editors_[i];
+}
+
+void IndexWrite::add(std::uint32_t recno, std::span<const std::uint8_t> record) {
+    for (std::size_t i = 0; i < index_.tags_.size(); ++i) {
+        const IndexedTag& t = index_.tags_[i];
+        editor(i).insert(t.expression->evaluate(record, t.style), recno);
+    }
+}
+
+void IndexWrite::change(std::uint32_t recno, std::span<const std::uint8_t> before,
+                        std::span<const std::uint8_t> after) {
+    for (std::size_t i = 0; i < index_.tags_.size(); ++i) {
+        const IndexedTag& t = index_.tags_[i];
+        std::string oldKey = t.expression->evaluate(before, t.style);
+        std::string newKey = t.expression->evaluate(after, t.style);
+        TagEditor& e = editor(i);
+        if (oldKey == newKey && e.contains(newKey, recno)) continue;
+        // An entry under another key, or none, is what a write that died between the table
+        // and the index leaves behind: this write puts it right.
+        if (!e.remove(oldKey, recno)) e.removeRecord(recno);
+        e.insert(newKey, recno);
+    }
+}
+
+void IndexWrite::commit() {
+    for (auto& e : editors_)
+        if (e) e->finish();
+    if (!write_.empty()) write_.commit();
+    ++index_.generation_;
+}
+
+}  // namespace tavrin::engine

@@ -1,0 +1,104 @@
+// A table's production index as the table uses it: the open .mdx with, for every tag, how its
+// keys are made from a record and whether we can keep it up to date. Reads need nothing more;
+// a write goes through an IndexWrite, which holds the index lock, re-reads the headers under it
+// and changes every tag together, or refuses (naming the tag) before anything is written.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/dbf/codepage.h"
+#include "engine/dbf/record.h"
+#include "engine/fs/lock.h"
+#include "engine/mdx/index_expression.h"
+#include "engine/mdx/mdx_file.h"
+#include "engine/mdx/mdx_tag_editor.h"
+#include "engine/value.h"
+
+namespace tavrin::engine {
+
+// Reads record recno's stored bytes (empty when there is no such record); used to check that a
+// date tag's existing keys are in the encoding we write.
+using RecordReader = std::function<std::vector<std::uint8_t>(std::uint32_t recno)>;
+
+struct IndexedTag {
+    std::string name;
+    std::optional<KeyExpression> expression;  // none: we cannot make its keys
+    std::string refusal;                      // why writes are refused; empty when they are not
+    KeyStyle style;
+    bool styleChecked = false;
+    std::string styleRefusal;  // what the existing keys showed, kept across reloads
+};
+
+class IndexWrite;
+
+class MdxIndex {
+public:
+    // tableLanguage is DBF byte 29. Throws EngineError naming the file when the index is unusable.
+    MdxIndex(FileSystem& fs, const std::string& path, const std::vector<FieldInfo>& fields,
+             CodePage codePage, std::uint8_t tableLanguage, bool writable, RecordReader reader);
+
+    const std::string& path() const { return file_.path(); }
+    MdxFile& file() { return file_; }
+    std::vector<std::string> tagNames() const;
+    const IndexedTag* tag(std::string_view name) const;  // any case
+    const std::vector<IndexedTag>& tags() const { return tags_; }
+
+    // The key that value has in tag (for seeks); nullopt when value cannot be a key of it.
+    std::optional<std::string> keyForValue(const IndexedTag& tag, const Value& value) const;
+    std::optional<std::string> keyForRecord(const IndexedTag& tag,
+                                            std::span<const std::uint8_t> record) const;
+
+    // Why no write may change this index; empty when writes may go ahead.
+    std::string refusal() const;
+    // Takes the index lock (waiting a little), re-reads the headers and checks every tag.
+    std::unique_ptr<IndexWrite> beginWrite();
+
+    // True when every tag we can search (its order known) holds (the record's key, recno), found
+    // by key; reads only.
+    bool holdsRecord(std::uint32_t recno, std::span<const std::uint8_t> record);
+
+    // Rises with every write we commit, so that cursors know to find their place again.
+    std::uint64_t generation() const { return generation_; }
+
+private:
+    friend class IndexWrite;
+    void describeTags();
+    void checkStyle(IndexedTag& tag, const MdxTag& stored);
+
+    std::vector<FieldInfo> fields_;
+    CodePage codePage_;
+    std::uint8_t tableLanguage_;
+    RecordReader reader_;
+    MdxFile file_;
+    std::vector<IndexedTag> tags_;
+    std::string indexRefusal_;
+    std::uint64_t generation_ = 0;
+};
+
+// One change of the index under its lock. Nothing is written before commit(); dropping an
+// uncommitted IndexWrite leaves the file as it was.
+class IndexWrite {
+public:
+    IndexWrite(MdxIndex& index, ByteLock lock);
+    void add(std::uint32_t recno, std::span<const std::uint8_t> record);
+    void change(std::uint32_t recno, std::span<const std::uint8_t> before,
+                std::span<const std::uint8_t> after);
+    void commit();
+
+private:
+    TagEditor& editor(std::size_t tag);
+
+    MdxIndex& index_;
+    ByteLock lock_;
+    MdxWrite write_;
+    std::vector<std::unique_ptr<TagEditor>> editors_;
+};
+
+}  // namespace tavrin::engine

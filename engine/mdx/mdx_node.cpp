@@ -1,0 +1,65 @@
+#include "engine/mdx/mdx_node.h"
+
+#include "engine/error.h"
+#include "engine/mdx/mdx_format.h"
+
+namespace tavrin::engine {
+
+namespace {
+[[noreturn]] void corrupt(const std::string& file, std::uint32_t page, const std::string& what) {
+    throw EngineError(ErrorKind::Corrupt, file,
+                      "Indeksen er skadet: side " + std::to_string(page) + " " + what);
+}
+}  // namespace
+
+bool isNodePage(std::uint32_t page, const TagShape& shape) {
+    return page >= mdx::kHeaderPages && page < shape.pagesInFile &&
+           shape.pagesInFile - page >= shape.pagesPerBlock;
+}
+
+Node decodeNode(std::span<const std::uint8_t> block, const TagShape& shape, std::uint32_t page,
+                const std::string& file) {
+    using namespace mdx;
+    const std::size_t g = static_cast<std::size_t>(shape.groupLength);
+    std::uint32_t n = get32(block, node::kCount);
+    if (n > static_cast<std::uint32_t>(shape.maxKeys))
+        corrupt(file, page,
+                "har " + std::to_string(n) + " nøkler, flere enn " + std::to_string(shape.maxKeys) +
+                    " som er mest.");
+    if (node::kEntries + g * n + 4 > block.size()) corrupt(file, page, "går ut over blokken.");
+    Node result;
+    std::uint32_t last = get32(block, node::kEntries + g * n);
+    result.leaf = last == 0;
+    result.lastChild = last;
+    result.entries.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::size_t at = node::kEntries + g * i;
+        auto& e = result.entries[i];
+        e.pointer = get32(block, at);
+        e.key.assign(reinterpret_cast<const char*>(block.data()) + at + 4,
+                     static_cast<std::size_t>(shape.keyLength));
+        if (result.leaf ? e.pointer == 0 : !isNodePage(e.pointer, shape))
+            corrupt(file, page, "peker til " + std::to_string(e.pointer) + ", utenfor filen.");
+        if (i > 0 && shape.orderKnown && shape.compare(result.entries[i - 1].key, e.key) > 0)
+            corrupt(file, page, "har nøkler i feil rekkefølge.");
+    }
+    if (!result.leaf && !isNodePage(last, shape))
+        corrupt(file, page, "peker til " + std::to_string(last) + ", utenfor filen.");
+    return result;
+}
+
+std::vector<std::uint8_t> encodeNode(const Node& n, const TagShape& shape) {
+    using namespace mdx;
+    std::vector<std::uint8_t> block(shape.blockBytes, 0);
+    const std::size_t g = static_cast<std::size_t>(shape.groupLength);
+    put32(block, node::kCount, static_cast<std::uint32_t>(n.entries.size()));
+    for (std::size_t i = 0; i < n.entries.size(); ++i) {
+        std::size_t at = node::kEntries + g * i;
+        put32(block, at, n.entries[i].pointer);
+        std::copy(n.entries[i].key.begin(), n.entries[i].key.end(), block.begin() + at + 4);
+    }
+    if (!n.leaf) put32(block, node::kEntries + g * n.entries.size(), n.lastChild);
+    return block;
+}
+
+}  // namespace tavrin::engine

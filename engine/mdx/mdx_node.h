@@ -1,0 +1,59 @@
+// One node block of an .mdx tag, decoded: a leaf holds (record number, key) entries in key order;
+// an interior node holds (child page, highest key of that child) entries plus a last child for
+// the keys above them. Decoding checks every count, pointer and key order against the tag's
+// shape and throws a Corrupt error naming the file; encoding writes a fresh, zero-padded block.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/mdx/index_key.h"
+
+namespace tavrin::engine {
+
+// What a tag's nodes look like, and what a pointer in them may be.
+struct TagShape {
+    KeyType type = KeyType::Character;
+    bool descending = false;
+    int keyLength = 0;
+    int groupLength = 0;
+    int maxKeys = 0;
+    std::uint32_t blockBytes = 1024;
+    std::uint32_t pagesPerBlock = 2;
+    std::uint32_t pagesInFile = 0;  // child pages must lie below this
+    // False for character keys sorted by a language driver's collation that we do not know:
+    // their order is then neither checked nor kept by writes, only the bytes are compared.
+    bool orderKnown = true;
+
+    int compare(std::string_view a, std::string_view b) const {
+        int c = compareKeys(type, a, b);
+        return descending ? -c : c;
+    }
+};
+
+struct NodeEntry {
+    std::uint32_t pointer = 0;  // record number in a leaf, child page in an interior node
+    std::string key;
+};
+
+struct Node {
+    bool leaf = true;
+    std::vector<NodeEntry> entries;
+    std::uint32_t lastChild = 0;  // interior only: child n
+
+    std::size_t childCount() const { return leaf ? 0 : entries.size() + 1; }
+    std::uint32_t child(std::size_t i) const {
+        return i < entries.size() ? entries[i].pointer : lastChild;
+    }
+};
+
+Node decodeNode(std::span<const std::uint8_t> block, const TagShape& shape, std::uint32_t page,
+                const std::string& file);
+std::vector<std::uint8_t> encodeNode(const Node& node, const TagShape& shape);
+
+// True when page can be the first page of a node block in a file of shape.pagesInFile pages.
+bool isNodePage(std::uint32_t page, const TagShape& shape);
+
+}  // namespace tavrin::engine

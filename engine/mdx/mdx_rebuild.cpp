@@ -1,0 +1,97 @@
+#include "engine/mdx/mdx_rebuild.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/error.h"
+#include "engine/fs/replace_file.h"
+#include "engine/mdx/mdx_create.h"
+#include "engine/mdx/mdx_format.h"
+#include "engine/mdx/mdx_index.h"
+
+namespace tavrin::engine {
+
+namespace {
+
+struct Definitions {
+    std::vector<TagSpec> tags;
+    std::uint32_t pagesPerBlock = 2;
+};
+
+void requireRebuildable(const MdxTag& tag, const std::string& mdxPath) {
+    std::string why;
+    if (tag.hasFor)
+        why = "har en FOR-betingelse";
+    else if (tag.unique)
+        why = "er unik";
+    else if (tag.shape.descending)
+        why = "er synkende";
+    if (!why.empty())
+        throw EngineError(ErrorKind::Unsupported, mdxPath,
+                          "Taggen «" + tag.name + "» " + why +
+                              ", og kan ikke bygges opp på nytt av dette programmet.");
+}
+
+// The tags as the index defines them, with the way their keys are written when the index shows
+// it; from the headers alone when the trees cannot be read.
+Definitions readDefinitions(FileSystem& fs, DbfFile& dbf, const std::string& mdxPath) {
+    Definitions d;
+    RecordReader reader = [&dbf](std::uint32_t recno) -> std::vector<std::uint8_t> {
+        if (recno == 0 || recno > dbf.recordCount()) return {};
+        Record r = dbf.readRecord(recno);
+        return {r.bytes().begin(), r.bytes().end()};
+    };
+    std::unique_ptr<MdxIndex> index;
+    try {
+        index = std::make_unique<MdxIndex>(fs, mdxPath, dbf.fields(), dbf.layout()->codePage,
+                                           dbf.header().languageDriver, false, reader);
+    } catch (const EngineError&) {
+    }
+    std::unique_ptr<MdxFile> headersOnly;
+    if (!index) {
+        try {
+            headersOnly = std::make_unique<MdxFile>(fs, mdxPath, false);
+        } catch (const EngineError& e) {
+            throw EngineError(ErrorKind::Corrupt, mdxPath,
+                              e.message() + " Taggene kan ikke leses, så indeksen kan ikke " +
+                                  "bygges opp på nytt.");
+        }
+    }
+    MdxFile& file = index ? index->file() : *headersOnly;
+    d.pagesPerBlock = file.pagesPerBlock();
+    for (const auto& m : file.tags()) {
+        requireRebuildable(m, mdxPath);
+        TagSpec tag{m.name, m.expression};
+        if (index)
+            if (const IndexedTag* t = index->tag(m.name); t && t->expression) tag.style = t->style;
+        d.tags.push_back(std::move(tag));
+    }
+    return d;
+}
+
+}  // namespace
+
+RebuildReport rebuildProductionIndex(FileSystem& fs, DbfFile& dbf, const std::string& mdxPath) {
+    // Old programs that do not know the open lock still take these before they write.
+    const LockRetry retry{std::chrono::seconds(10)};
+    ByteLock append =
+        ByteLock::acquire(dbf.file(), kDbfAppendLockOffset, retry, kTableLockedMessage);
+    ByteLock gate = ByteLock::acquire(dbf.file(), kDbfGateLockOffset, retry, kTableLockedMessage);
+    auto old = fs.open(mdxPath, OpenMode::ReadWrite);
+    ByteLock indexLock =
+        ByteLock::acquire(*old, mdx::kLockOffset, retry, "Indeksen er låst av en annen bruker.");
+    dbf.refreshHeader();
+
+    Definitions d = readDefinitions(fs, dbf, mdxPath);
+    const std::string stem = std::filesystem::path(dbf.path()).stem().string();
+    std::vector<std::uint8_t> image = productionIndexImage(dbf, stem, d.tags, d.pagesPerBlock);
+
+    replaceFile(fs, mdxPath, [&](File& out) { out.writeAt(0, image); });
+
+    RebuildReport report;
+    report.rows = dbf.recordCount();
+    for (const auto& t : d.tags) report.tags.push_back(t.name);
+    return report;
+}
+
+}  // namespace tavrin::engine

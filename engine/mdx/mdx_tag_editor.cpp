@@ -1,0 +1,302 @@
+#include "engine/mdx/mdx_tag_editor.h"
+
+#include "engine/error.h"
+#include "engine/mdx/mdx_format.h"
+
+namespace tavrin::engine {
+
+using namespace mdx;
+
+TagEditor::TagEditor(MdxFile& file, MdxWrite& write, const MdxTag& tag)
+    : file_(file), write_(write), tag_(tag), root_(tag.root()) {}
+
+const Node& TagEditor::node(std::uint32_t page) {
+    auto it = nodes_.find(page);
+    if (it == nodes_.end()) it = nodes_.emplace(page, file_.readNode(tag_, page)).first;
+    return it->second;
+}
+
+Node& TagEditor::change(const TreePath& path, std::size_t level) {
+    std::uint32_t page = path[level].page;
+    node(page);
+    auto& depth = dirty_[page];
+    depth = std::max(depth, static_cast<int>(level));
+    changed_ = true;
+    return nodes_.at(page);
+}
+
+std::uint32_t TagEditor::newNode(Node n) {
+    std::uint32_t page = write_.allocate();
+    ++allocated_;
+    nodes_[page] = std::move(n);
+    dirty_[page] = kMaxTreeDepth;
+    return page;
+}
+
+void TagEditor::release(std::uint32_t page) {
+    write_.release(page);
+    ++released_;
+    dirty_.erase(page);
+    nodes_.erase(page);
+}
+
+void TagEditor::verify(const TreePath& path) {
+    const TagShape& s = tag_.shape;
+    for (std::size_t l = 0; l + 1 < path.size(); ++l) {
+        const Node& parent = node(path[l].page);
+        std::size_t i = path[l].index;
+        const Node& child = node(path[l + 1].page);
+        if (child.entries.empty()) continue;
+        const std::string* low = i > 0 ? &parent.entries[i - 1].key : nullptr;
+        const std::string* high = i < parent.entries.size() ? &parent.entries[i].key : nullptr;
+        if ((low && s.compare(child.entries.front().key, *low) < 0) ||
+            (high && s.compare(child.entries.back().key, *high) > 0))
+            throw EngineError(ErrorKind::Corrupt, file_.path(),
+                              "Indeksen er skadet: taggen «" + tag_.name + "» har side " +
+                                  std::to_string(path[l + 1].page) + " på feil plass i treet.");
+    }
+}
+
+void TagEditor::insert(std::string_view key, std::uint32_t recno) {
+    TreeWalker walker(*this, tag_.shape, file_.path());
+    const TagShape& s = tag_.shape;
+    TreePath path = walker.descend(root_, key);
+    verify(path);
+    for (;;) {
+        const Node& leaf = node(path.back().page);
+        std::size_t& i = path.back().index;
+        while (i < leaf.entries.size() && s.compare(leaf.entries[i].key, key) == 0 &&
+               leaf.entries[i].pointer < recno)
+            ++i;
+        if (i < leaf.entries.size() || leaf.entries.empty() ||
+            s.compare(leaf.entries.back().key, key) != 0)
+            break;
+        TreePath next = path;
+        if (!walker.nextLeaf(next)) break;
+        verify(next);
+        const Node& following = node(next.back().page);
+        if (following.entries.empty() || s.compare(following.entries[0].key, key) != 0 ||
+            following.entries[0].pointer > recno)
+            break;
+        path = std::move(next);
+    }
+    std::size_t level = path.size() - 1;
+    std::size_t at = path.back().index;
+    Node& leaf = change(path, level);
+    leaf.entries.insert(leaf.entries.begin() + static_cast<std::ptrdiff_t>(at),
+                        NodeEntry{recno, std::string(key)});
+    if (at + 1 == leaf.entries.size()) setHighest(path, level, leaf.entries.back().key);
+    splitUpwards(path, level);
+}
+
+void TagEditor::setHighest(const TreePath& path, std::size_t level, const std::string& key) {
+    for (std::size_t l = level; l > 0; --l) {
+        std::size_t index = path[l - 1].index;
+        const Node& parent = node(path[l - 1].page);
+        if (index < parent.entries.size()) {
+            if (parent.entries[index].key != key) change(path, l - 1).entries[index].key = key;
+            return;
+        }
+    }
+}
+
+void TagEditor::splitUpwards(const TreePath& path, std::size_t level) {
+    for (;;) {
+        Node& n = change(path, level);
+        std::size_t limit =
+            static_cast<std::size_t>(n.leaf ? tag_.shape.maxKeys : tag_.shape.maxKeys - 1);
+        if (n.entries.size() <= limit) return;
+        Node right;
+        right.leaf = n.leaf;
+        std::string leftHighest;
+        if (n.leaf) {
+            std::size_t half = n.entries.size() / 2;
+            right.entries.assign(n.entries.begin() + static_cast<std::ptrdiff_t>(half),
+                                 n.entries.end());
+            n.entries.resize(half);
+            leftHighest = n.entries.back().key;
+        } else {
+            std::size_t middle = n.entries.size() / 2;
+            leftHighest = n.entries[middle].key;
+            right.entries.assign(n.entries.begin() + static_cast<std::ptrdiff_t>(middle) + 1,
+                                 n.entries.end());
+            right.lastChild = n.lastChild;
+            n.lastChild = n.entries[middle].pointer;
+            n.entries.resize(middle);
+        }
+        std::string rightHighest = right.leaf ? right.entries.back().key : std::string();
+        bool leaf = n.leaf;
+        std::uint32_t leftPage = path[level].page;
+        std::uint32_t rightPage = newNode(std::move(right));
+        if (level == 0) {  // the root keeps its page; both halves go below it
+            Node top;
+            top.leaf = false;
+            top.entries.push_back({newNode(std::move(n)), leftHighest});
+            top.lastChild = rightPage;
+            nodes_.at(leftPage) = std::move(top);
+            return;
+        }
+        Node& parent = change(path, level - 1);
+        std::size_t index = path[level - 1].index;
+        if (index < parent.entries.size()) {
+            std::string former = leaf ? rightHighest : parent.entries[index].key;
+            parent.entries[index] = {leftPage, leftHighest};
+            parent.entries.insert(parent.entries.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+                                  NodeEntry{rightPage, former});
+        } else {
+            parent.entries.push_back({leftPage, leftHighest});
+            parent.lastChild = rightPage;
+        }
+        --level;
+    }
+}
+
+std::optional<TreePath> TagEditor::find(std::string_view key, std::uint32_t recno) {
+    TreeWalker walker(*this, tag_.shape, file_.path());
+    TreePath path = walker.descend(root_, key);
+    verify(path);
+    for (;;) {
+        const Node& leaf = node(path.back().page);
+        std::size_t& i = path.back().index;
+        for (; i < leaf.entries.size(); ++i) {
+            int c = tag_.shape.compare(leaf.entries[i].key, key);
+            if (c > 0) return std::nullopt;
+            if (c == 0 && leaf.entries[i].pointer == recno) return path;
+        }
+        if (!walker.nextLeaf(path)) return std::nullopt;
+        verify(path);
+    }
+}
+
+std::optional<TreePath> TagEditor::findRecord(std::uint32_t recno) {
+    TreeWalker walker(*this, tag_.shape, file_.path());
+    TreePath path = walker.descendEdge(root_, false);
+    for (std::uint32_t leaves = 0; leaves <= file_.pagesOnDisk(); ++leaves) {
+        const Node& leaf = node(path.back().page);
+        for (std::size_t i = 0; i < leaf.entries.size(); ++i)
+            if (leaf.entries[i].pointer == recno) {
+                path.back().index = i;
+                verify(path);
+                return path;
+            }
+        if (!walker.nextLeaf(path)) return std::nullopt;
+    }
+    throw EngineError(
+        ErrorKind::Corrupt, file_.path(),
+        "Indeksen er skadet: taggen «" + tag_.name + "» bruker samme side flere ganger.");
+}
+
+bool TagEditor::contains(std::string_view key, std::uint32_t recno) {
+    return find(key, recno).has_value();
+}
+
+bool TagEditor::remove(std::string_view key, std::uint32_t recno) {
+    auto found = find(key, recno);
+    if (!found) return false;
+    removeAt(*found);
+    return true;
+}
+
+bool TagEditor::removeRecord(std::uint32_t recno) {
+    auto found = findRecord(recno);
+    if (!found) return false;
+    removeAt(*found);
+    return true;
+}
+
+void TagEditor::removeAt(const TreePath& path) {
+    std::size_t level = path.size() - 1;
+    std::size_t at = path.back().index;
+    Node& leaf = change(path, level);
+    leaf.entries.erase(leaf.entries.begin() + static_cast<std::ptrdiff_t>(at));
+    if (level == 0) return;
+    if (leaf.entries.empty()) {
+        removeEmpty(path, level);
+        collapseRoot();
+    } else if (at == leaf.entries.size()) {
+        setHighest(path, level, leaf.entries.back().key);
+    }
+}
+
+void TagEditor::removeEmpty(const TreePath& path, std::size_t level) {
+    for (;;) {
+        release(path[level].page);
+        Node& parent = change(path, level - 1);
+        std::size_t index = path[level - 1].index;
+        if (index < parent.entries.size()) {
+            parent.entries.erase(parent.entries.begin() + static_cast<std::ptrdiff_t>(index));
+            return;
+        }
+        if (!parent.entries.empty()) {
+            parent.lastChild = parent.entries.back().pointer;
+            std::string highest = parent.entries.back().key;
+            parent.entries.pop_back();
+            setHighest(path, level - 1, highest);
+            return;
+        }
+        if (level - 1 == 0) {  // the root lost its only child: an empty leaf again
+            parent.leaf = true;
+            parent.lastChild = 0;
+            return;
+        }
+        --level;
+    }
+}
+
+void TagEditor::collapseRoot() {
+    for (;;) {
+        const Node& top = node(root_);
+        if (top.leaf || !top.entries.empty()) return;
+        std::uint32_t child = top.lastChild;
+        Node only = node(child);
+        release(child);
+        nodes_.at(root_) = std::move(only);  // the root keeps its page
+        dirty_[root_] = 0;
+        changed_ = true;
+    }
+}
+
+// Every changed node but the root moves to a block of its own, and so does every node above a
+// moved one, up to the root, which is rewritten in place once all below it is on disk. Until
+// then the tree on disk is the old one, whole; the blocks left behind are freed after the tag
+// header. Only nodes read during this change can have changed, so only they are visited.
+std::uint32_t TagEditor::relocate(std::uint32_t page) {
+    Node& n = nodes_.at(page);
+    bool changed = dirty_.count(page) != 0;
+    if (!n.leaf) {
+        for (std::size_t i = 0; i < n.childCount(); ++i) {
+            std::uint32_t c = n.child(i);
+            if (!nodes_.count(c)) continue;
+            std::uint32_t moved = relocate(c);
+            if (moved == c) continue;
+            (i < n.entries.size() ? n.entries[i].pointer : n.lastChild) = moved;
+            changed = true;
+        }
+    }
+    if (!changed) return page;
+    if (page == root_ || write_.isNew(page)) {
+        write_.stageNode(page, encodeNode(n, tag_.shape), page == root_ ? 0 : 1);
+        return page;
+    }
+    std::uint32_t fresh = write_.allocate();
+    ++allocated_;
+    write_.stageNode(fresh, encodeNode(n, tag_.shape), 1);
+    release(page);
+    return fresh;
+}
+
+void TagEditor::finish() {
+    if (!changed_) return;
+    relocate(root_);
+    auto h = tag_.header;
+    const std::uint32_t ppb = file_.pagesPerBlock();
+    std::int64_t used = static_cast<std::int64_t>(get32(h, tag::kPagesUsed)) +
+                        (static_cast<std::int64_t>(allocated_) - released_) * ppb;
+    put32(h, tag::kPagesUsed, static_cast<std::uint32_t>(std::max<std::int64_t>(used, ppb)));
+    h[tag::kChangeCounter] = static_cast<std::uint8_t>(h[tag::kChangeCounter] + 1);
+    const Node& top = node(root_);
+    h[tag::kHasKeys] = top.leaf && top.entries.empty() ? 0 : 1;
+    write_.stageTagHeader(tag_.headerPage, std::move(h));
+}
+
+}  // namespace tavrin::engine

@@ -1,0 +1,84 @@
+#include "engine/mdx/mdx_tree_path.h"
+
+#include "engine/error.h"
+#include "engine/mdx/mdx_format.h"
+
+namespace tavrin::engine {
+
+void TreeWalker::push(TreePath& path, std::uint32_t page) {
+    if (path.size() >= static_cast<std::size_t>(mdx::kMaxTreeDepth))
+        throw EngineError(ErrorKind::Corrupt, file_, "Indeksen er skadet: treet er for dypt.");
+    for (const auto& step : path)
+        if (step.page == page)
+            throw EngineError(ErrorKind::Corrupt, file_,
+                              "Indeksen er skadet: side " + std::to_string(page) +
+                                  " peker tilbake til seg selv (en løkke).");
+    path.push_back({page, 0});
+}
+
+TreePath TreeWalker::descend(std::uint32_t root, std::string_view key) {
+    TreePath path;
+    push(path, root);
+    for (;;) {
+        const Node& n = source_.node(path.back().page);
+        std::size_t i = 0;
+        while (i < n.entries.size() && shape_.compare(n.entries[i].key, key) < 0) ++i;
+        path.back().index = i;
+        if (n.leaf) return path;
+        push(path, n.child(i));
+    }
+}
+
+TreePath TreeWalker::descendEdge(std::uint32_t root, bool last) {
+    TreePath path;
+    push(path, root);
+    const Node& n = source_.node(root);
+    if (n.leaf) {
+        path.back().index = last && !n.entries.empty() ? n.entries.size() - 1 : 0;
+        return path;
+    }
+    extendEdge(path, last);
+    return path;
+}
+
+void TreeWalker::extendEdge(TreePath& path, bool last) {
+    for (;;) {
+        const Node& n = source_.node(path.back().page);
+        if (n.leaf) {
+            path.back().index = last && !n.entries.empty() ? n.entries.size() - 1 : 0;
+            return;
+        }
+        path.back().index = last ? n.entries.size() : 0;
+        push(path, n.child(path.back().index));
+    }
+}
+
+bool TreeWalker::nextLeaf(TreePath& path) {
+    for (std::size_t level = path.size() - 1; level-- > 0;) {
+        const Node& n = source_.node(path[level].page);
+        if (path[level].index + 1 < n.childCount()) {
+            path.resize(level + 1);
+            ++path.back().index;
+            push(path, n.child(path.back().index));
+            extendEdge(path, false);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TreeWalker::priorLeaf(TreePath& path) {
+    for (std::size_t level = path.size() - 1; level-- > 0;) {
+        if (path[level].index > 0) {
+            path.resize(level + 1);
+            --path.back().index;
+            const Node& n = source_.node(path.back().page);
+            push(path, n.child(path.back().index));
+            extendEdge(path, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace tavrin::engine

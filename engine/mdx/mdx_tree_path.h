@@ -1,0 +1,57 @@
+// Paths through one tag's B-tree: the pages from the root to a leaf with the entry taken at each
+// level. Moving to the next or prior leaf goes up only as far as needed, so a walk over the whole
+// tag reads every leaf once. Every descent refuses a page already on its path and a tree deeper
+// than any real one, so a malformed file can neither loop nor recurse without end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/mdx/mdx_node.h"
+
+namespace tavrin::engine {
+
+class NodeSource {
+public:
+    virtual ~NodeSource() = default;
+    virtual const Node& node(std::uint32_t page) = 0;
+};
+
+struct PathStep {
+    std::uint32_t page = 0;
+    std::size_t index = 0;  // child taken, or entry in the leaf (may equal its count)
+};
+using TreePath = std::vector<PathStep>;
+
+class TreeWalker {
+public:
+    TreeWalker(NodeSource& source, const TagShape& shape, std::string file)
+        : source_(source), shape_(shape), file_(std::move(file)) {}
+
+    // To the first entry whose key is at or after key (the leaf index may be its count).
+    TreePath descend(std::uint32_t root, std::string_view key);
+    // To the first (last) entry of the subtree at root.
+    TreePath descendEdge(std::uint32_t root, bool last);
+    // Continues path downwards from its last step, which must be an interior node.
+    void extendEdge(TreePath& path, bool last);
+
+    bool nextLeaf(TreePath& path);   // to entry 0 of the next leaf; false at the end
+    bool priorLeaf(TreePath& path);  // to the last entry of the prior leaf; false at the start
+
+    const Node& at(const TreePath& path, std::size_t level) {
+        return source_.node(path[level].page);
+    }
+    const Node& leaf(const TreePath& path) { return source_.node(path.back().page); }
+    const TagShape& shape() const { return shape_; }
+
+private:
+    void push(TreePath& path, std::uint32_t page);
+
+    NodeSource& source_;
+    const TagShape& shape_;
+    std::string file_;
+};
+
+}  // namespace tavrin::engine

@@ -1,0 +1,105 @@
+#include "engine/mdx/mdx_write.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "engine/error.h"
+#include "engine/mdx/mdx_format.h"
+
+namespace tavrin::engine {
+
+using namespace mdx;
+
+void putIndexDate(std::span<std::uint8_t> at3) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    at3[0] = static_cast<std::uint8_t>((local.tm_year + 1900) % 100);
+    at3[1] = static_cast<std::uint8_t>(local.tm_mon + 1);
+    at3[2] = static_cast<std::uint8_t>(local.tm_mday);
+}
+
+MdxWrite::MdxWrite(MdxFile& file) : file_(file), header_(file.header()) {}
+
+std::uint32_t MdxWrite::pagesInFile() const { return get32(header_, header::kPagesInFile); }
+
+std::uint32_t MdxWrite::allocate() {
+    std::uint32_t ppb = file_.pagesPerBlock();
+    std::uint32_t page = get32(header_, header::kFirstFree);
+    if (page != 0) {
+        if (fresh_.count(page) || page < kHeaderPages || page >= file_.pagesOnDisk() ||
+            file_.pagesOnDisk() - page < ppb)
+            throw EngineError(ErrorKind::Corrupt, file_.path(),
+                              "Indeksen er skadet: kjeden av frie blokker er ødelagt.");
+        put32(header_, header::kFirstFree, get32(file_.readBlock(page), node::kFreeLink));
+        fromChain_.insert(page);
+    } else {
+        // Past every block on disk: one another writer put there before it died, without the
+        // header that counts it, may already be pointed to.
+        page = std::max(pagesInFile(), file_.pagesOnDisk());
+        if (page > 0xFFFFFFFFu - ppb)
+            throw EngineError(ErrorKind::Unsupported, file_.path(), "Indeksen er full.");
+        put32(header_, header::kPagesInFile, page + ppb);
+    }
+    fresh_.insert(page);
+    return page;
+}
+
+void MdxWrite::release(std::uint32_t page) {
+    nodes_.erase(page);
+    released_.push_back(page);
+}
+
+void MdxWrite::stageNode(std::uint32_t page, std::vector<std::uint8_t> block, int depth) {
+    nodes_[page] = {std::move(block), depth};
+}
+
+void MdxWrite::stageTagHeader(std::uint32_t page, std::vector<std::uint8_t> block) {
+    tagHeaders_[page] = std::move(block);
+}
+
+void MdxWrite::commit() {
+    File& f = file_.file();
+    auto offset = [](std::uint32_t page) { return static_cast<std::uint64_t>(page) * kPageBytes; };
+    // New blocks past the end first, then the header that counts them and no longer chains the
+    // free blocks this change takes, and only then those blocks: a crash in between loses a free
+    // block or two, but never leaves the chain pointing into the tree.
+    bool wrote = false;
+    for (const auto& [page, staged] : nodes_)
+        if (fresh_.count(page) && !fromChain_.count(page))
+            f.writeAt(offset(page), staged.block), wrote = true;
+    if (wrote) f.sync();
+    if (!fresh_.empty()) {
+        f.writeAt(0, header_);
+        f.sync();
+    }
+    wrote = false;
+    for (const auto& [page, staged] : nodes_)
+        if (fromChain_.count(page)) f.writeAt(offset(page), staged.block), wrote = true;
+    if (wrote) f.sync();
+
+    std::vector<std::pair<std::uint32_t, const Staged*>> changed;
+    for (const auto& [page, staged] : nodes_)
+        if (!fresh_.count(page)) changed.emplace_back(page, &staged);
+    std::stable_sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) {
+        return a.second->depth > b.second->depth;
+    });
+    for (const auto& [page, staged] : changed) f.writeAt(offset(page), staged->block);
+    if (!changed.empty()) f.sync();
+
+    for (const auto& [page, block] : tagHeaders_) f.writeAt(offset(page), block);
+    if (!tagHeaders_.empty()) f.sync();
+
+    // Only now that no tag points to them do the blocks left behind join the free chain.
+    for (std::uint32_t page : released_) {
+        std::vector<std::uint8_t> block(file_.blockBytes(), 0);
+        put32(block, node::kFreeLink, get32(header_, header::kFirstFree));
+        put32(header_, header::kFirstFree, page);
+        f.writeAt(offset(page), block);
+    }
+    putIndexDate(std::span(header_).subspan(header::kUpdated, 3));
+    f.writeAt(0, header_);
+    f.sync();
+}
+
+}  // namespace tavrin::engine

@@ -1,0 +1,53 @@
+// One change of an .mdx file, gathered in memory and then written in a safe order: new blocks
+// past the end, then the file header that counts them and takes the reused blocks off the free
+// chain, then those reused blocks, then changed blocks in place (from the leaves up), then the
+// tag headers, then the freed blocks and the file header, with a sync after each group. New
+// blocks come from the free chain before the file grows; blocks freed by this change are not
+// handed out again by it.
+// REQUIRES: the index lock is held and the MdxFile was reloaded under it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "engine/mdx/mdx_file.h"
+
+namespace tavrin::engine {
+
+class MdxWrite {
+public:
+    explicit MdxWrite(MdxFile& file);
+
+    std::uint32_t allocate();          // a block that nothing points to yet
+    void release(std::uint32_t page);  // onto the free chain, once the change is written
+    bool isNew(std::uint32_t page) const { return fresh_.count(page) != 0; }
+    std::uint32_t pagesInFile() const;
+
+    // depth orders the changed blocks: deeper ones (leaves) are written before their parents.
+    void stageNode(std::uint32_t page, std::vector<std::uint8_t> block, int depth);
+    void stageTagHeader(std::uint32_t page, std::vector<std::uint8_t> block);
+
+    bool empty() const { return nodes_.empty() && tagHeaders_.empty() && released_.empty(); }
+    // Writes everything and syncs. The file header gets today's date.
+    void commit();
+
+private:
+    MdxFile& file_;
+    std::vector<std::uint8_t> header_;
+    std::set<std::uint32_t> fresh_;
+    std::set<std::uint32_t> fromChain_;  // fresh blocks taken from the free chain
+    std::vector<std::uint32_t> released_;
+    struct Staged {
+        std::vector<std::uint8_t> block;
+        int depth;
+    };
+    std::map<std::uint32_t, Staged> nodes_;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> tagHeaders_;
+};
+
+// Today's date as the index headers store it: year % 100, month, day (as dBASE IV writes).
+void putIndexDate(std::span<std::uint8_t> at3);
+
+}  // namespace tavrin::engine

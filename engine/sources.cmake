@@ -1,0 +1,46 @@
+# The engine's sources, room by room. Listed by hand so that a file moved or added is a decision;
+# engine/CMakeLists.txt and the fuzzing project both build from this list, and configuring fails
+# when a .cpp under engine/ is not on it.
+set(TAVRIN_ENGINE_SOURCES
+    fs/file.cpp
+    fs/lock.cpp
+    fs/memory_file_system.cpp
+    fs/posix_file.cpp
+    fs/replace_file.cpp
+    dbf/codepage.cpp
+    dbf/codepage_tables.cpp
+    dbf/dbf_file.cpp
+    dbf/dbf_header.cpp
+    dbf/record.cpp
+    dbf/record_codec.cpp
+    dbf/record_layout.cpp
+    dbf/table_open_lock.cpp
+    mdx/index_expression.cpp
+    mdx/index_key.cpp
+    mdx/index_staleness.cpp
+    mdx/mdx_create.cpp
+    mdx/mdx_cursor.cpp
+    mdx/mdx_file.cpp
+    mdx/mdx_index.cpp
+    mdx/mdx_node.cpp
+    mdx/mdx_rebuild.cpp
+    mdx/mdx_tag_editor.cpp
+    mdx/mdx_tree_path.cpp
+    mdx/mdx_write.cpp
+    date.cpp
+    error.cpp
+    table_backup.cpp
+    table_check.cpp
+    table_impl.cpp
+    table_reindex.cpp
+)
+
+# Fails configuring when a .cpp under `directory` is not in `listed` (paths relative to it).
+function(tavrin_require_listed directory listed)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${directory} ${directory}/*.cpp)
+    foreach(file ${found})
+        if(NOT file IN_LIST listed)
+            message(FATAL_ERROR "${directory}/${file} is not listed in engine/sources.cmake")
+        endif()
+    endforeach()
+endfunction()

@@ -1,0 +1,198 @@
+#include "engine/maintenance.h"
+
+#include <map>
+#include <optional>
+#include <set>
+
+#include "engine/error.h"
+#include "engine/mdx/mdx_format.h"
+#include "engine/table_impl.h"
+
+namespace tavrin::engine {
+
+namespace {
+
+constexpr std::size_t kMaxFaults = 100;
+
+class Checker {
+public:
+    Checker(CheckReport& report, MdxFile& file, std::set<std::uint32_t>& used)
+        : report_(report), file_(file), used_(used) {}
+
+    void fault(const std::string& s) {
+        if (report_.faults.size() < kMaxFaults) report_.faults.push_back(s);
+    }
+
+    bool usePage(std::uint32_t page, const std::string& what) {
+        if (!used_.insert(page).second) {
+            fault(what + ": side " + std::to_string(page) + " er brukt to ganger.");
+            return false;
+        }
+        return true;
+    }
+
+    // Walks tag's tree; calls onEntry(recno, key) for every leaf entry in order.
+    template <typename F>
+    void walk(const MdxTag& tag, F&& onEntry) {
+        tag_ = &tag;
+        leafDepth_.reset();
+        previous_.reset();
+        visit(tag.root(), 0, onEntry);
+    }
+
+private:
+    // Returns the highest key under page, nullopt when the subtree is empty or unreadable.
+    template <typename F>
+    std::optional<std::string> visit(std::uint32_t page, int depth, F& onEntry) {
+        const std::string where = "Taggen «" + tag_->name + "»";
+        if (depth > mdx::kMaxTreeDepth) {
+            fault(where + ": treet er for dypt.");
+            return std::nullopt;
+        }
+        if (!usePage(page, where)) return std::nullopt;
+        Node n;
+        try {
+            n = file_.readNode(*tag_, page);
+        } catch (const EngineError& e) {
+            fault(where + ": " + e.message());
+            return std::nullopt;
+        }
+        if (n.leaf) {
+            if (leafDepth_ && *leafDepth_ != depth)
+                fault(where + ": bladene ligger på ulike nivåer (side " + std::to_string(page) +
+                      ").");
+            leafDepth_ = depth;
+            if (n.entries.empty() && depth > 0)
+                fault(where + ": tom node på side " + std::to_string(page) + ".");
+            for (const auto& e : n.entries) {
+                if (previous_ && tag_->shape.orderKnown &&
+                    tag_->shape.compare(*previous_, e.key) > 0)
+                    fault(where + ": nøklene står ikke i rekkefølge (side " + std::to_string(page) +
+                          ").");
+                previous_ = e.key;
+                onEntry(e.pointer, e.key);
+            }
+            if (n.entries.empty()) return std::nullopt;
+            return n.entries.back().key;
+        }
+        std::optional<std::string> highest;
+        for (std::size_t i = 0; i < n.childCount(); ++i) {
+            highest = visit(n.child(i), depth + 1, onEntry);
+            if (i < n.entries.size() &&
+                (!highest || tag_->shape.compare(*highest, n.entries[i].key) != 0))
+                fault(where + ": nøkkel " + std::to_string(i + 1) + " på side " +
+                      std::to_string(page) + " er ikke den høyeste nøkkelen under den.");
+        }
+        return highest;
+    }
+
+    CheckReport& report_;
+    MdxFile& file_;
+    std::set<std::uint32_t>& used_;
+    const MdxTag* tag_ = nullptr;
+    std::optional<int> leafDepth_;
+    std::optional<std::string> previous_;
+};
+
+void checkIndex(TableImpl& table, MdxIndex& index, CheckReport& report,
+                const std::vector<std::vector<std::uint8_t>>& records) {
+    MdxFile& file = index.file();
+    std::set<std::uint32_t> used;
+    Checker checker(report, file, used);
+    for (const auto& tag : file.tags())
+        checker.usePage(tag.headerPage, "Taggen «" + tag.name + "»");
+    for (const auto& tag : file.tags()) {
+        const IndexedTag* info = index.tag(tag.name);
+        const std::string where = "Taggen «" + tag.name + "»";
+        std::vector<std::uint8_t> seen(records.size() + 1, 0);
+        bool reported = false;
+        checker.walk(tag, [&](std::uint32_t recno, const std::string& key) {
+            if (recno == 0 || recno > records.size()) {
+                checker.fault(where + ": peker til post " + std::to_string(recno) +
+                              ", som ikke finnes.");
+                return;
+            }
+            if (seen[recno]++ == 1)
+                checker.fault(where + ": post " + std::to_string(recno) + " står der to ganger.");
+            if (info && info->expression && !reported) {
+                std::string want = info->expression->evaluate(records[recno - 1], info->style);
+                bool same = tag.shape.compare(want, key) == 0 ||
+                            (info->expression->kind() == KeyExpression::Kind::Dtos &&
+                             isEmptyDtosKey(want) && isEmptyDtosKey(key));
+                if (!same) {
+                    checker.fault(where + ": nøkkelen til post " + std::to_string(recno) +
+                                  " stemmer ikke med posten.");
+                    reported = true;
+                }
+            }
+        });
+        std::size_t missing = 0;
+        for (std::size_t r = 1; r < seen.size(); ++r) missing += seen[r] == 0;
+        if (missing > 0)
+            checker.fault(where + ": " + std::to_string(missing) + " poster mangler i taggen.");
+        if (info && !info->refusal.empty()) checker.fault(info->refusal);
+    }
+    // The free chain: pages inside the file, used by no tag, no page twice.
+    std::uint32_t page = file.firstFree();
+    std::size_t steps = 0;
+    while (page != 0) {
+        if (++steps > file.pagesInFile()) {
+            checker.fault("Kjeden av frie blokker går i ring.");
+            break;
+        }
+        if (!checker.usePage(page, "Kjeden av frie blokker")) break;
+        try {
+            page = mdx::get32(file.readBlock(page), mdx::node::kFreeLink);
+        } catch (const EngineError& e) {
+            checker.fault("Kjeden av frie blokker: " + e.message());
+            break;
+        }
+    }
+    (void)table;
+}
+
+}  // namespace
+
+CheckReport checkTable(FileSystem& fs, const std::string& dbfPath) {
+    CheckReport report;
+    std::unique_ptr<TableImpl> table;
+    try {
+        table = std::make_unique<TableImpl>(fs, dbfPath,
+                                            TableOptions{.readOnly = true, .checkIndex = false});
+    } catch (const EngineError& e) {
+        report.faults.push_back(e.what());
+        return report;
+    }
+    DbfFile& dbf = table->dbf();
+    report.rows = dbf.recordCount();
+    if (dbf.header().recordCount != dbf.recordCount())
+        report.faults.push_back("Tabellhodet sier " + std::to_string(dbf.header().recordCount) +
+                                " poster, men filen rommer bare " +
+                                std::to_string(dbf.recordCount()) + ".");
+    std::vector<std::vector<std::uint8_t>> records;
+    records.reserve(report.rows);
+    try {
+        for (std::uint32_t first = 1; first <= report.rows; first += 4096) {
+            RecordBlock block = dbf.readRecords(first, 4096);
+            for (std::uint32_t i = 0; i < block.size(); ++i) {
+                auto bytes = block.bytes(i);
+                report.deleted += block.deleted(i);
+                records.emplace_back(bytes.begin(), bytes.end());
+            }
+        }
+    } catch (const EngineError& e) {
+        report.faults.push_back(e.what());
+        return report;
+    }
+    if (MdxIndex* index = table->index()) {
+        report.tags = index->tags().size();
+        try {
+            checkIndex(*table, *index, report, records);
+        } catch (const EngineError& e) {
+            report.faults.push_back(e.what());
+        }
+    }
+    return report;
+}
+
+}  // namespace tavrin::engine

@@ -1,0 +1,25 @@
+#include <chrono>
+
+#include "engine/dbf/table_open_lock.h"
+#include "engine/error.h"
+#include "engine/maintenance.h"
+#include "engine/table_impl.h"
+
+namespace tavrin::engine {
+
+RebuildReport reindexTable(FileSystem& fs, const std::string& dbfPath) {
+    DbfFile dbf(fs, dbfPath);
+    if (const auto& why = dbf.writeRefusal())
+        throw EngineError(ErrorKind::Unsupported, dbfPath, *why);
+    TableOpenLock alone =
+        TableOpenLock::exclusive(dbf.file(), LockRetry{std::chrono::milliseconds(1000)});
+    if (!alone.held()) throw EngineError(ErrorKind::Locked, dbfPath, kTableInUseMessage);
+    bool exists = false;
+    const std::string mdxPath = productionIndexPath(fs, dbfPath, &exists);
+    if (!exists)
+        throw EngineError(ErrorKind::NotFound, mdxPath,
+                          "Tabellen har ingen produksjonsindeks å bygge opp på nytt.");
+    return rebuildProductionIndex(fs, dbf, mdxPath);
+}
+
+}  // namespace tavrin::engine
