@@ -6,11 +6,15 @@ set -euo pipefail
 packages=(
     cmake make g++ pkg-config
     qt6-base-dev
+    qt6-tools-dev qt6-l10n-tools
+    fonts-liberation
     libgtest-dev libgmock-dev
     libbenchmark-dev
     clang libclang-rt-14-dev
     libdbd-xbase-perl
     time
+    poppler-utils
+    xvfb x11-utils xauth
 )
 
 missing=()

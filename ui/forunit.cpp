@@ -8,6 +8,7 @@
 #include "platform/controls/panel.h"
 #include "platform/controls/speed_button.h"
 #include "platform/data/data_source.h"
+#include "platform/data/database_error.h"
 #include "platform/data/table.h"
 
 namespace tavrin::ui {
@@ -36,6 +37,9 @@ void Tforform::FormKeyDown(std::uint16_t& Key, ShiftState Shift) {
     if (Shift != ShiftState()) return;
     switch (Key) {
         case platform::vk::kEscape:
+            // Cancel on a closed table does nothing; the key says so, as F2, F3 and F4 do.
+            if (!fortable->Active())
+                throw platform::EDatabaseError(QString::fromUtf8(platform::kClosedMessage));
             fortable->Cancel();
             break;
         case platform::vk::kF2:

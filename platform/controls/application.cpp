@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QTranslator>
 #include <QWidget>
 
 #include "platform/controls/form.h"
@@ -16,15 +17,21 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
         QStringLiteral("Arial"),
         {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
          QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans Condensed")});
+    // Qt's own texts (message box buttons, the context menu of text boxes) in Bokmål, from the
+    // translation compiled into the program.
+    auto* qtTexts = new QTranslator(this);
+    if (qtTexts->load(QStringLiteral(":/i18n/qtbase_nb.qm"))) installTranslator(qtTexts);
 }
 
 TApplication* TApplication::instance() {
     return dynamic_cast<TApplication*>(QCoreApplication::instance());
 }
 
-void TApplication::setTitle(const QString& title) { setApplicationDisplayName(title); }
+// The title is the application's name, not its display name: Qt adds a display name to the end
+// of every window title the window system gets, and a window's caption must show as it is.
+void TApplication::setTitle(const QString& title) { setApplicationName(title); }
 
-QString TApplication::title() const { return applicationDisplayName(); }
+QString TApplication::title() const { return applicationName(); }
 
 void TApplication::setErrorReport(ErrorReport report) { report_ = std::move(report); }
 
@@ -34,7 +41,7 @@ bool TApplication::confirm(const QString& question) {
     if (confirm_) return confirm_(question);
     return QMessageBox::question(activeWindow(), title(), question,
                                  QMessageBox::Ok | QMessageBox::Cancel,
-                                 QMessageBox::Cancel) == QMessageBox::Ok;
+                                 QMessageBox::Ok) == QMessageBox::Ok;
 }
 
 QString exceptionText(const std::exception_ptr& error) {

@@ -2,7 +2,7 @@
 // Every exception that leaves an event handler is caught here, before it can unwind through Qt's
 // event loop, and shown in a message box with its text; the program then carries on. Tests put a
 // recorder in the message box's place. The object also gives forms with key preview every key
-// before the focused control sees it.
+// before the focused control sees it, and shows Qt's own texts in Bokmål.
 #pragma once
 
 #include <QApplication>
@@ -13,7 +13,7 @@
 namespace tavrin::platform {
 
 class TApplication : public QApplication {
-  public:
+public:
     // Shows one error text to the user; the default is a modal message box.
     using ErrorReport = std::function<void(const QString& text)>;
 
@@ -22,13 +22,16 @@ class TApplication : public QApplication {
     // The running application object; nullptr when the application is not a TApplication.
     static TApplication* instance();
 
-    void setTitle(const QString& title);  // the name the taskbar and the message boxes show
+    // The name the taskbar and the message boxes show. Window captions are shown as they are,
+    // without it.
+    void setTitle(const QString& title);
     QString title() const;
 
     // An empty report puts the standard message box back.
     void setErrorReport(ErrorReport report);
 
-    // Asks a question that is answered OK or Cancel (a message box unless replaced); true for OK.
+    // Asks a question that is answered OK or Cancel (a message box with OK as its default button
+    // unless replaced); true for OK.
     using Confirm = std::function<bool(const QString& question)>;
     void setConfirm(Confirm confirm);
     bool confirm(const QString& question);
@@ -38,7 +41,7 @@ class TApplication : public QApplication {
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-  private:
+private:
     ErrorReport report_;
     Confirm confirm_;
 };

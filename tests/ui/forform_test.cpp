@@ -15,6 +15,7 @@
 #include "platform/controls/panel.h"
 #include "platform/controls/speed_button.h"
 #include "platform/data/conversions.h"
+#include "platform/data/database_error.h"
 #include "platform/data/table.h"
 #include "window_fixture.h"
 
@@ -316,6 +317,17 @@ TEST_F(ForformWithoutLog, MissingLogIsReportedAndTheTableStaysClosed) {
     key(Qt::Key_F4);  // refused by the closed table, reported like any other
     EXPECT_EQ(reports.size(), 2);
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(ForformWithoutLog, EveryCommandKeyOnTheClosedTableReportsItClosed) {
+    showWindow();
+    reports.clear();
+    for (Qt::Key k : {Qt::Key_Escape, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4}) {
+        key(k);
+        EXPECT_EQ(reports, QStringList({QString::fromUtf8(platform::kClosedMessage)})) << k;
+        reports.clear();
+    }
+    EXPECT_FALSE(form->fortable->Active());
 }
 
 }  // namespace
