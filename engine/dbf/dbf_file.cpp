@@ -77,6 +77,10 @@ DbfFile::DbfFile(FileSystem& fs, std::string path, DbfOptions options)
         fixedRefusal_ = "Tabellen har en uavsluttet transaksjon og kan bare leses.";
     else if (header_.encryptionFlag != 0)
         fixedRefusal_ = "Tabellen er kryptert og kan bare leses.";
+    else if (hasOldHeaderTerminator(header_, headerBytes, layout_->fields.size()))
+        fixedRefusal_ =
+            "Feltlisten i filhodet slutter med 0x0A, ikke 0x0D, så tabellen kan "
+            "bare leses.";
     updateCount(header_.recordCount);
 }
 

@@ -100,7 +100,7 @@ std::vector<FieldInfo> parseFieldDescriptors(const DbfHeader& h, std::span<const
     for (;;) {
         std::size_t at = shape.first + count * shape.size;
         if (at >= end) corrupt(file, badHeaderLength(h));
-        if (b[at] == kDbfHeaderTerminator) break;
+        if (b[at] == kDbfHeaderTerminator || b[at] == kDbfOldHeaderTerminator) break;
         if (at + shape.size > end) corrupt(file, badHeaderLength(h));
         ++count;
     }
@@ -142,6 +142,13 @@ std::vector<FieldInfo> parseFieldDescriptors(const DbfHeader& h, std::span<const
                           ") er ikke summen av feltlengdene pluss slettemerket (" +
                           std::to_string(offset) + ").");
     return fields;
+}
+
+bool hasOldHeaderTerminator(const DbfHeader& h, std::span<const std::uint8_t> b,
+                            std::size_t fieldCount) {
+    const DescriptorShape shape = shapeOf(h);
+    const std::size_t at = shape.first + fieldCount * shape.size;
+    return at < b.size() && b[at] == kDbfOldHeaderTerminator;
 }
 
 std::array<std::uint8_t, 3> dbfDateBytes(const Date& d) {

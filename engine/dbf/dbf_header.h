@@ -17,6 +17,7 @@ namespace tavrin::engine {
 
 inline constexpr std::size_t kDbfFixedHeaderSize = 32;
 inline constexpr std::uint8_t kDbfHeaderTerminator = 0x0D;
+inline constexpr std::uint8_t kDbfOldHeaderTerminator = 0x0A;  // written by some older programs
 inline constexpr std::uint8_t kDbfEndOfFile = 0x1A;
 inline constexpr std::uint8_t kDbfActive = ' ';
 inline constexpr std::uint8_t kDbfDeleted = '*';
@@ -53,13 +54,19 @@ DbfHeader parseDbfHeader(std::span<const std::uint8_t> bytes, const std::string&
 void checkHeaderFits(const DbfHeader& header, std::uint64_t fileSize, const std::string& file);
 
 // The field descriptors of the whole header area (bytes 0 to headerLength), with their offsets
-// in the record, checked against the header's lengths.
+// in the record, checked against the header's lengths. The list ends with 0x0D, or with 0x0A
+// as some older programs wrote it (no field name starts with a control character).
 std::vector<FieldInfo> parseFieldDescriptors(const DbfHeader& header,
                                              std::span<const std::uint8_t> headerBytes,
                                              const std::string& file);
 
 // The header of a new, empty dBASE IV table (version 0x03), followed by the end-of-file byte.
 // Fields are checked (names, kinds, lengths); offsets are filled in. Throws InvalidValue.
+// Whether the field list of a header whose fields parseFieldDescriptors read ends with 0x0A.
+// Such a table is read but not written: we would write a header other programs do not expect.
+bool hasOldHeaderTerminator(const DbfHeader& header, std::span<const std::uint8_t> headerBytes,
+                            std::size_t fieldCount);
+
 std::vector<std::uint8_t> buildDbfHeader(std::vector<FieldInfo>& fields, const Date& today,
                                          std::uint8_t languageDriver, bool productionIndex,
                                          const std::vector<std::string>& taggedFields,

@@ -91,5 +91,35 @@ TEST(DbfBadFile, OldWritersPadByteAfterTheTerminatorIsAccepted) {
     EXPECT_EQ(dbf.readRecord(3).get(0), Value(std::string("0test3")));
 }
 
+TEST(DbfBadFile, FieldListEndingWithLineFeedIsReadButNeverWritten) {
+    Bytes bytes = testing::fixture("dbase4-TEST.DBF");
+    ASSERT_EQ(bytes[96], 0x0D);
+    bytes[96] = 0x0A;  // as some older programs end the field list
+    MemoryFileSystem fs;
+    fs.put("TEST.DBF", bytes);
+    DbfFile dbf(fs, "TEST.DBF");
+    ASSERT_EQ(dbf.fields().size(), 2u);
+    EXPECT_EQ(dbf.readRecord(3).get(0), Value(std::string("0test3")));
+    ASSERT_TRUE(dbf.writeRefusal());
+    EXPECT_NE(dbf.writeRefusal()->find("0x0A"), std::string::npos) << *dbf.writeRefusal();
+
+    const Record record = dbf.readRecord(1);
+    const std::function<void()> writes[] = {
+        [&] { dbf.writeRecord(1, record); },
+        [&] { dbf.append(record); },
+        [&] { dbf.markDeleted(1); },
+    };
+    for (const auto& write : writes) {
+        try {
+            write();
+            ADD_FAILURE() << "written";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Unsupported);
+            EXPECT_EQ(e.message(), *dbf.writeRefusal());
+        }
+    }
+    EXPECT_EQ(fs.contents("TEST.DBF"), bytes);
+}
+
 }  // namespace
 }  // namespace tavrin::engine

@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "engine/dbf/dbf_file.h"
@@ -153,6 +155,40 @@ TEST_F(Opening, EmptyLogOpensWithNoCurrentRow) {
     EXPECT_TRUE(log.fortable.IsEmpty());
     EXPECT_EQ(log.fortable.RecNo(), 0);
     EXPECT_TRUE(log.fortableDATO.IsNull());
+}
+
+TEST_F(Opening, LogWhoseFieldListEndsWithLineFeedIsShownButNotWritten) {
+    makeLog(root / "cwd", {"a", "b"});
+    const fs::path dbf = root / "cwd" / "for.dbf";
+    const std::size_t terminator = 32 + 32 * FeedLogColumns().size();
+    {
+        std::fstream file(dbf, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekg(static_cast<std::streamoff>(terminator));
+        ASSERT_EQ(file.get(), 0x0D);
+        file.seekp(static_cast<std::streamoff>(terminator));
+        file.put(0x0A);  // as some older programs end the field list
+    }
+    auto bytes = [&] {
+        std::ifstream in(dbf, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    CurrentDirectory cwd(root / "cwd");
+    FeedLog log;
+    log.SetFixedDirectory(QString::fromStdString((root / "nowhere").string()));
+    log.Open();
+    EXPECT_EQ(log.fortableKARNR.AsString(), "b");
+    log.fortable.Insert();
+    log.fortableKARNR.SetAsString("c");
+    try {
+        log.fortable.Post();
+        ADD_FAILURE() << "posted";
+    } catch (const platform::EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains("0x0A")) << e.Message().toStdString();
+    }
+    log.fortable.Cancel();
+    log.Close();
+    EXPECT_EQ(bytes(), before);
 }
 
 TEST(FeedLogFields, SevenFieldsInOrderWithTheirLabels) {
