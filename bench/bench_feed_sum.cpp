@@ -1,6 +1,7 @@
 // Figure 1: the window's feed sum over the whole period, through fortable with the grid on its
-// data source, against the bare loop over the same files (and, for reference, against the bare
-// loop that reads blocks). They must give the same total.
+// data source, against the floor: a bare loop over the mapped for.dbf in record order. For
+// reference, the bare loop that walks the DATO tag's B-tree and reads the records it lists in
+// 64 KiB blocks; the feed sum must give its total, as both add in date order.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "bench/attached_log.h"
 #include "bench/bare_feed_sum.h"
 #include "bench/benchmarks.h"
+#include "bench/floor_feed_sum.h"
 #include "log/feed_sum.h"
 #include "platform/data/conversions.h"
 
@@ -19,13 +21,23 @@ namespace {
 const QString kFra = QStringLiteral("01.01.1900");
 const QString kTil = QStringLiteral("31.12.2100");
 
-// blocks: the reference loop that reads records that follow each other in 64 KiB blocks.
-void bareLoop(benchmark::State& state, const LogUnderTest& log, bool blocks) {
+void floorLoop(benchmark::State& state, const LogUnderTest& log) {
     const double from = platform::StrToDateTime(kFra);
     const double to = platform::StrToDateTime(kTil);
     BareSum sum;
     for (auto _ : state) {
-        sum = bareFeedSum(log.directory, from, to, blocks);
+        sum = floorFeedSum(log.directory, from, to);
+        benchmark::DoNotOptimize(sum.total);
+    }
+    state.counters["rows"] = static_cast<double>(sum.rows);
+}
+
+void indexWalkLoop(benchmark::State& state, const LogUnderTest& log) {
+    const double from = platform::StrToDateTime(kFra);
+    const double to = platform::StrToDateTime(kTil);
+    BareSum sum;
+    for (auto _ : state) {
+        sum = bareFeedSum(log.directory, from, to, true);
         benchmark::DoNotOptimize(sum.total);
     }
     state.counters["rows"] = static_cast<double>(sum.rows);
@@ -52,9 +64,9 @@ void feedSum(benchmark::State& state, const LogUnderTest& log) {
 }  // namespace
 
 void registerFeedSum(const LogUnderTest& log) {
-    asFigure(benchmark::RegisterBenchmark(("bare_loop/" + log.rows).c_str(), bareLoop, log, false));
-    asFigure(
-        benchmark::RegisterBenchmark(("bare_blocks/" + log.rows).c_str(), bareLoop, log, true));
+    asFigure(benchmark::RegisterBenchmark(("floor/" + log.rows).c_str(), floorLoop, log));
+    asFigure(benchmark::RegisterBenchmark(("bare_index_walk/" + log.rows).c_str(), indexWalkLoop,
+                                          log));
     asFigure(benchmark::RegisterBenchmark(("feed_sum/" + log.rows).c_str(), feedSum, log));
 }
 

@@ -19,7 +19,7 @@ inline benchmark::internal::Benchmark* asFigure(benchmark::internal::Benchmark* 
         benchmark::kMicrosecond);
 }
 
-void registerFeedSum(const LogUnderTest& log);  // feed_sum/N and its baseline bare_loop/N
+void registerFeedSum(const LogUnderTest& log);  // feed_sum/N, floor/N, bare_index_walk/N
 void registerOpen(const LogUnderTest& log);     // open/N
 // post and post_with_grid: one row posted to each log in turn, on copies beside the logs.
 void registerPost(const LogUnderTest& small, const LogUnderTest& large);

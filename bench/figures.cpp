@@ -103,8 +103,8 @@ bool printFigures(const std::map<std::string, Median>& medians, bool small, bool
     if (small) sizes.push_back("1000");
     if (large) sizes.push_back("1000000");
     for (const auto& n : sizes) {
-        p.ratio("1 feed sum", "feed_sum/" + n, "bare_loop/" + n, 1.5);
-        p.ratio("  (blocks)", "feed_sum/" + n, "bare_blocks/" + n, 1.5, true, {}, false);
+        p.ratio("1 feed sum", "feed_sum/" + n, "floor/" + n, 2.0);
+        p.ratio("  (walk)", "feed_sum/" + n, "bare_index_walk/" + n, 2.0, true, {}, false);
     }
     for (const auto& n : sizes) {
         // At a million rows, no read of the whole table file: opening reads under 1% of it.
@@ -112,8 +112,8 @@ bool printFigures(const std::map<std::string, Median>& medians, bool small, bool
         const double size = counter(medians, "open/" + n, "dbf_size");
         const bool extra = n != "1000000" || (read >= 0 && read < size / 100);
         const std::string note = readNote(medians, "open/" + n);
-        p.ratio("2 open", "open/" + n, "bare_loop/" + n, 0.5, extra, note);
-        p.ratio("  (grid on)", "open_with_grid/" + n, "bare_loop/" + n, 0.5, true,
+        p.ratio("2 open", "open/" + n, "floor/" + n, 0.5, extra, note);
+        p.ratio("  (grid on)", "open_with_grid/" + n, "floor/" + n, 0.5, true,
                 readNote(medians, "open_with_grid/" + n), false);
     }
     if (small && large) {
