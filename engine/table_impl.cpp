@@ -34,41 +34,6 @@ DbfOptions dbfOptions(const TableOptions& options) {
     return o;
 }
 
-// A cursor over a tag of the table's index that refuses an entry pointing to no record of the
-// table, naming the index: the index is what is damaged, not the row that a read would miss.
-class TableCursor final : public TagCursor {
-public:
-    TableCursor(DbfFile& dbf, std::unique_ptr<MdxCursor> inner, const std::string& index,
-                const std::string& tag)
-        : dbf_(dbf), inner_(std::move(inner)), index_(index), tag_(tag) {}
-
-    bool first() override { return checked(inner_->first()); }
-    bool last() override { return checked(inner_->last()); }
-    bool next() override { return checked(inner_->next()); }
-    bool prior() override { return checked(inner_->prior()); }
-    bool seek(const Value& value) override { return checked(inner_->seek(value)); }
-    bool seekRecord(const Record& record, std::uint32_t recno) override {
-        return checked(inner_->seekRecord(record, recno));
-    }
-    std::uint32_t recno() const override { return inner_->recno(); }
-
-private:
-    bool checked(bool positioned) {
-        if (!positioned) return false;
-        const std::uint32_t recno = inner_->recno();
-        if (recno >= 1 && recno > dbf_.recordCount()) dbf_.refreshHeader();  // others' new rows
-        if (recno >= 1 && recno <= dbf_.recordCount()) return true;
-        throw EngineError(ErrorKind::Corrupt, index_,
-                          "Indeksen er skadet: taggen «" + tag_ + "» peker til post " +
-                              std::to_string(recno) + ", som ikke finnes.");
-    }
-
-    DbfFile& dbf_;
-    std::unique_ptr<MdxCursor> inner_;
-    std::string index_;
-    std::string tag_;
-};
-
 // Long enough for another process to build the index of a big table again.
 const LockRetry kOpenLockRetry{std::chrono::seconds(60), std::chrono::milliseconds(50)};
 }  // namespace
@@ -160,8 +125,12 @@ std::unique_ptr<TagCursor> TableImpl::cursor(std::string_view tag) {
     if (t == nullptr)
         throw EngineError(ErrorKind::NotFound, index_->path(),
                           "Indeksen har ingen tagg «" + std::string(tag) + "».");
-    return std::make_unique<TableCursor>(dbf_, std::make_unique<MdxCursor>(*index_, t->name),
-                                         index_->path(), t->name);
+    // An entry naming a record the table lacks is an index error: the index is what is damaged,
+    // not the row that a read would miss.
+    return std::make_unique<MdxCursor>(*index_, t->name, [this](bool refresh) {
+        if (refresh) dbf_.refreshHeader();  // others' new rows
+        return dbf_.recordCount();
+    });
 }
 
 void TableImpl::requireWritable() const {

@@ -1,32 +1,49 @@
 #include "engine/mdx/mdx_cursor.h"
 
+#include <array>
+#include <optional>
+
 #include "engine/error.h"
 #include "engine/mdx/mdx_format.h"
-#include "engine/mdx/tag_cursor.h"
 
 namespace tavrin::engine {
 
-MdxCursor::MdxCursor(MdxIndex& index, std::string tagName)
-    : index_(index), tagName_(std::move(tagName)) {
-    restart();
+namespace {
+
+// What the walk read no longer holds because another user changed the tag meanwhile: the walk
+// finds its place again instead of calling the index damaged.
+struct TagMoved {};
+
+constexpr int kAttempts = 8;
+constexpr std::size_t kCachedNodes = 64;
+
+}  // namespace
+
+MdxCursor::MdxCursor(MdxIndex& index, std::string tagName, RecordCount recordCount)
+    : index_(index), tagName_(std::move(tagName)), recordCount_(std::move(recordCount)) {
+    knownRecords_ = recordCount_ ? recordCount_(false) : 0;
+    restart(true);
 }
 
-const Node& MdxCursor::node(std::uint32_t page) {
-    auto it = cache_.find(page);
-    if (it == cache_.end()) it = cache_.emplace(page, index_.file().readNode(tag_, page)).first;
-    return it->second;
+void MdxCursor::damaged(const std::string& what) {
+    throw EngineError(ErrorKind::Corrupt, index_.path(),
+                      "Indeksen er skadet i taggen «" + tag_.name + "»: " + what +
+                          " Kjør «tavrin-tool reindex» for å bygge indeksen opp igjen.");
 }
 
-void MdxCursor::trimCache() {
-    if (cache_.size() <= 64) return;
-    for (auto it = cache_.begin(); it != cache_.end();) {
-        bool onPath = false;
-        for (const auto& step : path_) onPath = onPath || step.page == it->first;
-        it = onPath ? std::next(it) : cache_.erase(it);
-    }
+void MdxCursor::violation(const std::string& what) {
+    if (changedElsewhere()) throw TagMoved{};
+    damaged(what);
 }
 
-void MdxCursor::restart() {
+bool MdxCursor::changedElsewhere() {
+    std::array<std::uint8_t, mdx::tag::kChangeCounter + 1> header{};
+    readExact(index_.file().file(), std::uint64_t{tag_.headerPage} * mdx::kPageBytes, header);
+    return header[mdx::tag::kChangeCounter] != tag_.changeCounter() ||
+           mdx::get32(header, mdx::tag::kRoot) != tag_.root();
+}
+
+void MdxCursor::restart(bool forward) {
     MdxFile& file = index_.file();
     file.reload();
     const MdxTag* t = file.findTag(tagName_);
@@ -36,115 +53,285 @@ void MdxCursor::restart() {
     tag_ = *t;
     cache_.clear();
     path_.clear();
+    leaf_.count = 0;
+    at_ = 0;
     positioned_ = false;
-    hasPrevious_ = false;
+    forward_ = forward;
+    hasEdge_ = false;
+    seen_.clear();
     leavesVisited_ = 0;
     generation_ = index_.generation();
 }
 
-bool MdxCursor::changedElsewhere() {
-    auto header = index_.file().readBlock(tag_.headerPage);
-    return header[mdx::tag::kChangeCounter] != tag_.changeCounter() ||
-           mdx::get32(header, mdx::tag::kRoot) != tag_.root();
+template <class Walk>
+bool MdxCursor::fresh(Walk&& walk) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return walk();
+        } catch (const TagMoved&) {
+            if (attempt == kAttempts) damaged("den endres hele tiden.");
+        }
+    }
 }
 
-bool MdxCursor::take() {
-    const Node& leaf = node(path_.back().page);
-    const NodeEntry& e = leaf.entries[path_.back().index];
-    if (hasPrevious_ && tag_.shape.orderKnown) {
-        int c = tag_.shape.compare(key_, e.key);
-        if (forward_ ? c > 0 : c < 0)
-            throw EngineError(
-                ErrorKind::Corrupt, index_.path(),
-                "Indeksen er skadet: nøklene i taggen «" + tag_.name + "» står ikke i rekkefølge.");
+// --- Nodes ---------------------------------------------------------------------------------
+
+const Node& MdxCursor::interior(std::uint32_t page) {
+    auto it = cache_.find(page);
+    if (it == cache_.end()) it = cache_.emplace(page, index_.file().readNode(tag_, page)).first;
+    return it->second;
+}
+
+void MdxCursor::trimCache() {
+    if (cache_.size() <= kCachedNodes) return;
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        bool onPath = false;
+        for (const Level& level : path_) onPath = onPath || level.page == it->first;
+        it = onPath ? std::next(it) : cache_.erase(it);
     }
-    key_ = e.key;
-    recno_ = e.pointer;
-    positioned_ = hasPrevious_ = true;
+}
+
+// Keys of a node at page must lie between the keys its parents give for it: above the key of the
+// child before it and at most the key of its own entry.
+void MdxCursor::checkBounds(std::string_view lowest, std::string_view highest, std::uint32_t page) {
+    if (!tag_.shape.orderKnown) return;
+    std::optional<std::string_view> low, high;
+    for (std::size_t level = path_.size(); level-- > 0 && (!low || !high);) {
+        const Node& n = interior(path_[level].page);
+        const std::size_t i = path_[level].index;
+        if (!low && i > 0) low = n.entries[i - 1].key;
+        if (!high && i < n.entries.size()) high = n.entries[i].key;
+    }
+    if ((low && tag_.shape.compare(*low, lowest) > 0) ||
+        (high && tag_.shape.compare(highest, *high) > 0))
+        violation("side " + std::to_string(page) +
+                  " ligger på feil plass i treet: nøklene der ligger utenfor grensene noden over "
+                  "gir.");
+}
+
+bool MdxCursor::enter(std::uint32_t page) {
+    if (path_.size() + 1 >= static_cast<std::size_t>(mdx::kMaxTreeDepth))
+        violation("treet er for dypt.");
+    for (const Level& level : path_)
+        if (level.page == page)
+            violation("side " + std::to_string(page) + " peker tilbake til seg selv (en løkke).");
+    if (!isNodePage(page, tag_.shape))
+        violation("den peker til side " + std::to_string(page) + ", utenfor filen.");
+    if (auto it = cache_.find(page); it != cache_.end()) {
+        const Node& n = it->second;
+        if (!n.entries.empty()) checkBounds(n.entries.front().key, n.entries.back().key, page);
+        path_.push_back({page, 0});
+        return false;
+    }
+    bool isLeaf = false;
+    try {
+        index_.file().readBlockInto(page, scratch_);
+        const NodeHead head = readNodeHead(scratch_, tag_.shape, page, index_.path());
+        isLeaf = head.leaf;
+        if (isLeaf) {
+            checkLeafEntries(scratch_, tag_.shape, head.count, page, index_.path());
+            std::swap(leaf_.block, scratch_);
+            leaf_.page = page;
+            leaf_.count = head.count;
+        } else {
+            cache_.emplace(page, decodeNode(scratch_, tag_.shape, page, index_.path()));
+        }
+    } catch (const EngineError& e) {
+        if (e.kind() != ErrorKind::Corrupt) throw;
+        const std::string prefix = "Indeksen er skadet: ";
+        const std::string& m = e.message();
+        violation(m.rfind(prefix, 0) == 0 ? m.substr(prefix.size()) : m);
+    }
+    if (isLeaf) {
+        if (leaf_.count > 0)
+            checkBounds(entryKey(leaf_.block, tag_.shape, 0),
+                        entryKey(leaf_.block, tag_.shape, leaf_.count - 1), page);
+        return true;
+    }
+    const Node& n = cache_.at(page);
+    if (!n.entries.empty()) checkBounds(n.entries.front().key, n.entries.back().key, page);
+    path_.push_back({page, 0});
+    return false;
+}
+
+void MdxCursor::descendEdge(std::uint32_t page, bool last) {
+    while (!enter(page)) {
+        const Node& n = interior(page);
+        Level& level = path_.back();
+        level.index = last ? n.entries.size() : 0;
+        page = n.child(level.index);
+    }
+    at_ = last && leaf_.count > 0 ? leaf_.count - 1 : 0;
+}
+
+void MdxCursor::descendKey(std::string_view key) {
+    std::uint32_t page = tag_.root();
+    while (!enter(page)) {
+        const Node& n = interior(page);
+        std::size_t i = 0;
+        while (i < n.entries.size() && tag_.shape.compare(n.entries[i].key, key) < 0) ++i;
+        path_.back().index = i;
+        page = n.child(i);
+    }
+    at_ = 0;
+    while (at_ < leaf_.count && tag_.shape.compare(entryKey(leaf_.block, tag_.shape, at_), key) < 0)
+        ++at_;
+}
+
+bool MdxCursor::nextLeaf() {
+    for (std::size_t level = path_.size(); level-- > 0;) {
+        const Node& n = interior(path_[level].page);
+        if (path_[level].index + 1 < n.childCount()) {
+            path_.resize(level + 1);
+            const std::uint32_t child = n.child(++path_.back().index);
+            descendEdge(child, false);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MdxCursor::priorLeaf() {
+    for (std::size_t level = path_.size(); level-- > 0;) {
+        if (path_[level].index > 0) {
+            path_.resize(level + 1);
+            const Node& n = interior(path_.back().page);
+            const std::uint32_t child = n.child(--path_.back().index);
+            descendEdge(child, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- Walking -------------------------------------------------------------------------------
+
+bool MdxCursor::take() {
+    const std::uint32_t recno = entryPointer(leaf_.block, tag_.shape, at_);
+    if (recno > knownRecords_ && recordCount_) {
+        knownRecords_ = recordCount_(true);  // perhaps another user's new row
+        if (recno > knownRecords_)
+            violation("den peker til post " + std::to_string(recno) + ", som ikke finnes.");
+    }
+    if (!seen_.insert(recno)) violation("post " + std::to_string(recno) + " står der to ganger.");
+    recno_ = recno;
+    positioned_ = true;
     return true;
 }
 
 bool MdxCursor::settle(bool forward) {
-    if (forward != forward_) leavesVisited_ = 0;
-    forward_ = forward;
-    TreeWalker walker(*this, tag_.shape, index_.path());
     const std::uint64_t limit = tag_.shape.pagesInFile / tag_.shape.pagesPerBlock + 1;
     for (;;) {
-        const Node& leaf = node(path_.back().page);
-        if (path_.back().index < leaf.entries.size()) return take();
-        // The nodes above us may be another user's old ones by now: look before going on.
-        if (hasPrevious_ && changedElsewhere()) return findAfter(forward);
-        bool moved = forward ? walker.nextLeaf(path_) : walker.priorLeaf(path_);
-        if (!moved) {
+        if (at_ < leaf_.count) return take();
+        // On to the next leaf. The nodes above may be another user's old ones by now: a split
+        // there would hide the rows it moved, so look at the tag's header before going on.
+        if (positioned_ && changedElsewhere()) throw TagMoved{};
+        if (leaf_.count > 0) {
+            edgeKey_.assign(entryKey(leaf_.block, tag_.shape, forward ? leaf_.count - 1 : 0));
+            hasEdge_ = true;
+        }
+        trimCache();
+        if (!(forward ? nextLeaf() : priorLeaf())) {
             positioned_ = false;
             return false;
         }
-        if (++leavesVisited_ > limit)
-            throw EngineError(
-                ErrorKind::Corrupt, index_.path(),
-                "Indeksen er skadet: taggen «" + tag_.name + "» bruker samme side flere ganger.");
+        if (++leavesVisited_ > limit) violation("den bruker samme side flere ganger.");
+        if (hasEdge_ && leaf_.count > 0 && tag_.shape.orderKnown) {
+            const std::string_view next =
+                entryKey(leaf_.block, tag_.shape, forward ? 0 : leaf_.count - 1);
+            const int c = tag_.shape.compare(edgeKey_, next);
+            if (forward ? c > 0 : c < 0)
+                violation("nøklene står ikke i rekkefølge (side " + std::to_string(leaf_.page) +
+                          ").");
+        }
     }
+}
+
+void MdxCursor::turn(bool forward) {
+    forward_ = forward;
+    leavesVisited_ = 0;
+    hasEdge_ = false;
+    seen_.clear();
+    if (positioned_) seen_.insert(recno_);
 }
 
 bool MdxCursor::step(bool forward) {
-    trimCache();
+    if (forward != forward_) turn(forward);
     if (forward) {
-        ++path_.back().index;
+        ++at_;
         return settle(true);
     }
-    if (path_.back().index > 0) {
-        --path_.back().index;
-        return settle(false);
-    }
-    TreeWalker walker(*this, tag_.shape, index_.path());
-    if (!walker.priorLeaf(path_)) {
-        positioned_ = false;
-        return false;
-    }
+    if (at_ == 0 || at_ > leaf_.count)
+        at_ = leaf_.count;  // none left in this leaf
+    else
+        --at_;
     return settle(false);
 }
 
+bool MdxCursor::move(bool forward) {
+    if (!positioned_) return false;
+    if (generation_ != index_.generation()) return findAfter(key(), recno_, forward);
+    if (forward && forward_ && at_ + 1 < leaf_.count) {  // the common step, inside the leaf
+        const std::uint32_t recno = entryPointer(leaf_.block, tag_.shape, at_ + 1);
+        if (recno <= knownRecords_ && seen_.insert(recno)) {
+            ++at_;
+            recno_ = recno;
+            return true;
+        }
+    }
+    const std::string k = key();
+    const std::uint32_t recno = recno_;
+    try {
+        return step(forward);
+    } catch (const TagMoved&) {
+        return findAfter(k, recno, forward);
+    }
+}
+
+bool MdxCursor::next() { return move(true); }
+bool MdxCursor::prior() { return move(false); }
+
 bool MdxCursor::first() {
-    restart();
-    path_ = TreeWalker(*this, tag_.shape, index_.path()).descendEdge(tag_.root(), false);
-    return settle(true);
+    return fresh([&] {
+        restart(true);
+        descendEdge(tag_.root(), false);
+        return settle(true);
+    });
 }
 
 bool MdxCursor::last() {
-    restart();
-    path_ = TreeWalker(*this, tag_.shape, index_.path()).descendEdge(tag_.root(), true);
-    return settle(false);
-}
-
-bool MdxCursor::next() {
-    if (!positioned_) return false;
-    if (generation_ != index_.generation()) return findAfter(true);
-    return step(true);
-}
-
-bool MdxCursor::prior() {
-    if (!positioned_) return false;
-    if (generation_ != index_.generation()) return findAfter(false);
-    return step(false);
+    return fresh([&] {
+        restart(false);
+        descendEdge(tag_.root(), true);
+        return settle(false);
+    });
 }
 
 bool MdxCursor::seekKey(const std::string& key) {
-    restart();
-    path_ = TreeWalker(*this, tag_.shape, index_.path()).descend(tag_.root(), key);
+    restart(true);
+    descendKey(key);
     return settle(true);
 }
 
-bool MdxCursor::findAfter(bool forward) {
-    const std::string key = key_;
-    const std::uint32_t recno = recno_;
-    bool ok = seekKey(key);
-    auto before = [&] {  // the current entry sorts before (key, recno), or is it when forward
-        int c = tag_.shape.compare(key_, key);
-        return c < 0 || (c == 0 && (forward ? recno_ <= recno : recno_ < recno));
-    };
-    while (ok && before()) ok = step(true);
-    if (forward) return ok;
-    return ok ? step(false) : last();
+std::string MdxCursor::key() const {
+    if (!positioned_ || at_ >= leaf_.count) return {};
+    return std::string(entryKey(leaf_.block, tag_.shape, at_));
+}
+
+bool MdxCursor::findAfter(const std::string& key, std::uint32_t recno, bool forward) {
+    return fresh([&] {
+        bool ok = seekKey(key);
+        auto before = [&] {  // the current entry sorts before (key, recno), or is it when forward
+            const int c = tag_.shape.compare(entryKey(leaf_.block, tag_.shape, at_), key);
+            return c < 0 || (c == 0 && (forward ? recno_ <= recno : recno_ < recno));
+        };
+        while (ok && before()) ok = step(true);
+        if (forward) return ok;
+        if (ok) return step(false);
+        restart(false);
+        descendEdge(tag_.root(), true);
+        return settle(false);
+    });
 }
 
 bool MdxCursor::seek(const Value& value) {
@@ -153,21 +340,27 @@ bool MdxCursor::seek(const Value& value) {
     if (!key)
         throw EngineError(ErrorKind::InvalidValue, index_.path(),
                           "Verdien kan ikke søkes etter i taggen «" + tagName_ + "».");
-    return seekKey(*key);
+    return fresh([&] { return seekKey(*key); });
 }
 
 bool MdxCursor::seekRecord(const Record& record, std::uint32_t recno) {
     const IndexedTag* t = index_.tag(tagName_);
     if (auto key = t ? index_.keyForRecord(*t, record.bytes()) : std::nullopt) {
-        bool ok = seekKey(*key);
-        while (ok && tag_.shape.compare(key_, *key) == 0) {
-            if (recno_ == recno) return true;
-            ok = step(true);
-        }
+        const bool found = fresh([&] {
+            bool ok = seekKey(*key);
+            while (ok && tag_.shape.compare(entryKey(leaf_.block, tag_.shape, at_), *key) == 0) {
+                if (recno_ == recno) return true;
+                ok = step(true);
+            }
+            return false;
+        });
+        if (found) return true;
     }
-    for (bool ok = first(); ok; ok = step(true))
-        if (recno_ == recno) return true;
-    return false;
+    return fresh([&] {
+        for (bool ok = first(); ok; ok = step(true))
+            if (recno_ == recno) return true;
+        return false;
+    });
 }
 
 }  // namespace tavrin::engine

@@ -1,23 +1,34 @@
-// A TagCursor over one tag of an MdxIndex. It keeps the path from the root to its leaf, so a walk
-// reads each leaf once and last() reads one path. It checks that keys rise as it walks and that
-// it visits no more leaves than the file can hold, so a damaged tree gives an error, not a loop.
-// After a write through the same index, or another user's (seen by the tag's change counter when
-// it moves to another leaf), it finds its place again by its key and record number.
+// A TagCursor over one tag of an MdxIndex. It keeps the interior nodes from the root down to its
+// leaf, decoded, and the leaf itself as the block it read, so a step inside a leaf is an index
+// and a bit test: no object or string per entry, no lookup per step. Every walk checks what it
+// reads, once per leaf: keys never go down, each node's keys lie within the bounds its parent
+// gives, record numbers lie within the table, no record is met twice, no more leaves are visited
+// than the file can hold. A violation is an index error that names the tag and says to build the
+// index again, unless the tag was changed meanwhile by another user: then the walk finds its place
+// again. After a write through the same index, or another user's (seen by the tag's header, read
+// again whenever the walk moves to another leaf), it finds its place again by its key and record
+// number.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/mdx/mdx_index.h"
-#include "engine/mdx/mdx_tree_path.h"
+#include "engine/mdx/recno_set.h"
 #include "engine/mdx/tag_cursor.h"
 
 namespace tavrin::engine {
 
-class MdxCursor final : public TagCursor, private NodeSource {
+class MdxCursor final : public TagCursor {
 public:
-    MdxCursor(MdxIndex& index, std::string tagName);
+    // The number of records of the table, asked again (the table may refresh) when an entry
+    // names a record beyond the number known.
+    // refresh: look at the table's header again first.
+    using RecordCount = std::function<std::uint32_t(bool refresh)>;
+    MdxCursor(MdxIndex& index, std::string tagName, RecordCount recordCount);
 
     bool first() override;
     bool last() override;
@@ -27,31 +38,62 @@ public:
     bool seekRecord(const Record& record, std::uint32_t recno) override;
     std::uint32_t recno() const override { return positioned_ ? recno_ : 0; }
 
-    const std::string& key() const { return key_; }  // of the current entry
+    std::string key() const;  // of the current entry
 
 private:
-    const Node& node(std::uint32_t page) override;
-    void restart();             // fresh headers and no cached nodes
-    bool settle(bool forward);  // onto a real entry from path_, skipping empty leaves
+    struct Level {
+        std::uint32_t page = 0;
+        std::size_t index = 0;  // child taken
+    };
+    struct Leaf {
+        std::uint32_t page = 0;
+        std::uint32_t count = 0;
+        std::vector<std::uint8_t> block;
+    };
+
+    const Node& interior(std::uint32_t page);
+    bool enter(std::uint32_t page);  // reads page below path_; true when it is the leaf
+    void checkBounds(std::string_view low, std::string_view high, std::uint32_t page);
+    void descendEdge(std::uint32_t page, bool last);
+    void descendKey(std::string_view key);
+    bool nextLeaf();
+    bool priorLeaf();
+
+    void restart(bool forward);  // fresh headers and no cached nodes
+    template <class Walk>
+    bool fresh(Walk&& walk);    // runs walk again while another user changes the tag under it
+    bool settle(bool forward);  // onto a real entry, skipping empty leaves
     bool step(bool forward);
+    bool move(bool forward);               // next() and prior()
     bool seekKey(const std::string& key);  // first entry at or after key
-    bool findAfter(bool forward);          // back to our place after a write, one step on
-    bool take();                           // reads the entry at path_ and checks its order
-    bool changedElsewhere();               // another user changed the tag since restart()
+    // Back to the entry after (before) key and recno, after a write.
+    bool findAfter(const std::string& key, std::uint32_t recno, bool forward);
+    bool take();  // the entry at at_: its record number, checked
+    void turn(bool forward);
+    bool changedElsewhere();
     void trimCache();
+    [[noreturn]] void violation(const std::string& what);
+    [[noreturn]] void damaged(const std::string& what);
 
     MdxIndex& index_;
     std::string tagName_;
+    RecordCount recordCount_;
+    std::uint32_t knownRecords_ = 0;
     MdxTag tag_;
-    TreePath path_;
+    std::vector<Level> path_;  // interior nodes, root first
+    Leaf leaf_;
+    std::vector<std::uint8_t> scratch_;
+    std::size_t at_ = 0;  // entry in the leaf (may equal its count)
     bool positioned_ = false;
-    std::string key_;
     std::uint32_t recno_ = 0;
-    bool hasPrevious_ = false;
     bool forward_ = true;
+    // The key the walk left its last leaf by, for the order across leaves.
+    std::string edgeKey_;
+    bool hasEdge_ = false;
+    RecnoSet seen_;
     std::uint64_t generation_ = 0;
     std::uint64_t leavesVisited_ = 0;
-    std::unordered_map<std::uint32_t, Node> cache_;
+    std::unordered_map<std::uint32_t, Node> cache_;  // interior nodes
 };
 
 }  // namespace tavrin::engine

@@ -152,12 +152,17 @@ const MdxTag* MdxFile::findTag(std::string_view name) const {
 }
 
 std::vector<std::uint8_t> MdxFile::readBlock(std::uint32_t page) {
+    std::vector<std::uint8_t> block;
+    readBlockInto(page, block);
+    return block;
+}
+
+void MdxFile::readBlockInto(std::uint32_t page, std::vector<std::uint8_t>& block) {
     std::uint32_t ppb = pagesPerBlock();
     if (page < kHeaderPages || page >= pagesOnDisk() || pagesOnDisk() - page < ppb)
         corrupt("side " + std::to_string(page) + " ligger utenfor filen.");
-    std::vector<std::uint8_t> block(blockBytes());
+    block.resize(blockBytes());
     readExact(*file_, static_cast<std::uint64_t>(page) * kPageBytes, block);
-    return block;
 }
 
 Node MdxFile::readNode(const MdxTag& tag, std::uint32_t page) {

@@ -57,6 +57,8 @@ public:
     // Reads one node block of tag at page, checked against its shape.
     Node readNode(const MdxTag& tag, std::uint32_t page);
     std::vector<std::uint8_t> readBlock(std::uint32_t page);
+    // The same into a buffer the caller keeps (resized to the block size).
+    void readBlockInto(std::uint32_t page, std::vector<std::uint8_t>& block);
 
 private:
     void readAll();

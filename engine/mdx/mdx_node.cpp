@@ -17,27 +17,57 @@ bool isNodePage(std::uint32_t page, const TagShape& shape) {
            shape.pagesInFile - page >= shape.pagesPerBlock;
 }
 
-Node decodeNode(std::span<const std::uint8_t> block, const TagShape& shape, std::uint32_t page,
-                const std::string& file) {
+NodeHead readNodeHead(std::span<const std::uint8_t> block, const TagShape& shape,
+                      std::uint32_t page, const std::string& file) {
     using namespace mdx;
     const std::size_t g = static_cast<std::size_t>(shape.groupLength);
-    std::uint32_t n = get32(block, node::kCount);
+    const std::uint32_t n = get32(block, node::kCount);
     if (n > static_cast<std::uint32_t>(shape.maxKeys))
         corrupt(file, page,
                 "har " + std::to_string(n) + " nøkler, flere enn " + std::to_string(shape.maxKeys) +
                     " som er mest.");
     if (node::kEntries + g * n + 4 > block.size()) corrupt(file, page, "går ut over blokken.");
+    return {n, get32(block, node::kEntries + g * n) == 0};
+}
+
+std::uint32_t entryPointer(std::span<const std::uint8_t> block, const TagShape& shape,
+                           std::size_t i) {
+    return mdx::get32(block, mdx::node::kEntries + static_cast<std::size_t>(shape.groupLength) * i);
+}
+
+std::string_view entryKey(std::span<const std::uint8_t> block, const TagShape& shape,
+                          std::size_t i) {
+    const std::size_t at =
+        mdx::node::kEntries + static_cast<std::size_t>(shape.groupLength) * i + 4;
+    return {reinterpret_cast<const char*>(block.data()) + at,
+            static_cast<std::size_t>(shape.keyLength)};
+}
+
+void checkLeafEntries(std::span<const std::uint8_t> block, const TagShape& shape,
+                      std::uint32_t count, std::uint32_t page, const std::string& file) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (entryPointer(block, shape, i) == 0) corrupt(file, page, "peker til 0, utenfor filen.");
+        if (i > 0 && shape.orderKnown &&
+            shape.compare(entryKey(block, shape, i - 1), entryKey(block, shape, i)) > 0)
+            corrupt(file, page, "har nøkler i feil rekkefølge.");
+    }
+}
+
+Node decodeNode(std::span<const std::uint8_t> block, const TagShape& shape, std::uint32_t page,
+                const std::string& file) {
+    using namespace mdx;
+    const NodeHead head = readNodeHead(block, shape, page, file);
+    const std::uint32_t n = head.count;
     Node result;
-    std::uint32_t last = get32(block, node::kEntries + g * n);
-    result.leaf = last == 0;
+    std::uint32_t last =
+        get32(block, node::kEntries + static_cast<std::size_t>(shape.groupLength) * n);
+    result.leaf = head.leaf;
     result.lastChild = last;
     result.entries.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) {
-        std::size_t at = node::kEntries + g * i;
         auto& e = result.entries[i];
-        e.pointer = get32(block, at);
-        e.key.assign(reinterpret_cast<const char*>(block.data()) + at + 4,
-                     static_cast<std::size_t>(shape.keyLength));
+        e.pointer = entryPointer(block, shape, i);
+        e.key.assign(entryKey(block, shape, i));
         if (result.leaf ? e.pointer == 0 : !isNodePage(e.pointer, shape))
             corrupt(file, page, "peker til " + std::to_string(e.pointer) + ", utenfor filen.");
         if (i > 0 && shape.orderKnown && shape.compare(result.entries[i - 1].key, e.key) > 0)

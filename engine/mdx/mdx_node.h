@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/mdx/index_key.h"
@@ -51,6 +52,22 @@ struct Node {
 
 Node decodeNode(std::span<const std::uint8_t> block, const TagShape& shape, std::uint32_t page,
                 const std::string& file);
+
+// A node block read where it lies, without an object per entry, for walks: its entry count
+// (checked as decodeNode checks it) and whether it is a leaf.
+struct NodeHead {
+    std::uint32_t count = 0;
+    bool leaf = true;
+};
+NodeHead readNodeHead(std::span<const std::uint8_t> block, const TagShape& shape,
+                      std::uint32_t page, const std::string& file);
+// Checks a leaf block's entries as decodeNode does: no record number 0, keys in order.
+void checkLeafEntries(std::span<const std::uint8_t> block, const TagShape& shape,
+                      std::uint32_t count, std::uint32_t page, const std::string& file);
+std::uint32_t entryPointer(std::span<const std::uint8_t> block, const TagShape& shape,
+                           std::size_t i);
+std::string_view entryKey(std::span<const std::uint8_t> block, const TagShape& shape,
+                          std::size_t i);
 std::vector<std::uint8_t> encodeNode(const Node& node, const TagShape& shape);
 
 // True when page can be the first page of a node block in a file of shape.pagesInFile pages.

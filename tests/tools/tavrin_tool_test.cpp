@@ -114,6 +114,36 @@ TEST_F(TavrinTool, DumpsAFeedingLogThatAnotherProgramWrote) {
     EXPECT_FALSE(shown.count("2000-05-24\t18\t159.12\tMAKRELL\t\t\t4815.76"));  // deleted
 }
 
+// An index whose root points twice at one leaf: the reading commands stop with the index error,
+// naming the tag and the cure, and show no row twice; check finds it too.
+TEST_F(TavrinTool, ReadingCommandsReportAWrongChildInsteadOfShowingRowsTwice) {
+    ASSERT_EQ(run("create --rows 2000 '" + path("x") + "'").status, 0);
+    std::string mdx = slurp(path("x/for.mdx"));
+    auto get32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(mdx[at])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(mdx[at + 1])) << 8 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(mdx[at + 2])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(mdx[at + 3])) << 24;
+    };
+    const std::size_t root = std::size_t{get32(4 * 512)} * 512;
+    ASSERT_GE(get32(root), 2u) << "the root is an interior node with children";
+    mdx.replace(root + 8 + 12, 4, mdx.substr(root + 8, 4));  // child 1 is child 0 again
+    std::ofstream(path("x/for.mdx"), std::ios::binary | std::ios::trunc) << mdx;
+    const std::string dir = "'" + path("x") + "'";
+    for (const std::string& command :
+         {"dump " + dir, "export " + dir, "sum " + dir + " 01.01.1900 31.12.2100",
+          "report " + dir + " --month 2024-06",
+          "chart " + dir + " --from 01.01.2023 --to 31.12.2025 --out '" + path("c.png") + "'"}) {
+        SCOPED_TRACE(command);
+        const ToolRun r = run(command);
+        expectFailure(r);
+        EXPECT_NE(r.err.find("«DATO»"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("tavrin-tool reindex"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(run("check " + dir).status, 1);
+    EXPECT_EQ(slurp(path("x/for.mdx")), mdx);
+}
+
 TEST_F(TavrinTool, ErrorsAreOneLineAndStatusOne) {
     ASSERT_EQ(run("create --rows 3 '" + path("x") + "'").status, 0);
     const std::string before = slurp(path("x/for.dbf"));

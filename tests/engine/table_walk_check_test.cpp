@@ -1,0 +1,124 @@
+// Walks of a tag check what they read: a tree that points at the wrong child, keys that go down,
+// a node whose keys lie outside what its parent says, an entry for a record the table lacks.
+// Each stops the walk, in either direction, with an index error that names the tag and says how
+// to build the index again; no walk hands out a record twice. A sound tree walks through.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "engine/error.h"
+#include "engine/maintenance.h"
+#include "engine/mdx/mdx_format.h"
+#include "table_fixture.h"
+
+namespace tavrin::engine {
+namespace {
+
+using mdx::get32;
+using mdx::put32;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kTagHeader = 4 * 512;
+constexpr int kRows = 400;
+
+std::size_t at(std::uint32_t page) { return static_cast<std::size_t>(page) * 512; }
+std::uint32_t root(const Bytes& b) { return get32(b, kTagHeader); }
+std::uint32_t keys(const Bytes& b, std::uint32_t page) { return get32(b, at(page)); }
+// Where child i's page number sits in the root.
+std::size_t childSlot(const Bytes& b, std::uint32_t i) {
+    return at(root(b)) + 8 + 12 * std::min(i, keys(b, root(b)));
+}
+std::uint32_t child(const Bytes& b, std::uint32_t i) { return get32(b, childSlot(b, i)); }
+
+class WalkCheck : public ::testing::Test {
+protected:
+    // days(i): the day of row i, 0 for an empty date.
+    void build(const std::function<int(int)>& days) {
+        if (!fs.isDirectory("d")) fs.createDirectories("d");
+        testing::createFeedingLog(fs, "d/for.dbf");
+        auto table = Table::open(fs, "d/for.dbf");
+        for (int i = 0; i < kRows; ++i) {
+            auto r = table->blankRecord();
+            if (int day = days(i)) r.set(0, fromJulianDay(toJulianDay({2020, 1, 1}) + day));
+            table->append(r);
+        }
+    }
+
+    // The first error of a walk forward and of one backward, each from a fresh opening; the
+    // records either walk handed out must be distinct.
+    std::vector<std::optional<EngineError>> walks() {
+        std::vector<std::optional<EngineError>> errors;
+        for (bool backward : {false, true}) {
+            std::set<std::uint32_t> seen;
+            try {
+                auto table = Table::open(fs, "d/for.dbf", TableOptions{.readOnly = true});
+                auto c = table->cursor("DATO");
+                for (bool ok = backward ? c->last() : c->first(); ok;
+                     ok = backward ? c->prior() : c->next())
+                    EXPECT_TRUE(seen.insert(c->recno()).second) << "record " << c->recno();
+                errors.emplace_back();
+            } catch (const EngineError& e) {
+                errors.emplace_back(e);
+            }
+        }
+        return errors;
+    }
+
+    MemoryFileSystem fs;
+};
+
+TEST_F(WalkCheck, DamagedTreesStopTheWalkWithAnErrorNamingTagAndCure) {
+    struct Case {
+        const char* name;
+        std::function<int(int)> days;
+        std::function<void(Bytes&)> damage;
+        const char* says;
+    };
+    const auto empty = [](int) { return 0; };
+    const auto spread = [](int i) { return 1 + (i * 7919) % 500; };
+    const Case cases[] = {
+        // Equal keys throughout: only the record met twice shows that a child is wrong.
+        {"wrong child among empty dates", empty,
+         [](Bytes& b) { put32(b, childSlot(b, 1), child(b, 0)); }, "to ganger"},
+        {"the first child points at the second", empty,
+         [](Bytes& b) { put32(b, childSlot(b, 0), child(b, 1)); }, "to ganger"},
+        {"a leaf under the wrong key", spread,
+         [](Bytes& b) { put32(b, childSlot(b, 0), child(b, 2)); }, "feil plass i treet"},
+        {"a separating key lowered", spread,
+         [](Bytes& b) {
+             // The root's first key made the lowest key of its first leaf, whose other keys then
+             // lie above what the root says of them.
+             const std::size_t lowest = at(child(b, 0)) + 8 + 4, key = at(root(b)) + 8 + 4;
+             std::copy(b.begin() + lowest, b.begin() + lowest + 8, b.begin() + key);
+         },
+         "feil plass i treet"},
+        {"an entry for a record past the table", spread,
+         [](Bytes& b) { put32(b, at(child(b, 1)) + 8, kRows + 50); }, "peker til post 450"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* file : {"d/for.dbf", "d/for.mdx"})
+            if (fs.exists(file)) fs.remove(file);
+        build(c.days);
+        ASSERT_GE(keys(fs.contents("d/for.mdx"), root(fs.contents("d/for.mdx"))), 2u);
+        for (const auto& error : walks()) EXPECT_FALSE(error) << error->what();
+        Bytes bad = fs.contents("d/for.mdx");
+        c.damage(bad);
+        fs.put("d/for.mdx", bad);
+        for (const auto& error : walks()) {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->kind(), ErrorKind::Corrupt);
+            EXPECT_EQ(error->file(), "d/for.mdx");
+            const std::string m = error->message();
+            EXPECT_NE(m.find(c.says), std::string::npos) << m;
+            EXPECT_NE(m.find("«DATO»"), std::string::npos) << m;
+            EXPECT_NE(m.find("tavrin-tool reindex"), std::string::npos) << m;
+        }
+        EXPECT_EQ(fs.contents("d/for.mdx"), bad) << "a walk writes nothing";
+        EXPECT_FALSE(checkTable(fs, "d/for.dbf").faults.empty()) << "check finds it too";
+    }
+}
+
+}  // namespace
+}  // namespace tavrin::engine
