@@ -65,8 +65,8 @@ void feedSum(benchmark::State& state, const LogUnderTest& log) {
 
 void registerFeedSum(const LogUnderTest& log) {
     asFigure(benchmark::RegisterBenchmark(("floor/" + log.rows).c_str(), floorLoop, log));
-    asFigure(benchmark::RegisterBenchmark(("bare_index_walk/" + log.rows).c_str(), indexWalkLoop,
-                                          log));
+    asFigure(
+        benchmark::RegisterBenchmark(("bare_index_walk/" + log.rows).c_str(), indexWalkLoop, log));
     asFigure(benchmark::RegisterBenchmark(("feed_sum/" + log.rows).c_str(), feedSum, log));
 }
 

@@ -46,6 +46,8 @@ public:
     virtual std::uint32_t recordCount() const = 0;  // as of the last refresh()
     virtual void refresh() = 0;                     // re-reads the header: rows others appended
     virtual Record read(std::uint32_t recno) = 0;   // 1-based
+    // The same into a record of this table the caller keeps, for walks.
+    virtual void readInto(std::uint32_t recno, Record& into) = 0;
     virtual Record blankRecord() const = 0;
     // The deletion marks of records 1 to recordCount() (element recno - 1), from a few large
     // sequential reads rather than one read per record.
@@ -55,7 +57,8 @@ public:
     virtual std::vector<std::string> tagNames() const = 0;
     virtual std::unique_ptr<TagCursor> cursor(std::string_view tag) = 0;
 
-    virtual void lockRecord(std::uint32_t recno) = 0;  // Locked: "Posten er låst av en annen bruker."
+    virtual void lockRecord(
+        std::uint32_t recno) = 0;  // Locked: "Posten er låst av en annen bruker."
     virtual void unlockRecord(std::uint32_t recno) = 0;
     virtual void update(std::uint32_t recno, const Record& record) = 0;
     virtual std::uint32_t append(const Record& record) = 0;  // returns the new record number

@@ -28,6 +28,9 @@ public:
     std::uint32_t recordCount() const override { return dbf_.recordCount(); }
     void refresh() override { dbf_.refreshHeader(); }
     Record read(std::uint32_t recno) override { return dbf_.readRecord(recno); }
+    void readInto(std::uint32_t recno, Record& into) override {
+        into.assign(dbf_.readRecordBytes(recno));
+    }
     Record blankRecord() const override { return dbf_.blankRecord(); }
     std::vector<bool> deletedMarks() override;
 

@@ -30,6 +30,7 @@
 #include "engine/dbf/dbf_header.h"
 #include "engine/dbf/record.h"
 #include "engine/dbf/record_layout.h"
+#include "engine/fs/coarse_clock.h"
 #include "engine/fs/file.h"
 #include "engine/fs/lock.h"
 
@@ -53,7 +54,7 @@ struct DbfCreateOptions {
 
 // Consecutive records read with one read, for scans.
 class RecordBlock {
-  public:
+public:
     RecordBlock(std::shared_ptr<const RecordLayout> layout, std::uint32_t first,
                 std::vector<std::uint8_t> bytes);
     std::uint32_t first() const { return first_; }  // record number of the first record
@@ -62,7 +63,7 @@ class RecordBlock {
     bool deleted(std::uint32_t i) const { return bytes(i)[0] == kDbfDeleted; }
     Record record(std::uint32_t i) const;
 
-  private:
+private:
     std::shared_ptr<const RecordLayout> layout_;
     std::uint32_t first_;
     std::uint32_t count_;
@@ -73,7 +74,7 @@ class DbfFile;
 
 // An append in progress: holds the append byte, the gate and the first new record's byte.
 class DbfAppend {
-  public:
+public:
     DbfAppend(DbfAppend&&) = default;
     ~DbfAppend() = default;
 
@@ -84,7 +85,7 @@ class DbfAppend {
     // Raises the header's count over everything written so far, with today's date; synced.
     void commit();
 
-  private:
+private:
     friend class DbfFile;
     explicit DbfAppend(DbfFile& dbf);
     DbfFile* dbf_;
@@ -96,7 +97,7 @@ class DbfAppend {
 };
 
 class DbfFile {
-  public:
+public:
     // Opens for shared use (read and write unless options.readOnly). Reads the header only.
     // Throws EngineError naming the file: NotFound, Io, Corrupt or Unsupported.
     DbfFile(FileSystem& fs, std::string path, DbfOptions options = {});
@@ -133,6 +134,9 @@ class DbfFile {
     // it is older than kReadAheadLifetime: a read is never more than that behind the file, and
     // never behind it after a refresh or under a lock.
     Record readRecord(std::uint32_t recno);
+    // The same bytes without a Record made for them: valid until the next read, write, lock or
+    // refresh through this handle.
+    std::span<const std::uint8_t> readRecordBytes(std::uint32_t recno);
     static constexpr std::chrono::milliseconds kReadAheadLifetime{100};
     // Up to count records from recno first on, clipped at recordCount(), in one read.
     RecordBlock readRecords(std::uint32_t first, std::uint32_t count);
@@ -151,16 +155,25 @@ class DbfFile {
     // The file itself, for byte-range locks a caller coordinates with this table.
     File& file() { return *file_; }
 
-  private:
+private:
     friend class DbfAppend;
     struct ReadAhead {
         std::uint32_t first = 0;  // record number of the first record held
         std::uint32_t count = 0;  // 0: nothing held
-        std::chrono::steady_clock::time_point readAt{};
+        CoarseClock::time_point readAt{};
         std::vector<std::uint8_t> bytes;
+        std::uint64_t lastUse = 0;  // side blocks: for putting the least used one to new use
+        const std::uint8_t* find(std::uint32_t recno, std::uint32_t length) const {
+            if (count == 0 || recno < first || recno - first >= count) return nullptr;
+            return bytes.data() + static_cast<std::size_t>(recno - first) * length;
+        }
     };
     const std::uint8_t* readAhead(std::uint32_t recno);  // nullptr: read the record alone
-    void dropReadAhead() { readAhead_.count = 0; }
+    const std::uint8_t* readAside(std::uint32_t recno);
+    void dropReadAhead() {
+        readAhead_.count = 0;
+        for (ReadAhead& block : side_) block.count = 0;
+    }
     void requireWritable() const;
     void requireRecord(std::uint32_t recno);
     std::uint64_t recordOffset(std::uint32_t recno) const;
@@ -180,7 +193,12 @@ class DbfFile {
     std::optional<std::string> writeRefusal_;
     std::map<std::uint32_t, ByteLock> recordLocks_;
     ReadAhead readAhead_;
-    std::uint32_t lastRead_ = 0;  // the record read last, to tell a walk
+    // Blocks around records read out of order (a row registered late sits far from its
+    // neighbours in date order, near rows of the days it was registered among).
+    std::vector<ReadAhead> side_;
+    std::uint64_t uses_ = 0;
+    std::uint32_t lastRead_ = 0;        // the record read last, to tell a walk
+    std::vector<std::uint8_t> single_;  // a record read alone
 };
 
 }  // namespace tavrin::engine

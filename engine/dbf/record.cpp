@@ -1,6 +1,7 @@
+#include "engine/dbf/record.h"
+
 #include <algorithm>
 
-#include "engine/dbf/record.h"
 #include "engine/dbf/record_codec.h"
 #include "engine/dbf/record_layout.h"
 #include "engine/error.h"
@@ -12,6 +13,12 @@ Record::Record(std::shared_ptr<const RecordLayout> layout, std::vector<std::uint
     if (!layout_ || bytes_.size() != static_cast<std::size_t>(layout_->recordLength))
         throw EngineError(ErrorKind::InvalidValue, layout_ ? layout_->file : std::string(),
                           "Posten har feil lengde.");
+}
+
+void Record::assign(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() != bytes_.size())
+        throw EngineError(ErrorKind::InvalidValue, layout_->file, "Posten har feil lengde.");
+    std::copy(bytes.begin(), bytes.end(), bytes_.begin());
 }
 
 bool Record::deleted() const { return bytes_[0] == '*'; }

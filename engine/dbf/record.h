@@ -33,6 +33,9 @@ public:
     // the field (too wide a number, text the code page cannot hold, a wrong kind of value).
     void set(std::size_t field, const Value& value);
     std::span<const std::uint8_t> bytes() const { return bytes_; }
+    // Takes another record's bytes of the same table (of the same length) into this one, so that
+    // a walk can read row after row into one buffer.
+    void assign(std::span<const std::uint8_t> bytes);
 
 private:
     std::shared_ptr<const RecordLayout> layout_;

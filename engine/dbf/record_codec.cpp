@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/error.h"
@@ -20,32 +21,22 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
+// 10^0 to 10^22, each exactly a double.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kExactMantissa = std::uint64_t{1} << 53;
+
 Value decodeNumber(std::string_view text) {
-    text = trimmed(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    // Only what dBASE writes: an optional minus, digits, at most one point, at least one digit.
-    std::size_t digits = 0, points = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= '0' && c <= '9')
-            ++digits;
-        else if (c == '.')
-            ++points;
-        else if (!(c == '-' && i == 0))
-            return Empty{};
-    }
-    if (digits == 0 || points > 1) return Empty{};
-    double v = 0;
-    auto [end, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
-    if (ec != std::errc() || end != text.data() + text.size()) return Empty{};
-    return v == 0 ? 0.0 : v;
+    const StoredNumber n = parseStoredNumber(text);
+    if (n.kind != StoredKind::Value) return Empty{};
+    return n.value;
 }
 
 Value decodeDate(std::string_view text) {
-    if (text == "        " || text == "00000000") return Empty{};
-    if (auto d = parseYyyymmdd(text)) return *d;
-    return Empty{};
+    const StoredDate d = parseStoredDate(text);
+    if (d.kind != StoredKind::Value) return Empty{};
+    return d.date;
 }
 
 Value decodeLogical(std::string_view text) {
@@ -87,6 +78,44 @@ std::string encodeNumber(const FieldInfo& f, double v, const std::string& file) 
 std::string kindError(const FieldInfo& f) { return "Feil slags verdi for feltet " + f.name + "."; }
 
 }  // namespace
+
+StoredNumber parseStoredNumber(std::string_view text) {
+    text = trimmed(text);
+    if (text.empty()) return {};
+    if (text.front() == '+') text.remove_prefix(1);
+    // Only what dBASE writes: an optional minus, digits, at most one point, at least one digit.
+    std::size_t digits = 0, points = 0, decimals = 0;
+    std::uint64_t mantissa = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits <= 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            decimals += points;
+        } else if (c == '.') {
+            ++points;
+        } else if (!(c == '-' && i == 0)) {
+            return {StoredKind::Malformed};
+        }
+    }
+    if (digits == 0 || points > 1) return {StoredKind::Malformed};
+    // Both the digits and the power of ten are exact doubles, so one division rounds as the
+    // decimal text would.
+    if (digits <= 19 && mantissa <= kExactMantissa && decimals <= 22) {
+        const double v = static_cast<double>(mantissa) / kPowersOfTen[decimals];
+        return {StoredKind::Value, v == 0 ? 0.0 : (text.front() == '-' ? -v : v)};
+    }
+    double v = 0;
+    auto [end, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
+    if (ec != std::errc() || end != text.data() + text.size()) return {StoredKind::Malformed};
+    return {StoredKind::Value, v == 0 ? 0.0 : v};
+}
+
+StoredDate parseStoredDate(std::string_view text) {
+    if (text == "        " || text == "00000000") return {};
+    if (auto d = parseYyyymmdd(text)) return {StoredKind::Value, *d};
+    return {StoredKind::Malformed};
+}
 
 Value decodeField(const FieldInfo& field, std::span<const std::uint8_t> stored, CodePage page) {
     switch (field.type) {

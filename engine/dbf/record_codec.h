@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/dbf/codepage.h"
 #include "engine/dbf/record.h"
@@ -14,6 +15,24 @@
 namespace tavrin::engine {
 
 Value decodeField(const FieldInfo& field, std::span<const std::uint8_t> stored, CodePage page);
+
+// The stored text of an N or F field, and of a D field, read as what it holds: nothing (blank), a
+// value, or text that is none. decodeField reads those fields through these two, so code that
+// reads a record's bytes itself gets exactly the values (and the same judgement of what is not
+// a value) that decodeField gives.
+enum class StoredKind { Blank, Value, Malformed };
+struct StoredNumber {
+    StoredKind kind = StoredKind::Blank;
+    double value = 0;
+};
+struct StoredDate {
+    StoredKind kind = StoredKind::Blank;
+    Date date{};
+};
+// Exact: the double nearest to the decimal text, as std::from_chars gives it, by integer
+// arithmetic when the digits allow.
+StoredNumber parseStoredNumber(std::string_view text);
+StoredDate parseStoredDate(std::string_view text);
 
 // Exactly field.length bytes. Throws EngineError(InvalidValue, file, ...) when the value does not
 // fit: a number too wide, text too long or outside the code page, a value of the wrong kind.

@@ -1,5 +1,9 @@
 #include "platform/data/field.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "engine/dbf/record_codec.h"
 #include "platform/data/database_error.h"
 #include "platform/data/table.h"
 
@@ -14,11 +18,32 @@ QString textOf(const engine::Value& v) {
 
 TField::TField(const QString& fieldName) : fieldName_(fieldName), displayLabel_(fieldName) {}
 
-engine::Value TField::currentRecordValue() const {
+const engine::Record* TField::currentRecordOrNull() const {
     if (table_ == nullptr || !table_->Active())
         throw EDatabaseError(QString::fromUtf8(kClosedMessage));
-    const engine::Record* record = table_->currentRecord();
+    return table_->currentRecord();
+}
+
+engine::Value TField::currentRecordValue() const {
+    const engine::Record* record = currentRecordOrNull();
     return record ? ValueIn(*record) : engine::Value{};
+}
+
+double TField::AsFloat() const {
+    const engine::Record* record = currentRecordOrNull();
+    return record ? AsFloatIn(*record) : AsFloatOf(engine::Value{});
+}
+
+TDateTime TField::AsDateTime() const {
+    const engine::Record* record = currentRecordOrNull();
+    return record ? AsDateTimeIn(*record) : AsDateTimeOf(engine::Value{});
+}
+
+std::string_view TField::StoredText(const engine::Record& record) const {
+    if (!column_) return {};
+    const auto bytes = record.bytes().subspan(static_cast<std::size_t>(info_.offset),
+                                              static_cast<std::size_t>(info_.length));
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 engine::Value TField::Value() const { return currentRecordValue(); }
@@ -55,6 +80,24 @@ QString TDateField::AsStringOf(const engine::Value& v) const {
 TDateTime TDateField::AsDateTimeOf(const engine::Value& v) const {
     const auto* date = std::get_if<engine::Date>(&v);
     return date ? DateToDateTime(*date) : 0.0;
+}
+
+// The eight digits read straight from the record: the same day as ValueIn gives, without a
+// Value made; anything but a date or a blank goes the general way.
+TDateTime TDateField::AsDateTimeIn(const engine::Record& record) const {
+    const std::string_view text = StoredText(record);
+    if (text.size() == sizeof lastText_ && lastLength_ == text.size() &&
+        std::memcmp(text.data(), lastText_, sizeof lastText_) == 0)
+        return lastDay_;
+    const engine::StoredDate stored = engine::parseStoredDate(text);
+    if (stored.kind == engine::StoredKind::Value) {
+        lastDay_ = DateToDateTime(stored.date);
+        lastLength_ = text.size();
+        std::memcpy(lastText_, text.data(), std::min(text.size(), sizeof lastText_));
+        return lastDay_;
+    }
+    if (stored.kind == engine::StoredKind::Blank) return 0.0;
+    return AsDateTimeOf(ValueIn(record));
 }
 
 engine::Value TDateField::FromString(const QString& text) const {
@@ -112,6 +155,14 @@ QString TFloatField::AsStringOf(const engine::Value& v) const {
 double TFloatField::AsFloatOf(const engine::Value& v) const {
     const auto* number = std::get_if<double>(&v);
     return number ? *number : 0.0;
+}
+
+// As TDateField::AsDateTimeIn, for numbers.
+double TFloatField::AsFloatIn(const engine::Record& record) const {
+    const engine::StoredNumber stored = engine::parseStoredNumber(StoredText(record));
+    if (stored.kind == engine::StoredKind::Value) return stored.value;
+    if (stored.kind == engine::StoredKind::Blank) return 0.0;
+    return AsFloatOf(ValueIn(record));
 }
 
 engine::Value TFloatField::FromString(const QString& text) const {

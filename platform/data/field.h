@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <string_view>
 
 #include "engine/table.h"
 #include "engine/value.h"
@@ -41,9 +42,9 @@ public:
     void Clear();
     QString AsString() const { return AsStringOf(currentRecordValue()); }
     void SetAsString(const QString& text);
-    double AsFloat() const { return AsFloatOf(currentRecordValue()); }
+    double AsFloat() const;
     void SetAsFloat(double value);
-    TDateTime AsDateTime() const { return AsDateTimeOf(currentRecordValue()); }
+    TDateTime AsDateTime() const;
     void SetAsDateTime(TDateTime value);
     QString DisplayText() const { return DisplayTextOf(currentRecordValue()); }
     QString Text() const { return TextOf(currentRecordValue()); }  // as an editor starts
@@ -72,10 +73,21 @@ protected:
     virtual engine::Value FromFloat(double value) const = 0;
     virtual engine::Value FromDateTime(TDateTime value) const = 0;
     virtual engine::Value FromText(const QString& text) const { return FromString(text); }
+    // The same for a record, read straight from its bytes where the field's kind allows; the
+    // default goes through ValueIn.
+    virtual double AsFloatIn(const engine::Record& record) const {
+        return AsFloatOf(ValueIn(record));
+    }
+    virtual TDateTime AsDateTimeIn(const engine::Record& record) const {
+        return AsDateTimeOf(ValueIn(record));
+    }
+    // The stored text of the bound column in record (empty while the table is closed).
+    std::string_view StoredText(const engine::Record& record) const;
 
 private:
     friend class TTable;
     engine::Value currentRecordValue() const;
+    const engine::Record* currentRecordOrNull() const;  // throws while the table is closed
     void write(const engine::Value& value);
 
     QString fieldName_;
@@ -84,6 +96,7 @@ private:
     int index_ = -1;
     std::optional<std::size_t> column_;  // column in the open table's records
     int decimals_ = 0;                   // of that column
+    engine::FieldInfo info_;             // that column
 };
 
 class TDateField final : public TField {
@@ -99,6 +112,14 @@ protected:
     engine::Value FromString(const QString& text) const override;   // empty text: empty
     engine::Value FromFloat(double value) const override { return FromDateTime(value); }
     engine::Value FromDateTime(TDateTime value) const override;  // the whole day
+    double AsFloatIn(const engine::Record& record) const override { return AsDateTimeIn(record); }
+    TDateTime AsDateTimeIn(const engine::Record& record) const override;
+
+private:
+    // The text read last and its day: a walk in date order meets each date many times over.
+    mutable std::string_view::size_type lastLength_ = 0;
+    mutable char lastText_[8] = {};
+    mutable TDateTime lastDay_ = 0;
 };
 
 class TStringField final : public TField {
@@ -134,6 +155,10 @@ protected:
     engine::Value FromString(const QString& text) const override;  // blank text: empty
     engine::Value FromFloat(double value) const override { return value; }
     engine::Value FromDateTime(TDateTime value) const override { return value; }
+    double AsFloatIn(const engine::Record& record) const override;
+    TDateTime AsDateTimeIn(const engine::Record& record) const override {
+        return AsFloatIn(record);
+    }
 };
 
 }  // namespace tavrin::platform

@@ -172,6 +172,7 @@ void TTable::Open() {
     for (std::size_t i = 0; i < fieldList_.size(); ++i) {
         fieldList_[i]->column_ = columns[i];
         fieldList_[i]->decimals_ = table_->fields()[columns[i]].decimals;
+        fieldList_[i]->info_ = table_->fields()[columns[i]];
     }
     state_ = TDataSetState::dsBrowse;
     try {
@@ -209,9 +210,11 @@ void TTable::unbind() noexcept {
     rowMap_.reset();
     cursor_.reset();
     table_.reset();
+    spare_.reset();
     for (TField* field : fieldList_) {
         field->column_.reset();
         field->decimals_ = 0;
+        field->info_ = {};
     }
     buffer_.reset();
     saved_.reset();
@@ -231,6 +234,23 @@ void TTable::standOn(std::uint32_t recno, engine::Record record) {
     if (rowMap_ && rowMap_->rowOf(recno) < 0) rowMap_.reset();  // a row written by others
 }
 
+bool TTable::readSpare(std::uint32_t recno) {
+    if (!spare_) spare_ = table_->blankRecord();
+    table_->readInto(recno, *spare_);
+    return !spare_->deleted();
+}
+
+void TTable::standOnSpare(std::uint32_t recno) {
+    if (buffer_) {
+        std::swap(*buffer_, *spare_);
+    } else {
+        buffer_ = std::move(spare_);
+        spare_.reset();
+    }
+    recno_ = recno;
+    if (rowMap_ && rowMap_->rowOf(recno) < 0) rowMap_.reset();  // a row written by others
+}
+
 void TTable::standNowhere() {
     recno_ = 0;
     buffer_.reset();
@@ -241,9 +261,8 @@ bool TTable::land(bool fromFirst) {
     return engineCall([&] {
         for (bool more = fromFirst ? cursor_->first() : cursor_->last(); more;
              more = fromFirst ? cursor_->next() : cursor_->prior()) {
-            engine::Record record = table_->read(cursor_->recno());
-            if (!record.deleted()) {
-                standOn(cursor_->recno(), std::move(record));
+            if (readSpare(cursor_->recno())) {
+                standOnSpare(cursor_->recno());
                 return true;
             }
         }
@@ -266,9 +285,8 @@ bool TTable::step(bool forward) {
     try {
         bool found = engineCall([&] {
             while (forward ? cursor_->next() : cursor_->prior()) {
-                engine::Record record = table_->read(cursor_->recno());
-                if (!record.deleted()) {
-                    standOn(cursor_->recno(), std::move(record));
+                if (readSpare(cursor_->recno())) {
+                    standOnSpare(cursor_->recno());
                     return true;
                 }
             }

@@ -153,6 +153,9 @@ private:
     bool step(bool forward);
     bool land(bool fromFirst);  // from the first or the last entry of the tag
     void standOn(std::uint32_t recno, engine::Record record);
+    // Reads recno into the spare row buffer; true when it is a shown (not deleted) row.
+    bool readSpare(std::uint32_t recno);
+    void standOnSpare(std::uint32_t recno);  // the spare buffer becomes the current row
     void standNowhere();
     void repositionCursor();
     void moved(bool changed);
@@ -182,6 +185,7 @@ private:
     std::uint32_t recno_ = 0;               // current stored row; 0: none
     std::optional<engine::Record> buffer_;  // current row, or the row being edited or inserted
     std::optional<engine::Record> saved_;   // the row as it was before Edit or Insert
+    std::optional<engine::Record> spare_;   // reused by the moves, so a walk allocates no rows
     std::uint32_t savedRecno_ = 0;          // the row current before Insert/Append
     bool appending_ = false;                // the new row shows after the last
     bool savedBof_ = false, savedEof_ = false;

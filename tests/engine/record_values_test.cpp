@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+
 #include "engine/dbf/record_codec.h"
 #include "engine/dbf/record_layout.h"
 #include "engine/error.h"
@@ -44,6 +47,44 @@ TEST(RecordValues, StoredBytesReadAsValues) {
     for (const auto& c : cases)
         EXPECT_EQ(decodeField(c.field, raw(c.stored), CodePage::Cp1252), c.expected)
             << c.field.type << " '" << c.stored << "'";
+}
+
+// The integer fast path of numbers gives the very double the general decimal reading gives, for
+// every shape of text a numeric field can hold, and judges the same texts not to be numbers.
+TEST(RecordValues, NumbersReadByTheFastPathAreTheGeneralPathsExactly) {
+    std::uint64_t state = 12345;
+    auto random = [&] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state >> 33;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        if (random() % 4 == 0) text += '-';
+        const int whole = static_cast<int>(random() % 17),
+                  decimals = static_cast<int>(random() % 8);
+        for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + random() % 10);
+        if (decimals > 0 || random() % 2) text += '.';
+        for (int d = 0; d < decimals; ++d) text += static_cast<char>('0' + random() % 10);
+        if (text.empty()) continue;  // blank
+        const StoredNumber n = parseStoredNumber("  " + text);
+        double expected = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), expected,
+                                         std::chars_format::fixed);
+        const bool number = ec == std::errc() && end == text.data() + text.size() &&
+                            text.find_first_of("0123456789") != std::string::npos;
+        ASSERT_EQ(n.kind, number ? StoredKind::Value : StoredKind::Malformed) << text;
+        if (number) {
+            if (expected == 0) expected = 0.0;  // no negative zero
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(n.value), std::bit_cast<std::uint64_t>(expected))
+                << text;
+        }
+    }
+    EXPECT_EQ(parseStoredNumber("     ").kind, StoredKind::Blank);
+    for (const char* text : {"12a.5", "1,200.00", "1e400", "nan", "\xff", "--1", "1.2.3", "."})
+        EXPECT_EQ(parseStoredNumber(text).kind, StoredKind::Malformed) << text;
+    EXPECT_EQ(parseStoredDate("        ").kind, StoredKind::Blank);
+    EXPECT_EQ(parseStoredDate("19000229").kind, StoredKind::Malformed);
+    EXPECT_EQ(parseStoredDate("20240229").date, (Date{2024, 2, 29}));
 }
 
 TEST(RecordValues, ValuesTakeTheirStoredForm) {

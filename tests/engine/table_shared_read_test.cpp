@@ -59,6 +59,27 @@ TEST_F(SharedRead, RefreshShowsRowsAnotherUserWrote) {
     EXPECT_EQ(karnr(3), "old");
 }
 
+// Rows read out of order (as a walk in date order reads a row registered late) come from blocks
+// kept beside the walk's own; a refresh, a lock and an own write end those too.
+TEST_F(SharedRead, RowsReadOutOfOrderAreReadAgainAfterARefreshALockOrAWrite) {
+    for (std::uint32_t recno : {40u, 12u, 50u, 13u}) karnr(recno);
+    theyWrite(12, "new");
+    theyWrite(50, "new");
+    mine->refresh();
+    EXPECT_EQ(karnr(12), "new");
+    EXPECT_EQ(karnr(50), "new");
+    karnr(41);
+    theyWrite(40, "new");
+    mine->lockRecord(3);
+    EXPECT_EQ(karnr(40), "new");
+    mine->unlockRecord(3);
+    karnr(20);
+    theyWrite(21, "new");
+    Record r = mine->read(30);
+    mine->update(30, r);
+    EXPECT_EQ(karnr(21), "new");
+}
+
 TEST_F(SharedRead, RowsAnotherUserAppendedAreRead) {
     Record r = theirs->blankRecord();
     r.set(kKarnr, std::string("app"));
