@@ -43,16 +43,17 @@ fuzz: deps
 # The figures of bench/RESULTS.md: a Release build with the benchmarks, two logs made by
 # tavrin-tool when they are missing (made aside, then moved into place), the benchmark binary
 # and the memory script. Fails when a target does not hold.
-BENCH_LOGS = build-bench/log-1000 build-bench/log-1000000
+BENCH_LOGS = build-bench/log-1000 build-bench/log-1000000 build-bench/log-5000000
 
 bench: build-bench $(BENCH_LOGS)
 	build-bench/bench/tavrin_bench $(BENCH_LOGS); \
 	    figures=$$?; bench/peak_memory.sh build-bench/tools/tavrin-tool build-bench/log-1000000 \
+	    && bench/peak_memory.sh build-bench/tools/tavrin-tool build-bench/log-5000000 check \
 	    && exit $$figures
 
 build-bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BENCH=ON -DTAVRIN_TESTS=OFF
-	cmake --build build-bench -j$(JOBS) --target tavrin-tool tavrin_bench
+	cmake --build build-bench -j$(JOBS) --target tavrin-tool tavrin_bench tavrin_floor_sum
 
 build-bench/log-%: | build-bench
 	rm -rf $@.new

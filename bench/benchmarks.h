@@ -24,5 +24,8 @@ void registerOpen(const LogUnderTest& log);     // open/N
 // post and post_with_grid: one row posted to each log in turn, on copies beside the logs.
 void registerPost(const LogUnderTest& small, const LogUnderTest& large);
 void registerGrid(const LogUnderTest& log);  // grid_screen/10 and grid_screen/900000
+// report_month/N, export/N, sum_process/N and floor_process/N.
+void registerCommands(const LogUnderTest& log);
+void registerCheck(const LogUnderTest& log);  // check/N
 
 }  // namespace tavrin::bench

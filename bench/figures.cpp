@@ -96,16 +96,25 @@ std::string readNote(const std::map<std::string, Median>& medians, const std::st
 
 }  // namespace
 
-bool printFigures(const std::map<std::string, Median>& medians, bool small, bool large) {
+bool printFigures(const std::map<std::string, Median>& medians, bool small, bool large, bool huge) {
     Printer p{medians};
     std::printf("\nFigures (medians; each ratio against its baseline of this run)\n");
     std::vector<std::string> sizes;
     if (small) sizes.push_back("1000");
     if (large) sizes.push_back("1000000");
-    for (const auto& n : sizes) {
-        p.ratio("1 feed sum", "feed_sum/" + n, "floor/" + n, 2.0);
+    std::vector<std::string> sumSizes = sizes;
+    if (huge) sumSizes.push_back("5000000");
+    for (const auto& n : sumSizes) {
+        // The target is set at a million rows and more; the small log is shown for reference.
+        p.ratio("1 feed sum", "feed_sum/" + n, "floor/" + n, 2.0, true, {}, n != "1000");
         p.ratio("  (walk)", "feed_sum/" + n, "bare_index_walk/" + n, 2.0, true, {}, false);
     }
+    if (large) {
+        p.ratio("1b sum tool", "sum_process/1000000", "floor_process/1000000", 3.0);
+        p.ratio("1c report", "report_month/1000000", "feed_sum/1000000", 0.1);
+        p.ratio("1d export", "export/1000000", "feed_sum/1000000", 3.0);
+    }
+    if (huge) p.ratio("1e check", "check/5000000", "floor/5000000", 4.0);
     for (const auto& n : sizes) {
         // At a million rows, no read of the whole table file: opening reads under 1% of it.
         const double read = counter(medians, "open/" + n, "dbf_read_bytes");
@@ -116,12 +125,13 @@ bool printFigures(const std::map<std::string, Median>& medians, bool small, bool
         p.ratio("  (grid on)", "open_with_grid/" + n, "floor/" + n, 0.5, true,
                 readNote(medians, "open_with_grid/" + n), false);
     }
-    if (small && large) {
-        p.counterRatio("3 post", "post", 2.0, true);
+    if (small && (large || huge)) {
+        p.counterRatio("3 post", "post", huge ? 1.2 : 2.0, true);
         p.counterRatio("  (grid on)", "post_with_grid", 2.0, false);
     }
     if (large) p.ratio("4 grid", "grid_screen/900000", "grid_screen/10", 2.0);
     std::printf("  5 memory     see peak_memory.sh below\n");
+    std::printf("  6 first paint at 5,000,000 rows: not measured here yet\n");
     std::printf("%s\n", p.allHold ? "All measured targets hold." : "A target does not hold.");
     return p.allHold;
 }

@@ -29,6 +29,6 @@ private:
 };
 
 // Prints the figures; returns false when a target does not hold or a figure is missing.
-bool printFigures(const std::map<std::string, Median>& medians, bool small, bool large);
+bool printFigures(const std::map<std::string, Median>& medians, bool small, bool large, bool huge);
 
 }  // namespace tavrin::bench

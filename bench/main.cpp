@@ -1,5 +1,6 @@
-// tavrin_bench [benchmark options] LOG_1000 LOG_1000000: the figures of `make bench` over two
-// feeding logs made by `tavrin-tool create --rows N`. Either log may be "-" to leave it out.
+// tavrin_bench [benchmark options] LOG_1000 LOG_1000000 [LOG_5000000]: the figures of `make
+// bench` over feeding logs made by `tavrin-tool create --rows N`. Any log may be "-" to leave it
+// out.
 // Exit status 1 when a target does not hold or a figure is missing (as with a filter).
 #include <benchmark/benchmark.h>
 
@@ -13,8 +14,10 @@
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     benchmark::Initialize(&argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: tavrin_bench [benchmark options] LOG_1000 LOG_1000000\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr,
+                     "usage: tavrin_bench [benchmark options] LOG_1000 LOG_1000000 "
+                     "[LOG_5000000]\n");
         return 2;
     }
     int qtArgc = 1;
@@ -23,20 +26,26 @@ int main(int argc, char** argv) {
     using tavrin::bench::LogUnderTest;
     const bool small = std::string(argv[1]) != "-";
     const bool large = std::string(argv[2]) != "-";
-    const LogUnderTest logs[] = {{argv[1], "1000"}, {argv[2], "1000000"}};
+    const bool huge = argc == 4 && std::string(argv[3]) != "-";
+    const LogUnderTest logs[] = {
+        {argv[1], "1000"}, {argv[2], "1000000"}, {argc == 4 ? argv[3] : "-", "5000000"}};
     for (const auto& log : logs) {
         if (log.directory == "-") continue;
         tavrin::bench::registerFeedSum(log);
-        tavrin::bench::registerOpen(log);
+        if (&log != &logs[2]) tavrin::bench::registerOpen(log);
     }
-    if (small && large) tavrin::bench::registerPost(logs[0], logs[1]);
-    if (large) tavrin::bench::registerGrid(logs[1]);
+    if (small && (large || huge)) tavrin::bench::registerPost(logs[0], huge ? logs[2] : logs[1]);
+    if (large) {
+        tavrin::bench::registerGrid(logs[1]);
+        tavrin::bench::registerCommands(logs[1]);
+    }
+    if (huge) tavrin::bench::registerCheck(logs[2]);
     tavrin::bench::FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::ClearRegisteredBenchmarks();  // their logs and grids go before the application
     benchmark::Shutdown();
     std::fflush(stdout);
-    const bool hold = tavrin::bench::printFigures(reporter.medians(), small, large);
+    const bool hold = tavrin::bench::printFigures(reporter.medians(), small, large, huge);
     std::fflush(stdout);
     return hold ? 0 : 1;
 }

@@ -1,10 +1,9 @@
-#include "engine/maintenance.h"
-
 #include <map>
 #include <optional>
 #include <set>
 
 #include "engine/error.h"
+#include "engine/maintenance.h"
 #include "engine/mdx/mdx_format.h"
 #include "engine/table_impl.h"
 
@@ -94,8 +93,10 @@ private:
     std::optional<std::string> previous_;
 };
 
-void checkIndex(TableImpl& table, MdxIndex& index, CheckReport& report,
-                const std::vector<std::vector<std::uint8_t>>& records) {
+// The records as the tag walk needs them, by number: from the table's kept blocks, so that the
+// check holds no more of the table than a few blocks at any size.
+void checkIndex(TableImpl& table, MdxIndex& index, CheckReport& report, std::uint32_t rows) {
+    auto record = [&](std::uint32_t recno) { return table.dbf().readRecordBytes(recno); };
     MdxFile& file = index.file();
     std::set<std::uint32_t> used;
     Checker checker(report, file, used);
@@ -104,10 +105,10 @@ void checkIndex(TableImpl& table, MdxIndex& index, CheckReport& report,
     for (const auto& tag : file.tags()) {
         const IndexedTag* info = index.tag(tag.name);
         const std::string where = "Taggen «" + tag.name + "»";
-        std::vector<std::uint8_t> seen(records.size() + 1, 0);
+        std::vector<std::uint8_t> seen(std::size_t{rows} + 1, 0);
         bool reported = false;
         checker.walk(tag, [&](std::uint32_t recno, const std::string& key) {
-            if (recno == 0 || recno > records.size()) {
+            if (recno == 0 || recno > rows) {
                 checker.fault(where + ": peker til post " + std::to_string(recno) +
                               ", som ikke finnes.");
                 return;
@@ -115,7 +116,7 @@ void checkIndex(TableImpl& table, MdxIndex& index, CheckReport& report,
             if (seen[recno]++ == 1)
                 checker.fault(where + ": post " + std::to_string(recno) + " står der to ganger.");
             if (info && info->expression && !reported) {
-                std::string want = info->expression->evaluate(records[recno - 1], info->style);
+                std::string want = info->expression->evaluate(record(recno), info->style);
                 bool same = tag.shape.compare(want, key) == 0 ||
                             (info->expression->kind() == KeyExpression::Kind::Dtos &&
                              isEmptyDtosKey(want) && isEmptyDtosKey(key));
@@ -148,7 +149,6 @@ void checkIndex(TableImpl& table, MdxIndex& index, CheckReport& report,
             break;
         }
     }
-    (void)table;
 }
 
 }  // namespace
@@ -169,16 +169,10 @@ CheckReport checkTable(FileSystem& fs, const std::string& dbfPath) {
         report.faults.push_back("Tabellhodet sier " + std::to_string(dbf.header().recordCount) +
                                 " poster, men filen rommer bare " +
                                 std::to_string(dbf.recordCount()) + ".");
-    std::vector<std::vector<std::uint8_t>> records;
-    records.reserve(report.rows);
     try {
         for (std::uint32_t first = 1; first <= report.rows; first += 4096) {
             RecordBlock block = dbf.readRecords(first, 4096);
-            for (std::uint32_t i = 0; i < block.size(); ++i) {
-                auto bytes = block.bytes(i);
-                report.deleted += block.deleted(i);
-                records.emplace_back(bytes.begin(), bytes.end());
-            }
+            for (std::uint32_t i = 0; i < block.size(); ++i) report.deleted += block.deleted(i);
         }
     } catch (const EngineError& e) {
         report.faults.push_back(e.what());
@@ -187,7 +181,7 @@ CheckReport checkTable(FileSystem& fs, const std::string& dbfPath) {
     if (MdxIndex* index = table->index()) {
         report.tags = index->tags().size();
         try {
-            checkIndex(*table, *index, report, records);
+            checkIndex(*table, *index, report, report.rows);
         } catch (const EngineError& e) {
             report.faults.push_back(e.what());
         }

@@ -16,7 +16,8 @@ std::vector<DayTotals> DailyTotals(platform::TTable& fortable, const FeedFilter&
     const platform::TField& karnr = fortable.FieldByName(QStringLiteral("KARNR"));
     const platform::TField& formengde = fortable.FieldByName(QStringLiteral("FORMENGDE"));
     const platform::TField& utAntall = fortable.FieldByName(QStringLiteral("UT_ANTALL"));
-    for (fortable.First(); !fortable.Eof(); fortable.Next()) {
+    for (filter.SeekPeriod(fortable); !fortable.Eof() && !filter.PastPeriod(dato);
+         fortable.Next()) {
         if (!filter.Matches(dato, karnr)) continue;
         DayTotals& day = days[static_cast<std::size_t>(dato.AsDateTime() - first)];
         day.feed += formengde.AsFloat();

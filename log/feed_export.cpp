@@ -45,7 +45,8 @@ int ExportFeedLog(platform::TTable& fortable, const FeedFilter& filter, const Te
 
     int rows = 0;
     std::string text;
-    for (fortable.First(); !fortable.Eof(); fortable.Next()) {
+    for (filter.SeekPeriod(fortable); !fortable.Eof() && !filter.PastPeriod(dato);
+         fortable.Next()) {
         if (!filter.Matches(dato, karnr)) continue;
         for (const platform::TField* field : fields) {
             if (field != fields.front()) piece += kCsvSeparator;

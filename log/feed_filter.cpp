@@ -1,5 +1,9 @@
 #include "log/feed_filter.h"
 
+#include <cmath>
+
+#include "platform/data/table.h"
+
 namespace tavrin::log {
 
 FeedFilter FeedFilter::FromTexts(const QString& fra, const QString& til, const QString& kar) {
@@ -14,6 +18,17 @@ bool FeedFilter::Matches(const platform::TField& dato, const platform::TField& k
     const platform::TDateTime day = dato.AsDateTime();
     if (day < from || day > to) return false;
     return tank < 1 || karnr.AsFloat() == tank;
+}
+
+void FeedFilter::SeekPeriod(platform::TTable& fortable) const {
+    // A row matches from the first whole day at or after the from bound; undated rows (day 0)
+    // sort first and lie before any bound after that day.
+    const double first = std::ceil(from);
+    const auto day = std::isfinite(first) ? platform::DateTimeToDate(first) : std::nullopt;
+    if (day && engine::isValid(*day))
+        fortable.FindNearest(*day);
+    else
+        fortable.First();
 }
 
 }  // namespace tavrin::log

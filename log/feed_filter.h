@@ -24,6 +24,12 @@ struct FeedFilter {
     // Tests the current row: the date first, the tank only for a row inside the period. A tank
     // given and a KARNR that is not a number throws EConvertError.
     bool Matches(const platform::TField& dato, const platform::TField& karnr) const;
+
+    // For the commands that read only their period: stands fortable (in DATO order) on the
+    // first row that can lie in the period, and tells the row after its last. The rows between
+    // are those a scan from the first row would test; the filter still chooses among them.
+    void SeekPeriod(platform::TTable& fortable) const;
+    bool PastPeriod(const platform::TField& dato) const { return dato.AsDateTime() > to; }
 };
 
 }  // namespace tavrin::log

@@ -70,7 +70,8 @@ MonthReport BuildMonthReport(platform::TTable& fortable, int year, int month) {
     const FeedFilter filter = monthFilter(year, month);
     std::map<TankKey, TankMonth> tanks;
     std::set<QString> types;
-    for (fortable.First(); !fortable.Eof(); fortable.Next()) {
+    for (filter.SeekPeriod(fortable); !fortable.Eof() && !filter.PastPeriod(dato);
+         fortable.Next()) {
         if (!filter.Matches(dato, karnr)) continue;
         const QString type = fortype.AsString();
         const double feed = formengde.AsFloat();

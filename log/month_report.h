@@ -34,7 +34,8 @@ struct MonthReport {
     int deadWeightDecimals = 0;
 };
 
-// Reads every row of fortable once; rows dated outside the month are left out.
+// Reads the rows of the month only: fortable is stood on its first day in DATO order and read
+// until the first row after its last.
 MonthReport BuildMonthReport(platform::TTable& fortable, int year, int month);
 
 }  // namespace tavrin::log

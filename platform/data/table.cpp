@@ -333,6 +333,29 @@ void TTable::Last() {
     moved(before != recno_);
 }
 
+void TTable::FindNearest(const engine::Value& value) {
+    requireActive();
+    checkBrowseMode();
+    const std::uint32_t before = recno_;
+    const bool found = engineCall([&] {
+        for (bool more = cursor_->seek(value); more; more = cursor_->next()) {
+            if (readSpare(cursor_->recno())) {
+                standOnSpare(cursor_->recno());
+                return true;
+            }
+        }
+        return false;
+    });
+    if (found) {
+        bof_ = eof_ = false;
+    } else {
+        if (!land(false)) standNowhere();
+        bof_ = recno_ == 0;
+        eof_ = true;
+    }
+    moved(before != recno_);
+}
+
 void TTable::Next() { MoveBy(1); }
 void TTable::Prior() { MoveBy(-1); }
 

@@ -85,6 +85,9 @@ public:
     void Next();
     void Prior();
     int MoveBy(int distance);  // returns the rows actually moved, negative backwards
+    // Stands on the first shown row whose key in the index is at or after value's (Eof when
+    // there is none), ending a pending edit or insert first, as a move does.
+    void FindNearest(const engine::Value& value);
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
     bool IsEmpty() const { return Active() && !recno_ && state_ != TDataSetState::dsInsert; }

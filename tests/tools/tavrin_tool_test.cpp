@@ -114,8 +114,8 @@ TEST_F(TavrinTool, DumpsAFeedingLogThatAnotherProgramWrote) {
     EXPECT_FALSE(shown.count("2000-05-24\t18\t159.12\tMAKRELL\t\t\t4815.76"));  // deleted
 }
 
-// An index whose root points twice at one leaf: the reading commands stop with the index error,
-// naming the tag and the cure, and show no row twice; check finds it too.
+// An index whose root points twice at its first leaf: the reading commands whose rows lie there
+// stop with the index error, naming the tag and the cure, and show no row twice; check finds it.
 TEST_F(TavrinTool, ReadingCommandsReportAWrongChildInsteadOfShowingRowsTwice) {
     ASSERT_EQ(run("create --rows 2000 '" + path("x") + "'").status, 0);
     std::string mdx = slurp(path("x/for.mdx"));
@@ -132,7 +132,7 @@ TEST_F(TavrinTool, ReadingCommandsReportAWrongChildInsteadOfShowingRowsTwice) {
     const std::string dir = "'" + path("x") + "'";
     for (const std::string& command :
          {"dump " + dir, "export " + dir, "sum " + dir + " 01.01.1900 31.12.2100",
-          "report " + dir + " --month 2024-06",
+          "report " + dir + " --month 2023-02",
           "chart " + dir + " --from 01.01.2023 --to 31.12.2025 --out '" + path("c.png") + "'"}) {
         SCOPED_TRACE(command);
         const ToolRun r = run(command);
