@@ -23,10 +23,10 @@ build-test: deps
 
 # The readers of files other programs write, fuzzed for FUZZ_SECONDS each (both at once) with
 # clang's libFuzzer under ASan and UBSan, built apart from the program in build-fuzz/. Seeds:
-# fuzz/corpus/ and the shared fixtures; what the runs add stays in build-fuzz/corpus/, and an
-# input that breaks a reader is left in build-fuzz/ with its log printed.
+# fuzz/corpus/ and the tests' fixtures (tests/fixtures/); what the runs add stays in
+# build-fuzz/corpus/, and an input that breaks a reader is left in build-fuzz/ with its log printed.
 FUZZ_SECONDS ?= 20
-FUZZ_SEEDS = $(wildcard ../shared/fixtures)
+FUZZ_SEEDS = tests/fixtures
 
 fuzz: deps
 	cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo

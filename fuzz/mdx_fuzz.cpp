@@ -13,6 +13,7 @@
 #include "engine/fs/memory_file_system.h"
 #include "engine/maintenance.h"
 #include "engine/table.h"
+#include "tests/support/feed_log_columns.h"
 
 using namespace tavrin::engine;
 
@@ -29,15 +30,7 @@ const std::vector<std::uint8_t>& table() {
         DbfCreateOptions create;
         create.productionIndex = true;
         create.taggedFields = {"DATO"};
-        DbfFile::create(fs, "t/for.dbf",
-                        {{"DATO", 'D', 8, 0, 0},
-                         {"KARNR", 'C', 4, 0, 0},
-                         {"FORMENGDE", 'N', 10, 2, 0},
-                         {"FORTYPE", 'C', 8, 0, 0},
-                         {"UT_ANTALL", 'N', 8, 0, 0},
-                         {"UT_VEKT", 'N', 10, 2, 0},
-                         {"NR", 'N', 10, 2, 0}},
-                        create);
+        DbfFile::create(fs, "t/for.dbf", tavrin::support::feedLogColumns(), create);
         DbfFile dbf(fs, "t/for.dbf");
         for (int i = 1; i <= static_cast<int>(kRows); ++i) {
             Record r = dbf.blankRecord();

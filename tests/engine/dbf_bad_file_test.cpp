@@ -6,6 +6,7 @@
 #include "engine/dbf/dbf_file.h"
 #include "engine/error.h"
 #include "engine/fs/memory_file_system.h"
+#include "support/files.h"
 
 namespace tavrin::engine {
 namespace {
@@ -64,7 +65,7 @@ const BadFileCase kCases[] = {
 TEST(DbfBadFile, EachFaultGivesOneClearErrorAndLeavesTheFileAlone) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        Bytes bytes = testing::fixture("dbase4-TEST.DBF");
+        Bytes bytes = support::readFixture("dbase4-TEST.DBF");
         c.spoil(bytes);
         MemoryFileSystem fs;
         fs.put("data/TEST.DBF", bytes);
@@ -82,7 +83,7 @@ TEST(DbfBadFile, EachFaultGivesOneClearErrorAndLeavesTheFileAlone) {
 }
 
 TEST(DbfBadFile, OldWritersPadByteAfterTheTerminatorIsAccepted) {
-    Bytes bytes = testing::fixture("dbase4-TEST.DBF");
+    Bytes bytes = support::readFixture("dbase4-TEST.DBF");
     bytes.insert(bytes.begin() + 97, 0x00);
     put16(bytes, 8, 98);
     MemoryFileSystem fs;
@@ -92,7 +93,7 @@ TEST(DbfBadFile, OldWritersPadByteAfterTheTerminatorIsAccepted) {
 }
 
 TEST(DbfBadFile, FieldListEndingWithLineFeedIsReadButNeverWritten) {
-    Bytes bytes = testing::fixture("dbase4-TEST.DBF");
+    Bytes bytes = support::readFixture("dbase4-TEST.DBF");
     ASSERT_EQ(bytes[96], 0x0D);
     bytes[96] = 0x0A;  // as some older programs end the field list
     MemoryFileSystem fs;

@@ -6,15 +6,16 @@
 #include "engine/dbf/dbf_file.h"
 #include "engine/error.h"
 #include "engine/fs/memory_file_system.h"
+#include "support/files.h"
 
 namespace tavrin::engine {
 namespace {
 
-using testing::fixture;
+using support::readFixture;
 
 TEST(DbfFixture, DbaseFourTestTableReadsAsDbaseWroteIt) {
     MemoryFileSystem fs;
-    fs.put("TEST.DBF", fixture("dbase4-TEST.DBF"));
+    fs.put("TEST.DBF", readFixture("dbase4-TEST.DBF"));
     DbfFile dbf(fs, "TEST.DBF", {.readOnly = true});
 
     const DbfHeader& h = dbf.header();
@@ -53,7 +54,7 @@ TEST(DbfFixture, DbaseFourTestTableReadsAsDbaseWroteIt) {
 
 TEST(DbfFixture, FeedingLogFromAnotherEngineReadsWhole) {
     MemoryFileSystem fs;
-    fs.put("for.dbf", fixture("feeding-log-dtos/for.dbf"));
+    fs.put("for.dbf", readFixture("feeding-log-dtos/for.dbf"));
     DbfFile dbf(fs, "for.dbf", {.readOnly = true});
     EXPECT_EQ(dbf.layout()->codePage, CodePage::Cp1252);
     ASSERT_EQ(dbf.recordCount(), 300u);

@@ -8,6 +8,7 @@
 
 #include "engine/dbf/dbf_file.h"
 #include "engine/error.h"
+#include "support/temp_directory.h"
 
 namespace tavrin::engine {
 namespace {
@@ -39,10 +40,8 @@ constexpr int kRowsEach = 2000;
 }
 
 TEST(DbfSharedAppend, TwoProcessesAppendingAtOnceLoseNoRow) {
-    auto dir =
-        std::filesystem::temp_directory_path() / ("tavrin-append-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "for.dbf").string();
+    support::TempDirectory dir("tavrin-append");
+    const std::string path = dir.file("for.dbf");
     DbfFile::create(realFileSystem(), path,
                     {{"HVEM", 'C', 1}, {"NR", 'N', 6, 0}, {"KONTROLL", 'N', 10, 0}});
 
@@ -79,14 +78,11 @@ TEST(DbfSharedAppend, TwoProcessesAppendingAtOnceLoseNoRow) {
     EXPECT_EQ(seen.size(), 2u * kRowsEach);
     EXPECT_EQ(std::filesystem::file_size(path),
               dbf.header().headerLength + 2u * kRowsEach * dbf.header().recordLength + 1);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(DbfSharedAppend, RecordLockOfOneHandleIsRefusedToAnotherOnDisk) {
-    auto dir =
-        std::filesystem::temp_directory_path() / ("tavrin-lock-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "for.dbf").string();
+    support::TempDirectory dir("tavrin-lock");
+    const std::string path = dir.file("for.dbf");
     DbfFile::create(realFileSystem(), path, {{"A", 'C', 2}});
     DbfOptions quick;
     quick.recordLockRetry.timeout = std::chrono::milliseconds(30);
@@ -103,7 +99,6 @@ TEST(DbfSharedAppend, RecordLockOfOneHandleIsRefusedToAnotherOnDisk) {
     }
     a.unlockRecord(1);
     b.lockRecord(1);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

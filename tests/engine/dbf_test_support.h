@@ -3,8 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,14 +62,5 @@ struct DbfImage {
         return b;
     }
 };
-
-inline std::vector<std::uint8_t> readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline std::vector<std::uint8_t> fixture(const std::string& name) {
-    return readWholeFile(std::string(TAVRIN_FIXTURES) + "/" + name);
-}
 
 }  // namespace tavrin::engine::testing

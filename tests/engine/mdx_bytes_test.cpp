@@ -4,6 +4,7 @@
 
 #include "engine/mdx/index_key.h"
 #include "engine/mdx/mdx_format.h"
+#include "support/files.h"
 #include "table_fixture.h"
 
 namespace tavrin::engine {
@@ -46,7 +47,7 @@ TEST(NumericKeys, EncodeDecodeAndOrderAsDbaseDoes) {
     EXPECT_EQ(hex(*numericKey("", 10)), "34 01 00 00 00 00 00 00 00 00 00 00");
     EXPECT_FALSE(numericKey("1x", 0));
     // The three keys of the dBASE IV fixture's TEST2 leaf.
-    auto mdx = testing::readFixture("dbase4-TEST.MDX");
+    auto mdx = support::readFixture("dbase4-TEST.MDX");
     std::vector<double> fixture;
     for (int i = 0; i < 3; ++i) {
         std::string key(reinterpret_cast<const char*>(mdx.data()) + 10 * 512 + 12 + 16 * i, 12);

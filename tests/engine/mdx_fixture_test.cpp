@@ -5,12 +5,13 @@
 #include "engine/maintenance.h"
 #include "engine/mdx/mdx_file.h"
 #include "engine/mdx/mdx_format.h"
+#include "support/files.h"
 #include "table_fixture.h"
 
 namespace tavrin::engine {
 namespace {
 
-using testing::readFixture;
+using support::readFixture;
 using testing::walk;
 
 class DbaseFixture : public ::testing::Test {

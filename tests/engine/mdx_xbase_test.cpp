@@ -1,19 +1,17 @@
-// An independent reader of our index: Debian's Perl XBase modules (libdbd-xbase-perl), when they
-// are installed, walk the DATO tag we wrote and must meet the records in our order.
+// An independent reader of our index: Debian's Perl XBase modules (libdbd-xbase-perl, which
+// scripts/install-deps.sh installs) walk the DATO tag we wrote and must meet the records in our
+// order. Without the modules the test fails: it has nothing to compare with.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <random>
 
 #include "engine/mdx/mdx_create.h"
+#include "support/temp_directory.h"
 #include "table_fixture.h"
 
 namespace tavrin::engine {
 namespace {
-
-namespace stdfs = std::filesystem;
 
 // Record numbers of tag in file order as XBase::Index fetches them; nullopt without the module.
 std::optional<std::vector<std::uint32_t>> xbaseOrder(const std::string& mdx, const char* tag) {
@@ -32,20 +30,10 @@ std::optional<std::vector<std::uint32_t>> xbaseOrder(const std::string& mdx, con
     return order;
 }
 
-class XbaseReader : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = stdfs::temp_directory_path() / ("tavrin-xbase-" + std::to_string(::getpid()));
-        stdfs::remove_all(dir);
-        stdfs::create_directories(dir);
-    }
-    void TearDown() override { stdfs::remove_all(dir); }
-    stdfs::path dir;
-};
-
-TEST_F(XbaseReader, WalksOurDatoTagInOurOrder) {
+TEST(XbaseReader, WalksOurDatoTagInOurOrder) {
+    support::TempDirectory dir("tavrin-xbase");
     FileSystem& fs = realFileSystem();
-    const std::string dbf = (dir / "for.dbf").string();
+    const std::string dbf = dir.file("for.dbf");
     testing::createFeedingLog(fs, dbf);
     std::vector<std::uint32_t> ours;
     {
@@ -65,8 +53,8 @@ TEST_F(XbaseReader, WalksOurDatoTagInOurOrder) {
         }
         ours = testing::walk(*table->cursor("DATO"));
     }
-    auto theirs = xbaseOrder((dir / "for.mdx").string(), "DATO");
-    if (!theirs) GTEST_SKIP() << "Perl's XBase::Index is not installed";
+    auto theirs = xbaseOrder(dir.file("for.mdx"), "DATO");
+    ASSERT_TRUE(theirs) << "Perl's XBase::Index is not installed: run scripts/install-deps.sh";
     ASSERT_EQ(ours.size(), 1000u);
     EXPECT_EQ(*theirs, ours);
 }

@@ -1,9 +1,7 @@
-// Shared verbs for the table and index tests: fixture files copied into an in-memory file
-// system, a fresh feeding-log table with its production index, and walks of a tag.
+// Shared verbs for the table and index tests: a fresh feeding-log table with its production
+// index, and walks of a tag.
 #pragma once
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,19 +10,9 @@
 #include "engine/fs/memory_file_system.h"
 #include "engine/mdx/mdx_create.h"
 #include "engine/table.h"
+#include "support/feed_log_columns.h"
 
 namespace tavrin::engine::testing {
-
-inline std::vector<std::uint8_t> readFixture(const std::string& name) {
-    std::ifstream in(std::string(TAVRIN_FIXTURES) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline std::vector<FieldInfo> feedingLogFields() {
-    return {{"DATO", 'D', 8, 0, 0},    {"KARNR", 'C', 4, 0, 0},     {"FORMENGDE", 'N', 10, 2, 0},
-            {"FORTYPE", 'C', 8, 0, 0}, {"UT_ANTALL", 'N', 8, 0, 0}, {"UT_VEKT", 'N', 10, 2, 0},
-            {"NR", 'N', 10, 2, 0}};
-}
 
 // An empty feeding log d/for.dbf with for.mdx holding the given tags.
 inline void createFeedingLog(FileSystem& fs, const std::string& dbf,
@@ -33,7 +21,7 @@ inline void createFeedingLog(FileSystem& fs, const std::string& dbf,
     DbfCreateOptions options;
     options.productionIndex = true;
     options.taggedFields = {"DATO"};
-    DbfFile::create(fs, dbf, feedingLogFields(), options);
+    DbfFile::create(fs, dbf, support::feedLogColumns(), options);
     createProductionIndex(fs, dbf, tags, pagesPerBlock);
 }
 

@@ -137,7 +137,7 @@ TEST_P(TableModel, IndexBuiltFromExistingRowsHoldsEveryRowInOrder) {
     bulk.createDirectories("b");
     DbfCreateOptions options;
     options.productionIndex = true;
-    DbfFile::create(bulk, "b/for.dbf", testing::feedingLogFields(), options);
+    DbfFile::create(bulk, "b/for.dbf", support::feedLogColumns(), options);
     Model expected;
     {
         DbfFile dbf(bulk, "b/for.dbf");

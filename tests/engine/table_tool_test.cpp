@@ -1,51 +1,31 @@
 // tavrin-tool check and dump run as programs on a created log, on the TDbf fixture and on logs
 // whose index or table was changed behind the index's back.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "engine/mdx/mdx_format.h"
+#include "support/files.h"
+#include "support/temp_directory.h"
+#include "support/tool_run.h"
 
 namespace tavrin::engine {
 namespace {
 
-namespace stdfs = std::filesystem;
-
-std::string slurp(const stdfs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const stdfs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
+using support::readFile;
+using support::writeFile;
 
 class ToolOnTable : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = stdfs::temp_directory_path() /
-              ("tavrin-check-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        stdfs::remove_all(dir);
-        stdfs::create_directories(dir);
-    }
-    void TearDown() override { stdfs::remove_all(dir); }
-
+    // The status, and what the tool printed on both streams, standard output first.
     std::pair<int, std::string> run(const std::string& args) {
-        std::string command = std::string("'") + TAVRIN_TOOL + "' " + args + " >'" +
-                              (dir / "out").string() + "' 2>&1";
-        int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir / "out")};
+        support::ToolRun r = support::runTool(args, dir);
+        return {r.status, r.out + r.err};
     }
-    std::string log() const { return "'" + (dir / "log").string() + "'"; }
+    std::string log() const { return "'" + dir.file("log") + "'"; }
 
-    stdfs::path dir;
+    support::TempDirectory dir{"tavrin-check"};
 };
 
 TEST_F(ToolOnTable, CreatedLogChecksAndDumpsInDateOrder) {
@@ -71,9 +51,7 @@ TEST_F(ToolOnTable, CreatedLogChecksAndDumpsInDateOrder) {
 }
 
 TEST_F(ToolOnTable, CheckPassesTheTdbfFixture) {
-    stdfs::create_directories(dir / "log");
-    for (const char* f : {"for.dbf", "for.mdx"})
-        stdfs::copy_file(std::string(TAVRIN_FIXTURES) + "/feeding-log-dtos/" + f, dir / "log" / f);
+    support::copyFixtureLog(dir.path() / "log");
     auto [status, out] = run("check " + log());
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, "ok: 300 rows, 4 deleted, 1 tags\n");
@@ -81,8 +59,8 @@ TEST_F(ToolOnTable, CheckPassesTheTdbfFixture) {
 
 TEST_F(ToolOnTable, CheckNamesEachFaultAndChangesNothing) {
     ASSERT_EQ(run("create --rows 500 " + log()).first, 0);
-    const std::string mdx = slurp(dir / "log/for.mdx");
-    const std::string dbf = slurp(dir / "log/for.dbf");
+    const std::string mdx = readFile(dir.path() / "log/for.mdx");
+    const std::string dbf = readFile(dir.path() / "log/for.dbf");
     const auto bytes = [](const std::string& s) {
         return std::vector<std::uint8_t>(s.begin(), s.end());
     };
@@ -121,14 +99,14 @@ TEST_F(ToolOnTable, CheckNamesEachFaultAndChangesNothing) {
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        spit(dir / "log/for.mdx", c.mdx);
-        spit(dir / "log/for.dbf", c.dbf);
+        writeFile(dir.path() / "log/for.mdx", c.mdx);
+        writeFile(dir.path() / "log/for.dbf", c.dbf);
         auto [status, out] = run("check " + log());
         EXPECT_EQ(status, 1);
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
         EXPECT_EQ(out.find("ok:"), std::string::npos) << out;
-        EXPECT_EQ(slurp(dir / "log/for.mdx"), c.mdx);
-        EXPECT_EQ(slurp(dir / "log/for.dbf"), c.dbf);
+        EXPECT_EQ(readFile(dir.path() / "log/for.mdx"), c.mdx);
+        EXPECT_EQ(readFile(dir.path() / "log/for.dbf"), c.dbf);
     }
 }
 

@@ -3,7 +3,6 @@
 // the real file system in temporary directories, with the current directory moved there.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +14,7 @@
 #include "log/feed_log_file.h"
 #include "platform/data/database_error.h"
 #include "platform/data/format_settings.h"
+#include "support/temp_directory.h"
 
 namespace tavrin::log {
 namespace {
@@ -60,8 +60,6 @@ class Opening : public ::testing::TestWithParam<OpenCase> {
 protected:
     void SetUp() override {
         platform::SetFormatSettings(platform::NorwegianFormatSettings());
-        ASSERT_TRUE(temp.isValid());
-        root = fs::path(temp.path().toStdString());
         fs::create_directories(root / "cwd");
     }
     void make(Place place, const fs::path& directory, const std::string& tank) {
@@ -75,8 +73,8 @@ protected:
         }
     }
 
-    QTemporaryDir temp;
-    fs::path root;
+    support::TempDirectory temp{"tavrin-open"};
+    const fs::path root = temp.path();
 };
 
 TEST_P(Opening, FixedDirectoryFirstThenTheCurrentOne) {

@@ -13,14 +13,11 @@
 #include "engine/fs/memory_file_system.h"
 #include "engine/mdx/mdx_create.h"
 #include "platform/data/table.h"
+#include "support/feed_log_columns.h"
 
 namespace tavrin::platform::testing {
 
-inline std::vector<engine::FieldInfo> feedLogColumns() {
-    return {{"DATO", 'D', 8, 0},    {"KARNR", 'C', 4, 0},     {"FORMENGDE", 'N', 10, 2},
-            {"FORTYPE", 'C', 8, 0}, {"UT_ANTALL", 'N', 8, 0}, {"UT_VEKT", 'N', 10, 2},
-            {"NR", 'N', 10, 0}};
-}
+using support::feedLogColumns;
 
 inline void createFeedLog(engine::FileSystem& fs, const std::string& dbf,
                           std::vector<engine::FieldInfo> columns = feedLogColumns()) {

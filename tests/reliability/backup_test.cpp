@@ -81,8 +81,8 @@ TEST_F(Tools, BackupWritesDatedCopiesThatCheckPasses) {
     const std::regex name(".*/kopier/for-[0-9]{8}-[0-9]{6}\\.(dbf|mdx)");
     EXPECT_TRUE(std::regex_match(lines[0], name)) << lines[0];
     EXPECT_TRUE(std::regex_match(lines[1], name)) << lines[1];
-    EXPECT_EQ(tools::testing::slurp(lines[0]), tools::testing::slurp(path("log/for.dbf")));
-    EXPECT_EQ(tools::testing::slurp(lines[1]), tools::testing::slurp(path("log/for.mdx")));
+    EXPECT_EQ(support::readFile(lines[0]), support::readFile(path("log/for.dbf")));
+    EXPECT_EQ(support::readFile(lines[1]), support::readFile(path("log/for.mdx")));
     EXPECT_TRUE(engine::checkTable(engine::realFileSystem(), lines[0]).faults.empty());
     expectFailure(run("backup '" + path("log") + "'"));
 }

@@ -68,7 +68,7 @@ void readLines(int in, std::string& pending, F&& onLine, bool untilClosed) {
 
 TEST(CrashLoop, EveryRowWhosePostReturnedSurvivesAKill) {
     TempDirectory dir("tavrin-crash");
-    createLogWithRows(engine::realFileSystem(), dir.path(), 30);
+    createLogWithRows(engine::realFileSystem(), dir.string(), 30);
     const std::string table = dir.file("for.dbf");
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -84,7 +84,7 @@ TEST(CrashLoop, EveryRowWhosePostReturnedSurvivesAKill) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(pipe[0]);
-            addRowsUntilKilled(dir.path(), run, pipe[1]);
+            addRowsUntilKilled(dir.string(), run, pipe[1]);
         }
         ::close(pipe[1]);
         std::string pending;

@@ -2,18 +2,17 @@
 // the rows as the DATO tag shows them (the state a user sees), and the faults `check` reports.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/maintenance.h"
 #include "engine/table.h"
 #include "log/feed_log_file.h"
+#include "support/temp_directory.h"
 
 namespace tavrin::reliability {
+
+using support::TempDirectory;
 
 // Row i of a test log: a date that spreads the rows over the DATO tag, and i in NR.
 inline engine::Record feedingRow(engine::Table& table, int i, engine::Date date) {
@@ -77,28 +76,5 @@ inline bool onlyStaleIndex(const engine::CheckReport& report) {
         if (f.find("mangler i taggen") == std::string::npos) return false;
     return true;
 }
-
-// A fresh directory under the system's temporary one, removed with the object.
-class TempDirectory {
-public:
-    explicit TempDirectory(const std::string& name)
-        : path_(std::filesystem::temp_directory_path() /
-                (name + "-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDirectory() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-    std::string path() const { return path_.string(); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 }  // namespace tavrin::reliability

@@ -13,8 +13,8 @@
 #include "engine/error.h"
 #include "engine/fs/memory_file_system.h"
 #include "engine/maintenance.h"
-#include "engine/table_fixture.h"
 #include "reliability/log_files.h"
+#include "support/files.h"
 
 namespace tavrin::reliability {
 namespace {
@@ -124,8 +124,8 @@ TEST(NewestRecordWithoutKeys, IsPutRightOnOpeningEvenWhileOthersHaveTheTable) {
 
 TEST(Reindex, KeepsEveryTagWithItsExpressionKeyFormAndBlockSize) {
     MemoryFileSystem fs;
-    fs.put("farm/for.dbf", engine::testing::readFixture("feeding-log-dtos/for.dbf"));
-    fs.put("farm/for.mdx", engine::testing::readFixture("feeding-log-dtos/for.mdx"));
+    fs.put("farm/for.dbf", support::readFixture("feeding-log-dtos/for.dbf"));
+    fs.put("farm/for.mdx", support::readFixture("feeding-log-dtos/for.mdx"));
     std::vector<std::string> before;
     {
         auto table = Table::open(fs, kTable);

@@ -68,7 +68,7 @@ protected:
     ToolRun tool(const std::string& command, const std::string& args) {
         return run(command + " '" + path("log") + "' " + args);
     }
-    std::string logFiles() { return slurp(path("log/for.dbf")) + slurp(path("log/for.mdx")); }
+    std::string logFiles() { return readFile(path("log/for.dbf")) + readFile(path("log/for.mdx")); }
 };
 
 // Added out of date order; two rows share 02.03 and two 31.03.
@@ -125,7 +125,7 @@ TEST_F(ExportAndReport, TheExportReadsBackAsTheRowsInDateOrderWithTheSumsFilter)
         EXPECT_EQ(csvOf(tool("export", c.args)), withHeader(c.rows)) << c.args;
 
     ASSERT_EQ(tool("export", "--out '" + path("log.csv") + "'").status, 0);
-    EXPECT_EQ(slurp(path("log.csv")), tool("export", "").out);
+    EXPECT_EQ(readFile(path("log.csv")), tool("export", "").out);
 }
 
 TEST_F(ExportAndReport, TheReportMatchesSumsMadeByHand) {
@@ -160,7 +160,7 @@ TEST_F(ExportAndReport, TheReportMatchesSumsMadeByHand) {
     EXPECT_EQ(lines[6].substr(0, 4), "Ø1 ");
 
     ASSERT_EQ(tool("report", "--month 2025-03 --out '" + path("mars.txt") + "'").status, 0);
-    EXPECT_EQ(slurp(path("mars.txt")), text.out);
+    EXPECT_EQ(readFile(path("mars.txt")), text.out);
     EXPECT_EQ(logFiles(), before);
 }
 

@@ -81,7 +81,7 @@ TEST_F(TavrinTool, DemoLogLooksLikeThreeYearsOfFeedingAndDumpsAsText) {
 
     // The same demo every time (the header's date aside).
     ASSERT_EQ(run("create --demo '" + path("again") + "'").status, 0);
-    EXPECT_EQ(slurp(path("a/b/for.dbf")).substr(4), slurp(path("again/for.dbf")).substr(4));
+    EXPECT_EQ(readFile(path("a/b/for.dbf")).substr(4), readFile(path("again/for.dbf")).substr(4));
 }
 
 TEST_F(TavrinTool, RowsGivesThatManyRowsAndAnEmptyLogHasOnlyTheNames) {
@@ -99,10 +99,7 @@ TEST_F(TavrinTool, RowsGivesThatManyRowsAndAnEmptyLogHasOnlyTheNames) {
 }
 
 TEST_F(TavrinTool, DumpsAFeedingLogThatAnotherProgramWrote) {
-    fs::create_directories(path("log"));
-    for (const char* name : {"for.dbf", "for.mdx"})
-        fs::copy_file(std::string(TAVRIN_FIXTURES) + "/feeding-log-dtos/" + name,
-                      path("log/") + name);
+    tavrin::support::copyFixtureLog(path("log"));
     ToolRun dumped = run("dump '" + path("log") + "'");
     ASSERT_EQ(dumped.status, 0) << dumped.err;
     auto lines = split(dumped.out, '\n');
@@ -118,7 +115,7 @@ TEST_F(TavrinTool, DumpsAFeedingLogThatAnotherProgramWrote) {
 // stop with the index error, naming the tag and the cure, and show no row twice; check finds it.
 TEST_F(TavrinTool, ReadingCommandsReportAWrongChildInsteadOfShowingRowsTwice) {
     ASSERT_EQ(run("create --rows 2000 '" + path("x") + "'").status, 0);
-    std::string mdx = slurp(path("x/for.mdx"));
+    std::string mdx = readFile(path("x/for.mdx"));
     auto get32 = [&](std::size_t at) {
         return static_cast<std::uint32_t>(static_cast<unsigned char>(mdx[at])) |
                static_cast<std::uint32_t>(static_cast<unsigned char>(mdx[at + 1])) << 8 |
@@ -141,12 +138,12 @@ TEST_F(TavrinTool, ReadingCommandsReportAWrongChildInsteadOfShowingRowsTwice) {
         EXPECT_NE(r.err.find("tavrin-tool reindex"), std::string::npos) << r.err;
     }
     EXPECT_EQ(run("check " + dir).status, 1);
-    EXPECT_EQ(slurp(path("x/for.mdx")), mdx);
+    EXPECT_EQ(readFile(path("x/for.mdx")), mdx);
 }
 
 TEST_F(TavrinTool, ErrorsAreOneLineAndStatusOne) {
     ASSERT_EQ(run("create --rows 3 '" + path("x") + "'").status, 0);
-    const std::string before = slurp(path("x/for.dbf"));
+    const std::string before = readFile(path("x/for.dbf"));
     const std::string cases[] = {
         "",
         "nonsense",
@@ -165,7 +162,7 @@ TEST_F(TavrinTool, ErrorsAreOneLineAndStatusOne) {
         SCOPED_TRACE(args);
         expectFailure(run(args));
     }
-    EXPECT_EQ(slurp(path("x/for.dbf")), before);
+    EXPECT_EQ(readFile(path("x/for.dbf")), before);
     EXPECT_FALSE(fs::exists(path("y/for.dbf")));
     ToolRun refused = run("create '" + path("x") + "'");
     EXPECT_NE(refused.err.find("finnes fra før"), std::string::npos) << refused.err;

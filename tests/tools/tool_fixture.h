@@ -3,34 +3,22 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+#include "support/temp_directory.h"
+#include "support/tool_run.h"
+
 namespace tavrin::tools::testing {
 
-
 namespace fs = std::filesystem;
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-inline std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using support::readFile;
+using support::ToolRun;
 
 inline std::vector<std::string> split(const std::string& text, char by) {
     std::vector<std::string> parts;
@@ -42,27 +30,9 @@ inline std::vector<std::string> split(const std::string& text, char by) {
 }
 
 class TavrinTool : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tavrin-tool-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    ToolRun run(const std::string& args) {
-        std::string command = std::string("'") + TAVRIN_TOOL + "' " + args + " >'" +
-                              (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
-        int raw = std::system(command.c_str());
-        ToolRun r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = slurp(dir_ / "out");
-        r.err = slurp(dir_ / "err");
-        return r;
-    }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+protected:
+    ToolRun run(const std::string& args) { return support::runTool(args, dir_); }
+    std::string path(const std::string& name) const { return dir_.file(name); }
 
     // Exit status 1 and exactly one line on stderr, nothing on stdout.
     void expectFailure(const ToolRun& r) {
@@ -72,7 +42,7 @@ class TavrinTool : public ::testing::Test {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
 
-    fs::path dir_;
+    support::TempDirectory dir_{"tavrin-tool"};
 };
 
 }  // namespace tavrin::tools::testing

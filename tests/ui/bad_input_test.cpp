@@ -19,7 +19,7 @@ class BadInput : public testing::WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        testing::copyFixtureLog(dir.path());
+        support::copyFixtureLog(dir.path());
         showWindow();
     }
 
@@ -65,7 +65,7 @@ const BadCase kBadCases[] = {
 };
 
 TEST_F(BadInput, IsReportedTheRowStaysInEditWithWhatWasTypedAndNothingIsWritten) {
-    const auto before = testing::rowsOnDisk(dir.path());
+    const auto before = testing::rowsOnDisk(directory());
     for (const BadCase& c : kBadCases) {
         SCOPED_TRACE(c.name);
         const QString typed = QString::fromUtf8(c.typed);
@@ -78,16 +78,16 @@ TEST_F(BadInput, IsReportedTheRowStaysInEditWithWhatWasTypedAndNothingIsWritten)
         key(Qt::Key_F3);  // posting again takes in the same text, and fails the same way
         EXPECT_EQ(form->fortable->State(), TDataSetState::dsInsert);
         EXPECT_EQ(cellText(), typed);
-        EXPECT_EQ(testing::rowsOnDisk(dir.path()), before);
+        EXPECT_EQ(testing::rowsOnDisk(directory()), before);
         key(Qt::Key_Escape);  // the cell's text
         key(Qt::Key_Escape);  // the row
         EXPECT_EQ(form->fortable->State(), TDataSetState::dsBrowse);
     }
-    EXPECT_EQ(testing::rowsOnDisk(dir.path()), before);
+    EXPECT_EQ(testing::rowsOnDisk(directory()), before);
 }
 
 TEST_F(BadInput, CorrectedInputIsWrittenOnce) {
-    const std::size_t rows = testing::rowsOnDisk(dir.path()).size();
+    const std::size_t rows = testing::rowsOnDisk(directory()).size();
     typeIntoNewRow(2, "tolv");
     key(Qt::Key_F3);
     ASSERT_FALSE(reports.isEmpty());
@@ -95,7 +95,7 @@ TEST_F(BadInput, CorrectedInputIsWrittenOnce) {
     type("12");
     key(Qt::Key_F3);
     EXPECT_EQ(form->fortable->State(), TDataSetState::dsBrowse);
-    EXPECT_EQ(testing::rowsOnDisk(dir.path()).size(), rows + 1);
+    EXPECT_EQ(testing::rowsOnDisk(directory()).size(), rows + 1);
 }
 
 TEST_F(BadInput, TextLongerThanItsFieldCannotBeTyped) {

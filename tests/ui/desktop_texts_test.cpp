@@ -33,7 +33,7 @@ class DesktopTexts : public testing::WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        testing::copyFixtureLog(dir.path());
+        support::copyFixtureLog(dir.path());
         showWindow();
     }
 
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(DesktopTexts, DeleteQuestionIsInBokmaalWithOkAsDefaultAndEnterDeletes) {
     platform::TApplication::instance()->setConfirm({});  // the real message box
-    const auto rowsBefore = testing::rowsOnDisk(dir.path()).size();
+    const auto rowsBefore = testing::rowsOnDisk(directory()).size();
     whileMessageBoxIsUp([&] { click(form->DBNavigator1->button(NavigateButton::Delete)); },
                         [](QMessageBox& box) {
                             EXPECT_EQ(box.windowTitle(), QString::fromUtf8("Tavrin og dødfisk"));
@@ -72,7 +72,7 @@ TEST_F(DesktopTexts, DeleteQuestionIsInBokmaalWithOkAsDefaultAndEnterDeletes) {
                             EXPECT_EQ(box.defaultButton()->text(), "OK");
                             QTest::keyClick(&box, Qt::Key_Return);
                         });
-    EXPECT_EQ(testing::rowsOnDisk(dir.path()).size(), rowsBefore - 1);
+    EXPECT_EQ(testing::rowsOnDisk(directory()).size(), rowsBefore - 1);
     EXPECT_TRUE(reports.isEmpty()) << reports.join("|").toStdString();
 }
 
@@ -149,7 +149,7 @@ class TitleBar : public testing::WindowTest {};
 TEST_F(TitleBar, ShowsTheCaptionExactly) {
     if (QGuiApplication::platformName() != "xcb")
         GTEST_SKIP() << "needs an X server; ctest runs this under xvfb-run";
-    testing::copyFixtureLog(dir.path());
+    support::copyFixtureLog(dir.path());
     form = std::make_unique<Tforform>();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));

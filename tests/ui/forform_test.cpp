@@ -29,7 +29,7 @@ class Forform : public testing::WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        testing::copyFixtureLog(dir.path());
+        support::copyFixtureLog(dir.path());
         showWindow();
     }
     int gridRows() const { return form->DBGrid1->model()->rowCount(); }
@@ -117,7 +117,7 @@ TEST_F(Forform, TableIsOpenedOnShowOnTheLastRowAndClosedOnClose) {
 }
 
 TEST_F(Forform, F4TypeARowF3WritesItToDiskInDateOrder) {
-    const auto before = testing::rowsOnDisk(dir.path());
+    const auto before = testing::rowsOnDisk(directory());
     key(Qt::Key_F4);
     ASSERT_EQ(form->fortable->State(), TDataSetState::dsInsert);
     type("05.03.24");
@@ -129,7 +129,7 @@ TEST_F(Forform, F4TypeARowF3WritesItToDiskInDateOrder) {
     EXPECT_TRUE(reports.isEmpty()) << reports.join("|").toStdString();
     EXPECT_EQ(form->fortable->State(), TDataSetState::dsBrowse);
 
-    const auto after = testing::rowsOnDisk(dir.path());
+    const auto after = testing::rowsOnDisk(directory());
     ASSERT_EQ(after.size(), before.size() + 1);
     int found = 0;
     for (const QStringList& row : after) {
@@ -153,7 +153,7 @@ TEST_F(Forform, F4StartsARowDatedTodayAndF3WritesItWithItsFeedTypeNormalised) {
     type("s");
     key(Qt::Key_F3);
     EXPECT_TRUE(reports.isEmpty()) << reports.join("|").toStdString();
-    const auto rows = testing::rowsOnDisk(dir.path());
+    const auto rows = testing::rowsOnDisk(directory());
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back()[0], today);  // the newest date sorts last
     EXPECT_EQ(rows.back()[3], "SILD");
@@ -167,7 +167,7 @@ TEST_F(Forform, EscWhileInsertingDropsTheRow) {
     key(Qt::Key_Escape);
     EXPECT_EQ(form->fortable->State(), TDataSetState::dsBrowse);
     EXPECT_EQ(gridRows(), rows);
-    EXPECT_EQ(testing::rowsOnDisk(dir.path()).size(), std::size_t(form->fortable->RecordCount()));
+    EXPECT_EQ(testing::rowsOnDisk(directory()).size(), std::size_t(form->fortable->RecordCount()));
     EXPECT_TRUE(reports.isEmpty()) << reports.join("|").toStdString();
 }
 
@@ -236,7 +236,7 @@ TEST_F(Forform, ResizingResizesOnlyTheGrid) {
 }
 
 TEST_F(Forform, BadDateTypedInACellIsReportedAndNothingIsLost) {
-    const std::size_t rows = testing::rowsOnDisk(dir.path()).size();
+    const std::size_t rows = testing::rowsOnDisk(directory()).size();
     key(Qt::Key_F4);
     type("32.13.24");
     key(Qt::Key_Tab);
@@ -249,13 +249,13 @@ TEST_F(Forform, BadDateTypedInACellIsReportedAndNothingIsLost) {
     EXPECT_EQ(reports.size(), 2);
     EXPECT_EQ(form->fortable->State(), TDataSetState::dsInsert);
     EXPECT_EQ(form->DBGrid1->cellEditor()->text(), "32.13.24");
-    EXPECT_EQ(testing::rowsOnDisk(dir.path()).size(), rows);
+    EXPECT_EQ(testing::rowsOnDisk(directory()).size(), rows);
 
     for (int i = 0; i < 8; ++i) key(Qt::Key_Backspace);
     type("01.02.24");
     key(Qt::Key_F3);
     EXPECT_EQ(reports.size(), 2);
-    EXPECT_EQ(testing::rowsOnDisk(dir.path()).size(), rows + 1);
+    EXPECT_EQ(testing::rowsOnDisk(directory()).size(), rows + 1);
 }
 
 TEST_F(Forform, NavigatorButtonsAreEnabledPerState) {
@@ -285,7 +285,7 @@ TEST_F(Forform, NavigatorDeleteAsksAndRefreshShowsRowsOthersWrote) {
     {  // another copy of the program appends a row
         log::FeedLog log;
         platform::TTable& other = log.fortable;
-        other.SetDatabaseName(dir.path());
+        other.SetDatabaseName(directory());
         other.Open();
         other.Append();
         other.FieldByName("DATO").SetText("01.01.99");

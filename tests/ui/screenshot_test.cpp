@@ -14,11 +14,8 @@ namespace {
 class Screenshot : public testing::WindowTest {};
 
 TEST_F(Screenshot, WindowOnTheDemoLogWithTheSumPanel) {
-    testing::createDemoLog(dir.path(), 500);
-    if (!QFile::exists(dir.path() + "/for.mdx")) {  // a tool that writes no index yet
-        QFile::remove(dir.path() + "/for.dbf");
-        testing::copyFixtureLog(dir.path());
-    }
+    testing::createDemoLog(directory(), 500);
+    ASSERT_TRUE(QFile::exists(directory() + "/for.mdx"));
     showWindow();
     key(Qt::Key_F9);
     ASSERT_TRUE(form->VisSumKnapp->down());

@@ -17,8 +17,8 @@ class StaleIndexWindow : public testing::WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        testing::copyFixtureLog(dir.path());
-        rowsBefore = testing::rowsOnDisk(dir.path()).size();
+        support::copyFixtureLog(dir.path());
+        rowsBefore = testing::rowsOnDisk(directory()).size();
         engine::DbfFile dbf(engine::realFileSystem(), path());
         for (int day = 1; day <= 2; ++day) {  // rows the index never heard of
             engine::Record r = dbf.blankRecord();
@@ -27,7 +27,7 @@ protected:
             dbf.append(r);
         }
     }
-    std::string path() const { return QDir(dir.path()).filePath("for.dbf").toStdString(); }
+    std::string path() const { return QDir(directory()).filePath("for.dbf").toStdString(); }
 
     std::size_t rowsBefore = 0;
 };

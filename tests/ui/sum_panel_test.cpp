@@ -15,7 +15,7 @@ class SumPanel : public testing::WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        testing::copyFixtureLog(dir.path());
+        support::copyFixtureLog(dir.path());
         showWindow();
         key(Qt::Key_F9);
     }

@@ -1,7 +1,6 @@
 #include "window_fixture.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -15,7 +14,7 @@ namespace {
 
 // The application the window tests run under, ended after the last test.
 class WindowEnvironment : public ::testing::Environment {
-  public:
+public:
     void SetUp() override {
         static int argc = 1;
         static char name[] = "ui_tests";
@@ -26,7 +25,7 @@ class WindowEnvironment : public ::testing::Environment {
     }
     void TearDown() override { app_.reset(); }
 
-  private:
+private:
     std::unique_ptr<platform::TApplication> app_;
 };
 
@@ -34,14 +33,6 @@ class WindowEnvironment : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new WindowEnvironment);
 
 }  // namespace
-
-void copyFixtureLog(const QString& directory) {
-    for (const char* name : {"for.dbf", "for.mdx"}) {
-        const QString to = directory + "/" + name;
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRIN_FIXTURES "/feeding-log-dtos/") + name, to));
-        QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-}
 
 void createDemoLog(const QString& directory, int rows) {
     const QStringList args{"create", "--demo", "--rows", QString::number(rows), directory};
@@ -67,9 +58,8 @@ std::vector<QStringList> rowsOnDisk(const QString& directory) {
 }
 
 void WindowTest::SetUp() {
-    ASSERT_TRUE(dir.isValid());
     previousDirectory = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    QDir::setCurrent(directory());
     auto* app = platform::TApplication::instance();
     app->setErrorReport([this](const QString& text) { reports << text; });
     app->setConfirm([this](const QString& question) {

@@ -7,11 +7,12 @@
 
 #include <QDir>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <memory>
 #include <vector>
 
 #include "platform/controls/application.h"
+#include "support/files.h"
+#include "support/temp_directory.h"
 #include "ui/forunit.h"
 
 namespace tavrin::ui::testing {
@@ -19,14 +20,11 @@ namespace tavrin::ui::testing {
 // The rows of the log in the directory, read afresh from disk in DATO order, as texts.
 std::vector<QStringList> rowsOnDisk(const QString& directory);
 
-// Copies the small feeding log of the fixtures (about 300 rows, with its DATO index) into the
-// directory.
-void copyFixtureLog(const QString& directory);
 // Makes the demo log in the directory with tavrin-tool.
 void createDemoLog(const QString& directory, int rows);
 
 class WindowTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -36,8 +34,10 @@ class WindowTest : public ::testing::Test {
     void type(const QString& text);
     void click(QWidget* widget);
     QWidget* focus() const;
+    // The test's directory, which is the current one while the test runs.
+    QString directory() const { return QString::fromStdString(dir.string()); }
 
-    QTemporaryDir dir;
+    support::TempDirectory dir{"tavrin-window"};
     QString previousDirectory;
     std::unique_ptr<Tforform> form;
     QStringList reports;
