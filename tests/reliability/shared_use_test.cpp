@@ -19,12 +19,15 @@ namespace {
 constexpr int kWriters = 4;
 constexpr int kRowsEach = 2000;
 
-// Adds kRowsEach rows numbered writer * 10000 + i once `start` says go. A post refused because
-// another user holds the table's lock is posted again, as a user would; nothing was written then.
-[[noreturn]] void addRows(const std::string& path, int writer, int start) {
+// Opens the log, says so on `ready`, and adds kRowsEach rows numbered writer * 10000 + i once
+// `start` says go. A post refused because another user holds the table's lock is posted again,
+// as a user would; nothing was written then.
+[[noreturn]] void addRows(const std::string& path, int writer, int ready, int start) {
     int status = 0;
     try {
         auto table = engine::Table::open(engine::realFileSystem(), path);
+        if (::write(ready, "r", 1) != 1) ::_exit(2);
+        ::close(ready);
         char go = 0;
         if (::read(start, &go, 1) != 1) ::_exit(2);
         for (int i = 1; i <= kRowsEach; ++i) {
@@ -48,24 +51,39 @@ constexpr int kRowsEach = 2000;
 
 TEST(SharedUse, FourProcessesAddingAtOnceGiveEveryRowOnceAndASoundIndex) {
     TempDirectory dir("tavrin-shared");
-    const std::string path = createLogWithRows(engine::realFileSystem(), dir.path(), 0);
-    int start[2];
+    const std::string path = createLogWithRows(engine::realFileSystem(), dir.string(), 0);
+    int ready[2], start[2];
+    ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(start), 0);
     std::vector<pid_t> writers;
     for (int w = 1; w <= kWriters; ++w) {
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0) addRows(path, w, start[0]);
+        if (pid == 0) {
+            ::close(ready[0]);
+            ::close(start[1]);
+            addRows(path, w, ready[1], start[0]);
+        }
         writers.push_back(pid);
     }
-    ASSERT_EQ(::write(start[1], "gggg", kWriters), kWriters);
+    ::close(ready[1]);
+    // Go only once every writer has the log open. Opening reads the index under its lock, which
+    // writers already adding rows hold nearly all the time: on a busy machine a late opener waited
+    // in vain and gave up ("Indeksen er låst av en annen bruker.") before adding a row.
+    int opened = 0;
+    for (char r = 0; opened < kWriters && ::read(ready[0], &r, 1) == 1;) ++opened;
+    if (opened == kWriters) {
+        EXPECT_EQ(::write(start[1], "gggg", kWriters), kWriters);
+    }
+    ::close(start[1]);  // a writer still waiting for go, when one died while opening, ends
     for (pid_t pid : writers) {
         int status = -1;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
+    ::close(ready[0]);
     ::close(start[0]);
-    ::close(start[1]);
+    ASSERT_EQ(opened, kWriters) << "a writer did not get the log open";
 
     auto table = engine::Table::open(engine::realFileSystem(), path);
     EXPECT_EQ(table->recordCount(), static_cast<std::uint32_t>(kWriters * kRowsEach));
@@ -104,18 +122,18 @@ TEST(SharedUse, FourProcessesAddingAtOnceGiveEveryRowOnceAndASoundIndex) {
 
 TEST(SharedUse, EditingARowAnotherUserHoldsIsRefusedAndLosesNothing) {
     TempDirectory dir("tavrin-shared");
-    createLogWithRows(engine::realFileSystem(), dir.path(), 3);
+    createLogWithRows(engine::realFileSystem(), dir.string(), 3);
     int ready[2], go[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(go), 0);
     pid_t other = ::fork();
     ASSERT_GE(other, 0);
-    if (other == 0) editFirstRowUntilTold(dir.path(), ready[1], go[0]);
+    if (other == 0) editFirstRowUntilTold(dir.string(), ready[1], go[0]);
     char c = 0;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
 
     log::FeedLog feedLog;
-    feedLog.SetFixedDirectory(QString::fromStdString(dir.path()));
+    feedLog.SetFixedDirectory(QString::fromStdString(dir.string()));
     feedLog.Open();
     feedLog.fortable.First();
     const QString tank = feedLog.fortableKARNR.AsString();
@@ -140,7 +158,7 @@ TEST(SharedUse, EditingARowAnotherUserHoldsIsRefusedAndLosesNothing) {
     feedLog.Close();
 
     log::FeedLog again;
-    again.SetFixedDirectory(QString::fromStdString(dir.path()));
+    again.SetFixedDirectory(QString::fromStdString(dir.string()));
     again.Open();
     again.fortable.First();
     EXPECT_EQ(again.fortableFORMENGDE.AsFloat(), 77);
