@@ -7,12 +7,12 @@
 #include <QString>
 #include <functional>
 
+#include "platform/data/data_set_state.h"
+
 namespace tavrin::platform {
 
-enum class DataState { Inactive, Browse, Edit, Insert };
-
 class DataLink {
-  public:
+public:
     struct Events {
         std::function<void()> rowsChanged;     // the set or the order of the rows changed
         std::function<void()> currentChanged;  // another row became current
@@ -25,9 +25,11 @@ class DataLink {
 
     void setEvents(Events events) { events_ = std::move(events); }
 
-    virtual DataState state() const = 0;
-    bool active() const { return state() != DataState::Inactive; }
-    bool editing() const { return state() == DataState::Edit || state() == DataState::Insert; }
+    virtual TDataSetState state() const = 0;
+    bool active() const { return state() != TDataSetState::dsInactive; }
+    bool editing() const {
+        return state() == TDataSetState::dsEdit || state() == TDataSetState::dsInsert;
+    }
 
     virtual int fieldCount() const = 0;
     virtual QString fieldTitle(int field) const = 0;
@@ -61,12 +63,12 @@ class DataLink {
     virtual void cancel() = 0;
     virtual void refresh() = 0;
 
-  protected:
+protected:
     void notify(std::function<void()> Events::*which) const {
         if (events_.*which) (events_.*which)();
     }
 
-  private:
+private:
     Events events_;
 };
 

@@ -239,7 +239,7 @@ void TDBGrid::moveRows(int delta) {
         const int row = link_->currentRow();
         const int last = link_->rowCount() - 1;
         if (delta > 0 && row >= last) {
-            if (link_->state() != DataState::Insert) link_->append();  // Down on the last row
+            if (link_->state() != TDataSetState::dsInsert) link_->append();  // Down on the last row
             return;
         }
         link_->moveTo(std::clamp(row + delta, 0, std::max(0, last)));

@@ -86,9 +86,9 @@ QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int r
         return section < columnCount() ? QVariant(link_->fieldTitle(section)) : QVariant();
     }
     return guardedRead([&] {
-        const DataState state = link_->state();
-        return QVariant(indicator(section == link_->currentRow(), state == DataState::Edit,
-                                  state == DataState::Insert));
+        const TDataSetState state = link_->state();
+        return QVariant(indicator(section == link_->currentRow(), state == TDataSetState::dsEdit,
+                                  state == TDataSetState::dsInsert));
     });
 }
 

@@ -40,19 +40,7 @@ TTable& SourceLink::table() const {
 
 TField& SourceLink::field(int index) const { return *table().Fields().at(std::size_t(index)); }
 
-DataState SourceLink::state() const {
-    switch (source_.State()) {
-        case TDataSetState::dsInactive:
-            return DataState::Inactive;
-        case TDataSetState::dsBrowse:
-            return DataState::Browse;
-        case TDataSetState::dsEdit:
-            return DataState::Edit;
-        case TDataSetState::dsInsert:
-            return DataState::Insert;
-    }
-    return DataState::Inactive;
-}
+TDataSetState SourceLink::state() const { return source_.State(); }
 
 int SourceLink::fieldCount() const {
     return source_.DataSet() != nullptr ? int(source_.DataSet()->Fields().size()) : 0;
@@ -85,7 +73,7 @@ bool SourceLink::eof() const {
 
 void SourceLink::moveTo(int row) {
     TTable& t = table();
-    if (state() == DataState::Browse) {
+    if (state() == TDataSetState::dsBrowse) {
         t.SetRecNo(row + 1);
     } else {
         // A row being edited or inserted is ended by the move, which may reorder the rows.

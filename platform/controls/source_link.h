@@ -16,10 +16,10 @@ class TField;
 class TTable;
 
 class SourceLink : public DataLink {
-  public:
+public:
     explicit SourceLink(TDataSource& source);
 
-    DataState state() const override;
+    TDataSetState state() const override;
     int fieldCount() const override;
     QString fieldTitle(int field) const override;
     int fieldSize(int field) const override;
@@ -44,7 +44,7 @@ class SourceLink : public DataLink {
     void cancel() override;
     void refresh() override;
 
-  private:
+private:
     TTable& table() const;  // throws when the source has no table
     TField& field(int index) const;
 

@@ -25,6 +25,7 @@
 
 #include "engine/fs/file.h"
 #include "engine/table.h"
+#include "platform/data/data_set_state.h"
 #include "platform/data/database_error.h"
 #include "platform/data/field.h"
 
@@ -32,8 +33,6 @@ namespace tavrin::platform {
 
 class TDataSource;
 class RowMap;
-
-enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 class TTable {
 public:

@@ -12,16 +12,16 @@
 namespace tavrin::platform::testing {
 
 class FakeLink : public DataLink {
-  public:
+public:
     // Column 0 is text of at most 4 characters, column 1 a number.
     explicit FakeLink(std::vector<QStringList> rows) : rows_(std::move(rows)) {}
 
-    void open() { set(DataState::Browse, rows_.empty() ? -1 : int(rows_.size()) - 1); }
-    void close() { set(DataState::Inactive, -1); }
+    void open() { set(TDataSetState::dsBrowse, rows_.empty() ? -1 : int(rows_.size()) - 1); }
+    void close() { set(TDataSetState::dsInactive, -1); }
     const std::vector<QStringList>& rows() const { return rows_; }
     int displayReads = 0;
 
-    DataState state() const override { return state_; }
+    TDataSetState state() const override { return state_; }
     int fieldCount() const override { return 2; }
     QString fieldTitle(int field) const override { return field == 0 ? "kar nr." : "for mengde"; }
     int fieldSize(int field) const override { return field == 0 ? 4 : 0; }
@@ -60,9 +60,9 @@ class FakeLink : public DataLink {
     void insert() override { startInsert(std::max(0, current_)); }
     void append() override { startInsert(int(rows_.size())); }
     void deleteRow() override {
-        if (state_ == DataState::Insert) return cancel();
+        if (state_ == TDataSetState::dsInsert) return cancel();
         rows_.erase(rows_.begin() + current_);
-        set(DataState::Browse, std::min(current_, int(rows_.size()) - 1));
+        set(TDataSetState::dsBrowse, std::min(current_, int(rows_.size()) - 1));
         notify(&Events::rowsChanged);
     }
     void edit() override {
@@ -70,22 +70,22 @@ class FakeLink : public DataLink {
         if (editing()) return;
         buffer_ = rows_.at(current_);
         modified_ = false;
-        set(DataState::Edit, current_);
+        set(TDataSetState::dsEdit, current_);
     }
     void post() override {
         if (!editing()) throw std::logic_error("Tabellen er ikke i redigeringsmodus.");
         notify(&Events::updateRecord);
         rows_.at(current_) = buffer_;
-        set(DataState::Browse, current_);
+        set(TDataSetState::dsBrowse, current_);
         notify(&Events::rowsChanged);
     }
     void cancel() override {
-        if (state_ == DataState::Insert) {
+        if (state_ == TDataSetState::dsInsert) {
             rows_.erase(rows_.begin() + current_);
-            set(DataState::Browse, std::min(current_, int(rows_.size()) - 1));
+            set(TDataSetState::dsBrowse, std::min(current_, int(rows_.size()) - 1));
             notify(&Events::rowsChanged);
-        } else if (state_ == DataState::Edit) {
-            set(DataState::Browse, current_);
+        } else if (state_ == TDataSetState::dsEdit) {
+            set(TDataSetState::dsBrowse, current_);
             notify(&Events::recordChanged);
         }
     }
@@ -94,9 +94,9 @@ class FakeLink : public DataLink {
         notify(&Events::rowsChanged);
     }
 
-  private:
+private:
     void checkActive() const {
-        if (state_ == DataState::Inactive) throw std::logic_error("Tabellen er ikke åpen.");
+        if (state_ == TDataSetState::dsInactive) throw std::logic_error("Tabellen er ikke åpen.");
     }
     void endEdit() {
         if (!editing()) return;
@@ -112,10 +112,10 @@ class FakeLink : public DataLink {
         rows_.insert(rows_.begin() + at, QStringList{"", ""});
         buffer_ = rows_.at(at);
         modified_ = false;
-        set(DataState::Insert, at);
+        set(TDataSetState::dsInsert, at);
         notify(&Events::rowsChanged);
     }
-    void set(DataState state, int current) {
+    void set(TDataSetState state, int current) {
         state_ = state;
         current_ = current;
         notify(&Events::stateChanged);
@@ -124,7 +124,7 @@ class FakeLink : public DataLink {
     std::vector<QStringList> rows_;
     QStringList buffer_;
     bool modified_ = false;
-    DataState state_ = DataState::Inactive;
+    TDataSetState state_ = TDataSetState::dsInactive;
     int current_ = -1;
 };
 

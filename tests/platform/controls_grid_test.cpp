@@ -77,7 +77,7 @@ TEST_F(Grid, CurrentRowFollowsTheDatasetAndTheDatasetFollowsTheGrid) {
 TEST_F(Grid, TypingStartsEditingEnterMovesOnAndMovingTheRowWritesIt) {
     link->first();
     type("9");
-    EXPECT_EQ(link->state(), DataState::Edit);
+    EXPECT_EQ(link->state(), TDataSetState::dsEdit);
     ASSERT_NE(grid.cellEditor(), nullptr);
     EXPECT_EQ(grid.cellEditor()->text(), "9");  // typing replaces the cell
     key(Qt::Key_Enter);
@@ -90,7 +90,7 @@ TEST_F(Grid, TypingStartsEditingEnterMovesOnAndMovingTheRowWritesIt) {
     key(Qt::Key_End);
     type("5");
     key(Qt::Key_Down);
-    EXPECT_EQ(link->state(), DataState::Browse);
+    EXPECT_EQ(link->state(), TDataSetState::dsBrowse);
     EXPECT_EQ(link->rows()[0], QStringList({"9", "105"}));
     EXPECT_EQ(link->currentRow(), 1);
 }
@@ -103,7 +103,7 @@ TEST_F(Grid, TabMovesWithinTheRowAndTheEditorHoldsTheFieldSize) {
     EXPECT_EQ(current(), grid.model()->index(0, 1));
     key(Qt::Key_Backtab);
     EXPECT_EQ(current().column(), 0);
-    EXPECT_EQ(link->state(), DataState::Edit);
+    EXPECT_EQ(link->state(), TDataSetState::dsEdit);
     key(Qt::Key_Escape);
     key(Qt::Key_Escape);
     key(Qt::Key_Tab);  // without an editor too, and the focus stays in the grid
@@ -117,9 +117,9 @@ TEST_F(Grid, EscUndoesTheCellThenCancelsTheRow) {
     key(Qt::Key_Escape);
     ASSERT_NE(grid.cellEditor(), nullptr);
     EXPECT_EQ(grid.cellEditor()->text(), "1");
-    EXPECT_EQ(link->state(), DataState::Edit);
+    EXPECT_EQ(link->state(), TDataSetState::dsEdit);
     key(Qt::Key_Escape);
-    EXPECT_EQ(link->state(), DataState::Browse);
+    EXPECT_EQ(link->state(), TDataSetState::dsBrowse);
     EXPECT_EQ(grid.cellEditor(), nullptr);
     EXPECT_EQ(link->rows()[0], QStringList({"1", "10"}));
 }
@@ -134,7 +134,7 @@ TEST_F(Grid, ValueThatDoesNotConvertIsReportedAndStaysInTheEditor) {
     ASSERT_NE(grid.cellEditor(), nullptr);
     EXPECT_EQ(grid.cellEditor()->text(), "1x");
     EXPECT_EQ(link->currentRow(), 0);
-    EXPECT_EQ(link->state(), DataState::Edit);
+    EXPECT_EQ(link->state(), TDataSetState::dsEdit);
     // A post from elsewhere takes in the open cell too, and fails the same way.
     EXPECT_THROW(link->post(), std::invalid_argument);
     EXPECT_EQ(grid.cellEditor()->text(), "1x");
@@ -146,7 +146,7 @@ TEST_F(Grid, ValueThatDoesNotConvertIsReportedAndStaysInTheEditor) {
 
 TEST_F(Grid, DownOnTheLastRowAppendsOnce) {
     key(Qt::Key_Down);
-    EXPECT_EQ(link->state(), DataState::Insert);
+    EXPECT_EQ(link->state(), TDataSetState::dsInsert);
     EXPECT_EQ(link->rowCount(), 4);
     EXPECT_EQ(current().row(), 3);
     key(Qt::Key_Down);
@@ -154,7 +154,7 @@ TEST_F(Grid, DownOnTheLastRowAppendsOnce) {
     type("4");
     key(Qt::Key_Up);
     EXPECT_EQ(link->rows()[3], QStringList({"4", ""}));
-    EXPECT_EQ(link->state(), DataState::Browse);
+    EXPECT_EQ(link->state(), TDataSetState::dsBrowse);
 }
 
 TEST_F(Grid, CtrlDeleteAsksFirst) {

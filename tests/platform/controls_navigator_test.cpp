@@ -48,7 +48,7 @@ TEST(NavigatorState, ButtonsEnabledPerState) {
 }
 
 class Navigator : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_NE(testing::controlsApplication(), nullptr);
         auto owned = std::make_unique<FakeLink>(std::vector<QStringList>{{"1", "10"}, {"2", "20"}});
@@ -72,12 +72,12 @@ TEST_F(Navigator, FollowsTheDatasetState) {
     EXPECT_EQ(link->currentRow(), 0);
     EXPECT_EQ(enabledOf(nav), "0011111001");
     click(NavigateButton::Edit);
-    EXPECT_EQ(link->state(), DataState::Edit);
+    EXPECT_EQ(link->state(), TDataSetState::dsEdit);
     EXPECT_EQ(enabledOf(nav), "0011110111");
     click(NavigateButton::Cancel);
-    EXPECT_EQ(link->state(), DataState::Browse);
+    EXPECT_EQ(link->state(), TDataSetState::dsBrowse);
     click(NavigateButton::Insert);
-    EXPECT_EQ(link->state(), DataState::Insert);
+    EXPECT_EQ(link->state(), TDataSetState::dsInsert);
     click(NavigateButton::Post);
     EXPECT_EQ(link->rowCount(), 3);
 }
