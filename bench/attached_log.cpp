@@ -11,7 +11,7 @@ namespace tavrin::bench {
 
 AttachedLog::AttachedLog(const std::string& directory, bool grid, engine::FileSystem& fs)
     : log(fs) {
-    log::AttachRecordRules(log.fortable);
+    log::attachRecordRules(log.fortable);
     forsource.SetDataSet(&log.fortable);
     if (grid) DBGrid1.setDataSource(&forsource);
     log.fortable.SetDatabaseName(QString::fromStdString(directory));

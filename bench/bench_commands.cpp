@@ -27,7 +27,7 @@ void reportMonth(benchmark::State& state, const LogUnderTest& log) {
     AttachedLog attached(log.directory, false);
     int registrations = 0;
     for (auto _ : state) {
-        const log::MonthReport report = log::BuildMonthReport(attached.log.fortable, 2024, 6);
+        const log::MonthReport report = log::buildMonthReport(attached.log.fortable, 2024, 6);
         registrations = report.allTanks.registrations;
         benchmark::DoNotOptimize(report);
     }
@@ -40,7 +40,7 @@ void exportLog(benchmark::State& state, const LogUnderTest& log) {
     int rows = 0;
     for (auto _ : state) {
         bytes = 0;
-        rows = log::ExportFeedLog(attached.log.fortable, log::FeedFilter{},
+        rows = log::exportFeedLog(attached.log.fortable, log::FeedFilter{},
                                   [&](const QByteArray& piece) { bytes += piece.size(); });
     }
     state.counters["rows"] = rows;

@@ -46,12 +46,12 @@ void indexWalkLoop(benchmark::State& state, const LogUnderTest& log) {
 void feedSum(benchmark::State& state, const LogUnderTest& log) {
     AttachedLog attached(log.directory);
     const QString expected =
-        log::FormatFeedSum(bareFeedSum(log.directory, platform::StrToDateTime(kFra),
+        log::formatFeedSum(bareFeedSum(log.directory, platform::StrToDateTime(kFra),
                                        platform::StrToDateTime(kTil), true)
                                .total);
     QString text;
     for (auto _ : state) {
-        text = log::FeedSum(attached.log.fortable, kFra, kTil, QStringLiteral("0"));
+        text = log::feedSum(attached.log.fortable, kFra, kTil, QStringLiteral("0"));
         benchmark::DoNotOptimize(text);
     }
     if (text != expected) {

@@ -23,9 +23,9 @@ void openLog(benchmark::State& state, const LogUnderTest& log) {
         feedLog.reset();
         fs.reset();
         feedLog.emplace(fs);
-        feedLog->SetFixedDirectory(QString::fromStdString(log.directory));
+        feedLog->setFixedDirectory(QString::fromStdString(log.directory));
         state.ResumeTiming();
-        feedLog->Open();  // FormShow: the fixed directory, then the last row
+        feedLog->open();  // FormShow: the fixed directory, then the last row
         benchmark::DoNotOptimize(feedLog->fortable.PhysicalRecNo());
     }
     // What the last opening read.

@@ -2,7 +2,7 @@
 
 namespace tavrin::log {
 
-void AppendCsvField(std::string& out, std::string_view utf8) {
+void appendCsvField(std::string& out, std::string_view utf8) {
     if (utf8.find_first_of(";\"\r\n") == std::string_view::npos) {
         out += utf8;
         return;
@@ -15,17 +15,17 @@ void AppendCsvField(std::string& out, std::string_view utf8) {
     out += '"';
 }
 
-QString CsvField(const QString& text) {
+QString csvField(const QString& text) {
     std::string out;
-    AppendCsvField(out, text.toStdString());
+    appendCsvField(out, text.toStdString());
     return QString::fromStdString(out);
 }
 
-QByteArray CsvRecord(const QStringList& fields) {
+QByteArray csvRecord(const QStringList& fields) {
     std::string line;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0) line += kCsvSeparator;
-        AppendCsvField(line, fields[i].toStdString());
+        appendCsvField(line, fields[i].toStdString());
     }
     line += kCsvRecordEnd;
     return QByteArray::fromStdString(line);

@@ -16,10 +16,10 @@ inline constexpr char kCsvSeparator = ';';
 inline constexpr char kCsvRecordEnd[] = "\r\n";
 
 // One field in UTF-8 as it stands in a record: quoted when it must be.
-void AppendCsvField(std::string& out, std::string_view utf8);
-QString CsvField(const QString& text);
+void appendCsvField(std::string& out, std::string_view utf8);
+QString csvField(const QString& text);
 
 // One record in UTF-8, with its CR LF.
-QByteArray CsvRecord(const QStringList& fields);
+QByteArray csvRecord(const QStringList& fields);
 
 }  // namespace tavrin::log

@@ -4,7 +4,7 @@
 
 namespace tavrin::log {
 
-std::vector<DayTotals> DailyTotals(platform::TTable& fortable, const FeedFilter& filter) {
+std::vector<DayTotals> dailyTotals(platform::TTable& fortable, const FeedFilter& filter) {
     const double first = std::ceil(filter.from);
     const double last = std::floor(filter.to);
     std::vector<DayTotals> days;
@@ -18,7 +18,7 @@ std::vector<DayTotals> DailyTotals(platform::TTable& fortable, const FeedFilter&
     const platform::TField& utAntall = fortable.FieldByName(QStringLiteral("UT_ANTALL"));
     for (filter.SeekPeriod(fortable); !fortable.Eof() && !filter.PastPeriod(dato);
          fortable.Next()) {
-        if (!filter.Matches(dato, karnr)) continue;
+        if (!filter.matches(dato, karnr)) continue;
         DayTotals& day = days[static_cast<std::size_t>(dato.AsDateTime() - first)];
         day.feed += formengde.AsFloat();
         day.deadCount += utAntall.AsFloat();

@@ -20,6 +20,6 @@ struct DayTotals {
 // The whole days from the filter's from bound to its to bound, both included (a from bound with
 // a time of day starts on the next day). Empty when from lies after to or a bound is open.
 // Errors of the table and the filter propagate.
-std::vector<DayTotals> DailyTotals(platform::TTable& fortable, const FeedFilter& filter);
+std::vector<DayTotals> dailyTotals(platform::TTable& fortable, const FeedFilter& filter);
 
 }  // namespace tavrin::log

@@ -20,7 +20,7 @@ void appendWithComma(std::string& out, const char* begin, const char* end) {
 
 }  // namespace
 
-void AppendStoredDecimal(std::string& out, double value, int decimals) {
+void appendStoredDecimal(std::string& out, double value, int decimals) {
     char buffer[kBufferSize];
     const int d = std::clamp(decimals, 0, kMostDecimals);
     auto fixed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, d);
@@ -31,13 +31,13 @@ void AppendStoredDecimal(std::string& out, double value, int decimals) {
     if (fixed.ec == std::errc()) appendWithComma(out, buffer, fixed.ptr);
 }
 
-QString StoredDecimalText(double value, int decimals) {
+QString storedDecimalText(double value, int decimals) {
     std::string text;
-    AppendStoredDecimal(text, value, decimals);
+    appendStoredDecimal(text, value, decimals);
     return QString::fromStdString(text);
 }
 
-QString RoundedDecimalText(double value, int decimals) {
+QString roundedDecimalText(double value, int decimals) {
     char buffer[kBufferSize];
     const auto fixed =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,

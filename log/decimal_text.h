@@ -13,10 +13,10 @@ inline constexpr char kDecimalComma = ',';
 // A stored value with its column's decimals. A value that does not read back the same at that
 // many decimals (a file written by a program that ignored them) is given in full instead, so
 // that nothing of it is lost.
-void AppendStoredDecimal(std::string& out, double value, int decimals);
-QString StoredDecimalText(double value, int decimals);
+void appendStoredDecimal(std::string& out, double value, int decimals);
+QString storedDecimalText(double value, int decimals);
 
 // A computed value, such as a sum of stored values, rounded to `decimals` decimals.
-QString RoundedDecimalText(double value, int decimals);
+QString roundedDecimalText(double value, int decimals);
 
 }  // namespace tavrin::log

@@ -14,12 +14,12 @@ constexpr std::size_t kPieceBytes = 1 << 20;
 
 }  // namespace
 
-void AppendExportText(std::string& out, const platform::TField& field) {
+void appendExportText(std::string& out, const platform::TField& field) {
     const engine::Value value = field.Value();
     if (const auto* text = std::get_if<std::string>(&value)) {
         out += *text;
     } else if (const auto* number = std::get_if<double>(&value)) {
-        AppendStoredDecimal(out, *number, field.Decimals());
+        appendStoredDecimal(out, *number, field.Decimals());
     } else if (const auto* date = std::get_if<engine::Date>(&value)) {
         char buffer[16];
         const int n = std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d", date->day, date->month,
@@ -28,31 +28,31 @@ void AppendExportText(std::string& out, const platform::TField& field) {
     }
 }
 
-QString ExportText(const platform::TField& field) {
+QString exportText(const platform::TField& field) {
     std::string text;
-    AppendExportText(text, field);
+    appendExportText(text, field);
     return QString::fromStdString(text);
 }
 
-int ExportFeedLog(platform::TTable& fortable, const FeedFilter& filter, const TextSink& out) {
+int exportFeedLog(platform::TTable& fortable, const FeedFilter& filter, const TextSink& out) {
     const auto& fields = fortable.Fields();
     const platform::TField& dato = fortable.FieldByName(QStringLiteral("DATO"));
     const platform::TField& karnr = fortable.FieldByName(QStringLiteral("KARNR"));
 
     QStringList labels;
     for (const platform::TField* field : fields) labels << field->DisplayLabel();
-    std::string piece = kUtf8ByteOrderMark + CsvRecord(labels).toStdString();
+    std::string piece = kUtf8ByteOrderMark + csvRecord(labels).toStdString();
 
     int rows = 0;
     std::string text;
     for (filter.SeekPeriod(fortable); !fortable.Eof() && !filter.PastPeriod(dato);
          fortable.Next()) {
-        if (!filter.Matches(dato, karnr)) continue;
+        if (!filter.matches(dato, karnr)) continue;
         for (const platform::TField* field : fields) {
             if (field != fields.front()) piece += kCsvSeparator;
             text.clear();
-            AppendExportText(text, *field);
-            AppendCsvField(piece, text);
+            appendExportText(text, *field);
+            appendCsvField(piece, text);
         }
         piece += kCsvRecordEnd;
         ++rows;

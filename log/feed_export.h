@@ -13,11 +13,11 @@
 namespace tavrin::log {
 
 // A field of the current row as the export writes it (before any quoting), in UTF-8.
-void AppendExportText(std::string& out, const platform::TField& field);
-QString ExportText(const platform::TField& field);
+void appendExportText(std::string& out, const platform::TField& field);
+QString exportText(const platform::TField& field);
 
 // Writes the byte-order mark, the header and the rows to `out`, in pieces. Returns the number
-// of rows written. Errors of the table and the filter propagate (see FeedFilter::Matches).
-int ExportFeedLog(platform::TTable& fortable, const FeedFilter& filter, const TextSink& out);
+// of rows written. Errors of the table and the filter propagate (see FeedFilter::matches).
+int exportFeedLog(platform::TTable& fortable, const FeedFilter& filter, const TextSink& out);
 
 }  // namespace tavrin::log

@@ -19,11 +19,11 @@ struct FeedFilter {
 
     // As the sum panel's three boxes are read: the tank as a whole number (anything else is 0),
     // then the from and the to date under the regional settings (EConvertError when not a date).
-    static FeedFilter FromTexts(const QString& fra, const QString& til, const QString& kar);
+    static FeedFilter fromTexts(const QString& fra, const QString& til, const QString& kar);
 
     // Tests the current row: the date first, the tank only for a row inside the period. A tank
     // given and a KARNR that is not a number throws EConvertError.
-    bool Matches(const platform::TField& dato, const platform::TField& karnr) const;
+    bool matches(const platform::TField& dato, const platform::TField& karnr) const;
 
     // For the commands that read only their period: stands fortable (in DATO order) on the
     // first row that can lie in the period, and tells the row after its last. The rows between

@@ -27,7 +27,7 @@ FeedLog::FeedLog(engine::FileSystem& fs)
     fortable.SetIndexName(QString::fromLatin1(kIndexName));
 }
 
-void FeedLog::Open() {
+void FeedLog::open() {
     try {
         fortable.SetDatabaseName(fixedDirectory_);
         fortable.Open();

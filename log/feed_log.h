@@ -32,13 +32,13 @@ public:
     platform::TFloatField& fortableNR;
 
     // Opens the log as the window does when it is shown, and stands on the last row.
-    void Open();
+    void open();
     // Closes the log (a pending row ends as on any move).
-    void Close() { fortable.Close(); }
+    void close() { fortable.Close(); }
 
     // The directory tried first; tests put another in its place.
-    const QString& FixedDirectory() const { return fixedDirectory_; }
-    void SetFixedDirectory(const QString& directory) { fixedDirectory_ = directory; }
+    const QString& fixedDirectory() const { return fixedDirectory_; }
+    void setFixedDirectory(const QString& directory) { fixedDirectory_ = directory; }
 
 private:
     QString fixedDirectory_ = QString::fromLatin1(kFixedDirectory);

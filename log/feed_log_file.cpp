@@ -8,13 +8,13 @@
 
 namespace tavrin::log {
 
-std::vector<engine::FieldInfo> FeedLogColumns() {
+std::vector<engine::FieldInfo> feedLogColumns() {
     return {{"DATO", 'D', 8, 0},    {"KARNR", 'C', 4, 0},     {"FORMENGDE", 'N', 10, 2},
             {"FORTYPE", 'C', 8, 0}, {"UT_ANTALL", 'N', 8, 0}, {"UT_VEKT", 'N', 10, 2},
             {"NR", 'N', 10, 0}};
 }
 
-std::string CreateFeedLogFile(engine::FileSystem& fs, const std::string& directory,
+std::string createFeedLogFile(engine::FileSystem& fs, const std::string& directory,
                               const std::function<void(engine::DbfFile&)>& fill) {
     const std::string dir = directory.empty() ? "." : directory;
     if (!fs.isDirectory(dir)) fs.createDirectories(dir);
@@ -28,7 +28,7 @@ std::string CreateFeedLogFile(engine::FileSystem& fs, const std::string& directo
     engine::DbfCreateOptions options;
     options.productionIndex = true;
     options.taggedFields = {kIndexName};
-    engine::DbfFile::create(fs, path, FeedLogColumns(), options);
+    engine::DbfFile::create(fs, path, feedLogColumns(), options);
     try {
         if (fill) {
             engine::DbfFile dbf(fs, path);

@@ -16,13 +16,13 @@ namespace tavrin::log {
 
 inline constexpr char kIndexFileName[] = "for.mdx";
 
-std::vector<engine::FieldInfo> FeedLogColumns();
+std::vector<engine::FieldInfo> feedLogColumns();
 
 // Creates directory (when missing), directory/for.dbf and directory/for.mdx and returns the
 // table's path. `fill`, when given, writes rows into the new table before its index is built
 // from them. Refuses (Io) when a table or an index of that name exists, in any case of the name;
 // a failure after that leaves neither file behind.
-std::string CreateFeedLogFile(engine::FileSystem& fs, const std::string& directory,
+std::string createFeedLogFile(engine::FileSystem& fs, const std::string& directory,
                               const std::function<void(engine::DbfFile&)>& fill = {});
 
 }  // namespace tavrin::log

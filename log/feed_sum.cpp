@@ -27,25 +27,25 @@ private:
 
 }  // namespace
 
-QString FormatFeedSum(double total) {
+QString formatFeedSum(double total) {
     return platform::FixedStr(total, kSumWidth, kSumDecimals).left(kSumBoxCut);
 }
 
-QString FeedSum(platform::TTable& fortable, const QString& fra, const QString& til,
+QString feedSum(platform::TTable& fortable, const QString& fra, const QString& til,
                 const QString& kar) {
     ControlsSuspended suspended(fortable);
     double total = 0;
     fortable.First();
-    const FeedFilter filter = FeedFilter::FromTexts(fra, til, kar);
+    const FeedFilter filter = FeedFilter::fromTexts(fra, til, kar);
 
     platform::TField& dato = fortable.FieldByName(QStringLiteral("DATO"));
     platform::TField& karnr = fortable.FieldByName(QStringLiteral("KARNR"));
     platform::TField& formengde = fortable.FieldByName(QStringLiteral("FORMENGDE"));
     while (!fortable.Eof()) {
-        if (filter.Matches(dato, karnr)) total += formengde.AsFloat();
+        if (filter.matches(dato, karnr)) total += formengde.AsFloat();
         fortable.Next();
     }
-    return FormatFeedSum(total);
+    return formatFeedSum(total);
 }
 
 }  // namespace tavrin::log

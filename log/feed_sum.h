@@ -10,12 +10,12 @@
 namespace tavrin::log {
 
 // Fixed point with one decimal and a full stop, right-aligned in 5 characters, cut to 12.
-QString FormatFeedSum(double total);
+QString formatFeedSum(double total);
 
 // Runs the sum and returns the text for the sum box. Conversion and table errors propagate
 // (a bad date text, a tank's non-numeric KARNR inside the period, a closed table); the controls
 // are resumed on every way out. On return the table stands after its last row.
-QString FeedSum(platform::TTable& fortable, const QString& fra, const QString& til,
+QString feedSum(platform::TTable& fortable, const QString& fra, const QString& til,
                 const QString& kar);
 
 }  // namespace tavrin::log

@@ -52,7 +52,7 @@ FeedFilter monthFilter(int year, int month) {
 
 }  // namespace
 
-MonthReport BuildMonthReport(platform::TTable& fortable, int year, int month) {
+MonthReport buildMonthReport(platform::TTable& fortable, int year, int month) {
     const platform::TField& dato = fortable.FieldByName(QStringLiteral("DATO"));
     const platform::TField& karnr = fortable.FieldByName(QStringLiteral("KARNR"));
     const platform::TField& formengde = fortable.FieldByName(QStringLiteral("FORMENGDE"));
@@ -72,7 +72,7 @@ MonthReport BuildMonthReport(platform::TTable& fortable, int year, int month) {
     std::set<QString> types;
     for (filter.SeekPeriod(fortable); !fortable.Eof() && !filter.PastPeriod(dato);
          fortable.Next()) {
-        if (!filter.Matches(dato, karnr)) continue;
+        if (!filter.matches(dato, karnr)) continue;
         const QString type = fortype.AsString();
         const double feed = formengde.AsFloat();
         const double deadCount = utAntall.AsFloat();
@@ -80,7 +80,7 @@ MonthReport BuildMonthReport(platform::TTable& fortable, int year, int month) {
         const TankKey key = tankOf(karnr);
         TankMonth& totals = tanks[key];
         if (totals.registrations == 0)
-            totals.tank = key.isText ? key.text : StoredDecimalText(key.number, 0);
+            totals.tank = key.isText ? key.text : storedDecimalText(key.number, 0);
         add(totals, type, feed, deadCount, deadWeight);
         add(report.allTanks, type, feed, deadCount, deadWeight);
         types.insert(type);

@@ -36,6 +36,6 @@ struct MonthReport {
 
 // Reads the rows of the month only: fortable is stood on its first day in DATO order and read
 // until the first row after its last.
-MonthReport BuildMonthReport(platform::TTable& fortable, int year, int month);
+MonthReport buildMonthReport(platform::TTable& fortable, int year, int month);
 
 }  // namespace tavrin::log

@@ -19,12 +19,12 @@ constexpr int kColumnGap = 2;
 
 }  // namespace
 
-QString MonthName(int year, int month) {
+QString monthName(int year, int month) {
     return QString::fromUtf8(kMonthNames[std::clamp(month, 1, 12) - 1]) + u' ' +
            QString::number(year);
 }
 
-QStringList MonthReportHeader(const MonthReport& report) {
+QStringList monthReportHeader(const MonthReport& report) {
     QStringList header{QStringLiteral("kar nr."), QStringLiteral("registreringer"),
                        QStringLiteral("for mengde i alt")};
     for (const QString& type : report.feedTypes)
@@ -33,25 +33,25 @@ QStringList MonthReportHeader(const MonthReport& report) {
     return header;
 }
 
-QStringList MonthReportCells(const MonthReport& report, const TankMonth& tank) {
+QStringList monthReportCells(const MonthReport& report, const TankMonth& tank) {
     QStringList cells{tank.tank.isEmpty() ? QString::fromUtf8(kNoTank) : tank.tank,
                       QString::number(tank.registrations),
-                      RoundedDecimalText(tank.feed, report.feedDecimals)};
+                      roundedDecimalText(tank.feed, report.feedDecimals)};
     for (const QString& type : report.feedTypes) {
         const auto found = tank.feedByType.find(type);
         cells << (found == tank.feedByType.end()
                       ? QString()
-                      : RoundedDecimalText(found->second, report.feedDecimals));
+                      : roundedDecimalText(found->second, report.feedDecimals));
     }
-    cells << RoundedDecimalText(tank.deadCount, report.deadCountDecimals)
-          << RoundedDecimalText(tank.deadWeight, report.deadWeightDecimals);
+    cells << roundedDecimalText(tank.deadCount, report.deadCountDecimals)
+          << roundedDecimalText(tank.deadWeight, report.deadWeightDecimals);
     return cells;
 }
 
-QByteArray MonthReportText(const MonthReport& report) {
-    std::vector<QStringList> lines{MonthReportHeader(report)};
-    for (const TankMonth& tank : report.tanks) lines.push_back(MonthReportCells(report, tank));
-    lines.push_back(MonthReportCells(report, report.allTanks));
+QByteArray monthReportText(const MonthReport& report) {
+    std::vector<QStringList> lines{monthReportHeader(report)};
+    for (const TankMonth& tank : report.tanks) lines.push_back(monthReportCells(report, tank));
+    lines.push_back(monthReportCells(report, report.allTanks));
     lines.back()[0] = QString::fromUtf8(kAllTanksLabel);
 
     std::vector<qsizetype> widths(lines.front().size(), 0);
@@ -67,7 +67,7 @@ QByteArray MonthReportText(const MonthReport& report) {
     for (qsizetype width : widths) rule += width + kColumnGap;
 
     QString text = QStringLiteral("Uttavrin og dødfisk per kar, ") +
-                   MonthName(report.year, report.month) + QStringLiteral("\n\n");
+                   monthName(report.year, report.month) + QStringLiteral("\n\n");
     const QString ruler = QString(rule - kColumnGap, u'-') + u'\n';
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i == 1 || i + 1 == lines.size()) text += ruler;
@@ -76,13 +76,13 @@ QByteArray MonthReportText(const MonthReport& report) {
     return text.toUtf8();
 }
 
-QByteArray MonthReportCsv(const MonthReport& report) {
+QByteArray monthReportCsv(const MonthReport& report) {
     QByteArray csv(kUtf8ByteOrderMark);
-    csv += CsvRecord(MonthReportHeader(report));
-    for (const TankMonth& tank : report.tanks) csv += CsvRecord(MonthReportCells(report, tank));
-    QStringList all = MonthReportCells(report, report.allTanks);
+    csv += csvRecord(monthReportHeader(report));
+    for (const TankMonth& tank : report.tanks) csv += csvRecord(monthReportCells(report, tank));
+    QStringList all = monthReportCells(report, report.allTanks);
     all[0] = QString::fromUtf8(kAllTanksLabel);
-    csv += CsvRecord(all);
+    csv += csvRecord(all);
     return csv;
 }
 

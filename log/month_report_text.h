@@ -15,15 +15,15 @@ namespace tavrin::log {
 inline constexpr char kAllTanksLabel[] = "alle kar";
 
 // "mai 2025".
-QString MonthName(int year, int month);
+QString monthName(int year, int month);
 
 // The column titles, and one line's cells, as both forms show them.
-QStringList MonthReportHeader(const MonthReport& report);
-QStringList MonthReportCells(const MonthReport& report, const TankMonth& tank);
+QStringList monthReportHeader(const MonthReport& report);
+QStringList monthReportCells(const MonthReport& report, const TankMonth& tank);
 
 // A title with the month, a blank line, the table in aligned columns; UTF-8 with LF line ends.
-QByteArray MonthReportText(const MonthReport& report);
+QByteArray monthReportText(const MonthReport& report);
 // The byte-order mark, the header line, the tanks and the all-tanks line.
-QByteArray MonthReportCsv(const MonthReport& report);
+QByteArray monthReportCsv(const MonthReport& report);
 
 }  // namespace tavrin::log

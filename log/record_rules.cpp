@@ -26,7 +26,7 @@ const std::array<std::pair<QString, QString>, 6>& abbreviations() {
 
 }  // namespace
 
-QString NormalisedFeedType(const QString& typed) {
+QString normalisedFeedType(const QString& typed) {
     QString text = platform::UpperCase(typed.left(kFeedTypeCut)).left(kFeedTypeCut);
     // Each test sees the text as the tests before it left it; no expansion is itself a code.
     for (const auto& [code, expansion] : abbreviations())
@@ -40,10 +40,10 @@ void fortableNewRecord(platform::TTable& DataSet) {
 
 void fortableBeforePost(platform::TTable& DataSet) {
     platform::TField& fortype = DataSet.FieldByName(QStringLiteral("FORTYPE"));
-    fortype.SetAsString(NormalisedFeedType(fortype.AsString()));
+    fortype.SetAsString(normalisedFeedType(fortype.AsString()));
 }
 
-void AttachRecordRules(platform::TTable& fortable) {
+void attachRecordRules(platform::TTable& fortable) {
     fortable.OnNewRecord = fortableNewRecord;
     fortable.BeforePost = fortableBeforePost;
 }

@@ -11,7 +11,7 @@ namespace tavrin::log {
 
 // The feed type as it is stored: the typed text cut to 10 characters, a to z upper-cased, cut
 // again, then tested in order against the abbreviation table (S, M, U, T, XX, X), whole text.
-QString NormalisedFeedType(const QString& typed);
+QString normalisedFeedType(const QString& typed);
 
 // New-record event: DATO is today, without a time of day; every other field stays empty.
 void fortableNewRecord(platform::TTable& DataSet);
@@ -19,6 +19,6 @@ void fortableNewRecord(platform::TTable& DataSet);
 void fortableBeforePost(platform::TTable& DataSet);
 
 // Puts both rules on the table's events.
-void AttachRecordRules(platform::TTable& fortable);
+void attachRecordRules(platform::TTable& fortable);
 
 }  // namespace tavrin::log

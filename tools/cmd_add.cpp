@@ -76,7 +76,7 @@ int runAdd(const std::vector<std::string>& args) {
         parsed.date ? std::optional(parseIsoDate(*parsed.date)) : std::nullopt;
 
     log::FeedLog log;
-    log::AttachRecordRules(log.fortable);
+    log::attachRecordRules(log.fortable);
     log.fortable.SetDatabaseName(QString::fromStdString(parsed.dir));
     log.fortable.Open();
     log.fortable.Insert();

@@ -56,7 +56,7 @@ int runChart(const std::vector<std::string>& args) {
 
     auto feedLog = openLogForReading(options.dir);
     const std::vector<log::DayTotals> days =
-        scanLog(*feedLog, [&] { return log::DailyTotals(feedLog->fortable, filter); });
+        scanLog(*feedLog, [&] { return log::dailyTotals(feedLog->fortable, filter); });
     feedLog.reset();
 
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -69,7 +69,7 @@ int runChart(const std::vector<std::string>& args) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!DrawFeedChart(titleOf(days, filter), days).save(&buffer, "PNG"))
+    if (!drawFeedChart(titleOf(days, filter), days).save(&buffer, "PNG"))
         invalid("Kunne ikke lage bildet.");
     CommandOutput output(options.value("--out"), options.dir);
     output.write(png);

@@ -89,7 +89,7 @@ int runCreate(const std::vector<std::string>& args) {
     const CreateArgs options = parseCreateArgs(args);
     std::function<void(engine::DbfFile&)> fill;
     if (options.demo) fill = [&](engine::DbfFile& dbf) { fillWithDemoRows(dbf, options.rows); };
-    log::CreateFeedLogFile(engine::realFileSystem(), options.dir, fill);
+    log::createFeedLogFile(engine::realFileSystem(), options.dir, fill);
     return 0;
 }
 

@@ -15,7 +15,7 @@ int runExport(const std::vector<std::string>& args) {
     auto feedLog = openLogForReading(options.dir);
     CommandOutput output(options.value("--out"), options.dir);
     scanLog(*feedLog, [&] {
-        return log::ExportFeedLog(feedLog->fortable, filter,
+        return log::exportFeedLog(feedLog->fortable, filter,
                                   [&](const QByteArray& piece) { output.write(piece); });
     });
     output.commit();

@@ -43,10 +43,10 @@ int runReport(const std::vector<std::string>& args) {
     if (!month) throw UsageError{"--month mangler"};
     const YearMonth ym = parseMonth(*month);
     auto feedLog = openLogForReading(options.dir);
-    const log::MonthReport report = log::BuildMonthReport(feedLog->fortable, ym.year, ym.month);
+    const log::MonthReport report = log::buildMonthReport(feedLog->fortable, ym.year, ym.month);
     CommandOutput output(options.value("--out"), options.dir);
-    output.write(options.flag("--csv") ? log::MonthReportCsv(report)
-                                       : log::MonthReportText(report));
+    output.write(options.flag("--csv") ? log::monthReportCsv(report)
+                                       : log::monthReportText(report));
     output.commit();
     return 0;
 }

@@ -17,8 +17,7 @@ int runSum(const std::vector<std::string>& args) {
     log.fortable.SetDatabaseName(QString::fromStdString(args[0]));
     log.fortable.Open();
     const QString text =
-        log::FeedSum(log.fortable, QString::fromStdString(args[1]),
-                     QString::fromStdString(args[2]),
+        log::feedSum(log.fortable, QString::fromStdString(args[1]), QString::fromStdString(args[2]),
                      QString::fromStdString(args.size() == 4 ? args[3] : "0"));
     std::printf("[%s]\n", text.toUtf8().constData());
     return 0;

@@ -141,7 +141,7 @@ private:
             painter_.drawLine(plot_.left(), y, plot_.right(), y);
             painter_.setPen(QColor(kInk));
             painter_.drawLine(plot_.left() - kTickLength, y, plot_.left(), y);
-            const QString text = log::RoundedDecimalText(v, feedDecimals);
+            const QString text = log::roundedDecimalText(v, feedDecimals);
             painter_.drawText(QRect(0, y - 12, plot_.left() - kTickLength - 6, 24),
                               Qt::AlignRight | Qt::AlignVCenter, text);
         }
@@ -150,7 +150,7 @@ private:
             painter_.setPen(QColor(kDeadLineColour));
             painter_.drawLine(plot_.right(), y, plot_.right() + kTickLength, y);
             painter_.drawText(QRect(plot_.right() + kTickLength + 6, y - 12, kRight, 24),
-                              Qt::AlignLeft | Qt::AlignVCenter, log::RoundedDecimalText(v, 0));
+                              Qt::AlignLeft | Qt::AlignVCenter, log::roundedDecimalText(v, 0));
         }
         painter_.setFont(font(17));
         verticalText(QStringLiteral("for mengde"), 28, QColor(kInk));
@@ -257,7 +257,7 @@ private:
 
 }  // namespace
 
-QImage DrawFeedChart(const QString& title, const std::vector<log::DayTotals>& days, QSize size) {
+QImage drawFeedChart(const QString& title, const std::vector<log::DayTotals>& days, QSize size) {
     QImage image(size, QImage::Format_RGB32);
     if (days.empty()) {
         image.fill(QColor(kBackground));

@@ -18,7 +18,7 @@ inline constexpr QRgb kDeadLineColour = 0xFFC0392B;
 inline constexpr QSize kChartSize{1600, 900};
 
 // One bar per day with feed (none for a day whose feed is 0); REQUIRES: days not empty.
-QImage DrawFeedChart(const QString& title, const std::vector<log::DayTotals>& days,
+QImage drawFeedChart(const QString& title, const std::vector<log::DayTotals>& days,
                      QSize size = kChartSize);
 
 }  // namespace tavrin::tools

@@ -16,7 +16,7 @@ void throwTankNotANumber(const log::FeedLog& feedLog) {
     throw platform::EConvertError(
         QStringLiteral("Kar nr. «%1» i raden fra %2 er ikke et tall, så et kar kan ikke velges "
                        "i denne perioden.")
-            .arg(feedLog.fortableKARNR.AsString(), log::ExportText(feedLog.fortableDATO)));
+            .arg(feedLog.fortableKARNR.AsString(), log::exportText(feedLog.fortableDATO)));
 }
 
 }  // namespace tavrin::tools

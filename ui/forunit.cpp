@@ -29,9 +29,9 @@ Tforform::~Tforform() {
     forsource->SetDataSet(nullptr);
 }
 
-void Tforform::FormShow() { log_->Open(); }
+void Tforform::FormShow() { log_->open(); }
 
-void Tforform::FormClose(platform::CloseAction&) { log_->Close(); }
+void Tforform::FormClose(platform::CloseAction&) { log_->close(); }
 
 void Tforform::FormKeyDown(std::uint16_t& Key, ShiftState Shift) {
     if (Shift != ShiftState()) return;
@@ -68,7 +68,7 @@ void Tforform::VisSumKnappClick() {
 
 void Tforform::SumKnappClick() {
     // A failed sum leaves the box as it was; its error goes to the application's report.
-    sum->setText(log::FeedSum(*fortable, fra->text(), til->text(), kar->text()));
+    sum->setText(log::feedSum(*fortable, fra->text(), til->text(), kar->text()));
 }
 
 }  // namespace tavrin::ui

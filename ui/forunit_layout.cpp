@@ -131,7 +131,7 @@ void Tforform::createComponents() {
     setTabOrder(sum, SumKnapp);
 
     // fortable: the record rules on its new-record and before-post events.
-    log::AttachRecordRules(*fortable);
+    log::attachRecordRules(*fortable);
 
     setOnShow([this] { FormShow(); });
     setOnClose([this](CloseAction& action) { FormClose(action); });

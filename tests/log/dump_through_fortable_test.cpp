@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(DumpThroughFortable, RowsInDateOrder) {
-    make("log", FeedLogColumns(), "DATO", {3, 1, 2, 1});
+    make("log", feedLogColumns(), "DATO", {3, 1, 2, 1});
     auto dumped = run("dump '" + path("log") + "'");
     ASSERT_EQ(dumped.status, 0) << dumped.err;
     auto lines = split(dumped.out, '\n');
@@ -51,7 +51,7 @@ TEST_F(DumpThroughFortable, RowsInDateOrder) {
 }
 
 TEST_F(DumpThroughFortable, FailsAsOpeningFailsNamingWhatIsWrong) {
-    auto columns = FeedLogColumns();
+    auto columns = feedLogColumns();
     auto withoutNr = columns;
     withoutNr.pop_back();
     auto karnrAsNumber = columns;

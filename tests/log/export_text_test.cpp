@@ -21,7 +21,7 @@ TEST(DecimalText, StoredValuesKeepTheirDecimalsAndLoseNothing) {
                    Case{1.5, 0, "1,5"},  // more than the column's decimals: all of it
                    Case{0.125, 2, "0,125"}, Case{12345678.9, 1, "12345678,9"},
                    Case{1e15, 0, "1000000000000000"}})
-        EXPECT_EQ(StoredDecimalText(c.value, c.decimals).toStdString(), c.text) << c.value;
+        EXPECT_EQ(storedDecimalText(c.value, c.decimals).toStdString(), c.text) << c.value;
 }
 
 TEST(DecimalText, ComputedValuesAreRoundedToTheDecimals) {
@@ -32,7 +32,7 @@ TEST(DecimalText, ComputedValuesAreRoundedToTheDecimals) {
     };
     for (auto c : {Case{0.1 + 0.2, 2, "0,30"}, Case{1229.8600000000001, 2, "1229,86"},
                    Case{-0.001, 2, "0,00"}, Case{2.4, 0, "2"}, Case{-7.26, 1, "-7,3"}})
-        EXPECT_EQ(RoundedDecimalText(c.value, c.decimals).toStdString(), c.text) << c.value;
+        EXPECT_EQ(roundedDecimalText(c.value, c.decimals).toStdString(), c.text) << c.value;
 }
 
 TEST(CsvText, QuotesOnlyWhatMustBeQuotedAndDoublesQuotes) {
@@ -43,9 +43,9 @@ TEST(CsvText, QuotesOnlyWhatMustBeQuotedAndDoublesQuotes) {
     for (auto c : {Case{"", ""}, Case{"SILD", "SILD"}, Case{"-5,00", "-5,00"}, Case{" Ø ", " Ø "},
                    Case{"a;b", "\"a;b\""}, Case{"a\"b", "\"a\"\"b\""}, Case{"\"", "\"\"\"\""},
                    Case{"a\nb", "\"a\nb\""}, Case{"a\rb", "\"a\rb\""}})
-        EXPECT_EQ(CsvField(QString::fromUtf8(c.field)).toUtf8().toStdString(), c.written)
+        EXPECT_EQ(csvField(QString::fromUtf8(c.field)).toUtf8().toStdString(), c.written)
             << c.field;
-    EXPECT_EQ(CsvRecord({"a", "", "b;c", "Ø"}).toStdString(), "a;;\"b;c\";Ø\r\n");
+    EXPECT_EQ(csvRecord({"a", "", "b;c", "Ø"}).toStdString(), "a;;\"b;c\";Ø\r\n");
 }
 
 // Without a period every row is exported, the undated ones too (first, as the tag sorts them).
@@ -60,7 +60,7 @@ TEST_F(Export, WithoutAPeriodTakesEveryRowTheUndatedOnesToo) {
     log.fortable.Post();
 
     QByteArray csv;
-    EXPECT_EQ(ExportFeedLog(log.fortable, FeedFilter{}, [&](const QByteArray& p) { csv += p; }), 2);
+    EXPECT_EQ(exportFeedLog(log.fortable, FeedFilter{}, [&](const QByteArray& p) { csv += p; }), 2);
     EXPECT_EQ(csv.toStdString(),
               "\xEF\xBB\xBF"
               "dato;kar nr.;for mengde;for type;død antall;død vekt;nr\r\n"

@@ -10,7 +10,7 @@ namespace tavrin::log {
 namespace {
 
 TEST(FeedLogColumns, TheTestsCopyIsTheLogsOwn) {
-    const auto ours = FeedLogColumns();
+    const auto ours = feedLogColumns();
     const auto copy = support::feedLogColumns();
     ASSERT_EQ(copy.size(), ours.size());
     for (std::size_t i = 0; i < ours.size(); ++i) {

@@ -21,12 +21,12 @@ protected:
     FeedLogTest() {
         platform::SetFormatSettings(platform::NorwegianFormatSettings());
         fs.createDirectories("d");
-        path = CreateFeedLogFile(fs, "d");
-        log.SetFixedDirectory("d");
-        AttachRecordRules(log.fortable);
+        path = createFeedLogFile(fs, "d");
+        log.setFixedDirectory("d");
+        attachRecordRules(log.fortable);
     }
 
-    void open() { log.Open(); }
+    void open() { log.open(); }
 
     struct Row {
         QString dato;  // as typed; empty: the date the new-record rule gave

@@ -36,7 +36,7 @@ private:
 // A log in directory with one row per given tank number, dated 1, 2, ... January 1998.
 void makeLog(const fs::path& directory, std::vector<std::string> tanks) {
     fs::create_directories(directory);
-    std::string path = CreateFeedLogFile(engine::realFileSystem(), directory.string());
+    std::string path = createFeedLogFile(engine::realFileSystem(), directory.string());
     auto table = engine::Table::open(engine::realFileSystem(), path);
     int day = 1;
     for (const auto& tank : tanks) {
@@ -66,7 +66,7 @@ protected:
         if (place == Place::Good) makeLog(directory, {"old", tank});
         if (place == Place::Broken) {  // a table without the field NR
             fs::create_directories(directory);
-            auto columns = FeedLogColumns();
+            auto columns = feedLogColumns();
             columns.pop_back();
             engine::DbfFile::create(engine::realFileSystem(), (directory / "for.dbf").string(),
                                     columns);
@@ -83,19 +83,19 @@ TEST_P(Opening, FixedDirectoryFirstThenTheCurrentOne) {
     make(c.current, root / "cwd", "cwd");
     CurrentDirectory cwd(root / "cwd");
     FeedLog log;
-    log.SetFixedDirectory(QString::fromStdString((root / "fixed").string()));
+    log.setFixedDirectory(QString::fromStdString((root / "fixed").string()));
     if (c.opened) {
-        log.Open();
+        log.open();
         EXPECT_TRUE(log.fortable.Active());
         EXPECT_EQ(log.fortableKARNR.AsString().toStdString(), c.opened);
         EXPECT_TRUE(log.fortable.Eof());  // on the last row
         EXPECT_EQ(log.fortable.RecNo(), 2);
-        log.Close();
+        log.close();
         EXPECT_FALSE(log.fortable.Active());
         return;
     }
     try {
-        log.Open();
+        log.open();
         ADD_FAILURE() << "opened";
     } catch (const platform::EDatabaseError& e) {
         // The error is the current directory's, not the fixed one's.
@@ -127,8 +127,8 @@ TEST_F(Opening, TheDriveLetterDirectoryIsNeverReachedWithoutDriveLetters) {
     makeLog(root / "cwd", {"cwd"});
     CurrentDirectory cwd(root / "cwd");
     FeedLog log;
-    EXPECT_EQ(log.FixedDirectory(), "p:\\trandiko\\farmer");
-    log.Open();
+    EXPECT_EQ(log.fixedDirectory(), "p:\\trandiko\\farmer");
+    log.open();
     EXPECT_EQ(log.fortableKARNR.AsString(), "cwd");
 #endif
 }
@@ -139,8 +139,8 @@ TEST_F(Opening, NamesInAnyCase) {
     fs::rename(root / "cwd" / "for.mdx", root / "cwd" / "For.Mdx");
     CurrentDirectory cwd(root / "cwd");
     FeedLog log;
-    log.SetFixedDirectory(QString::fromStdString((root / "nowhere").string()));
-    log.Open();
+    log.setFixedDirectory(QString::fromStdString((root / "nowhere").string()));
+    log.open();
     EXPECT_EQ(log.fortableKARNR.AsString(), "a");
 }
 
@@ -148,8 +148,8 @@ TEST_F(Opening, EmptyLogOpensWithNoCurrentRow) {
     makeLog(root / "cwd", {});
     CurrentDirectory cwd(root / "cwd");
     FeedLog log;
-    log.SetFixedDirectory(QString::fromStdString((root / "nowhere").string()));
-    log.Open();
+    log.setFixedDirectory(QString::fromStdString((root / "nowhere").string()));
+    log.open();
     EXPECT_TRUE(log.fortable.IsEmpty());
     EXPECT_EQ(log.fortable.RecNo(), 0);
     EXPECT_TRUE(log.fortableDATO.IsNull());
@@ -158,7 +158,7 @@ TEST_F(Opening, EmptyLogOpensWithNoCurrentRow) {
 TEST_F(Opening, LogWhoseFieldListEndsWithLineFeedIsShownButNotWritten) {
     makeLog(root / "cwd", {"a", "b"});
     const fs::path dbf = root / "cwd" / "for.dbf";
-    const std::size_t terminator = 32 + 32 * FeedLogColumns().size();
+    const std::size_t terminator = 32 + 32 * feedLogColumns().size();
     {
         std::fstream file(dbf, std::ios::in | std::ios::out | std::ios::binary);
         file.seekg(static_cast<std::streamoff>(terminator));
@@ -173,8 +173,8 @@ TEST_F(Opening, LogWhoseFieldListEndsWithLineFeedIsShownButNotWritten) {
     const std::string before = bytes();
     CurrentDirectory cwd(root / "cwd");
     FeedLog log;
-    log.SetFixedDirectory(QString::fromStdString((root / "nowhere").string()));
-    log.Open();
+    log.setFixedDirectory(QString::fromStdString((root / "nowhere").string()));
+    log.open();
     EXPECT_EQ(log.fortableKARNR.AsString(), "b");
     log.fortable.Insert();
     log.fortableKARNR.SetAsString("c");
@@ -185,7 +185,7 @@ TEST_F(Opening, LogWhoseFieldListEndsWithLineFeedIsShownButNotWritten) {
         EXPECT_TRUE(e.Message().contains("0x0A")) << e.Message().toStdString();
     }
     log.fortable.Cancel();
-    log.Close();
+    log.close();
     EXPECT_EQ(bytes(), before);
 }
 

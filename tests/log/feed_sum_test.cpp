@@ -20,7 +20,7 @@ TEST(FormatFeedSum, OneDecimalFullStopRightAlignedInFiveCutToTwelve) {
                    Case{-1.5, " -1.5"}, Case{99999.94, "99999.9"},
                    Case{1e10, "10000000000."}, Case{123456789012.3, "123456789012"},
                    Case{-1e12, "-10000000000"}})
-        EXPECT_EQ(FormatFeedSum(c.total).toStdString(), c.text) << c.total;
+        EXPECT_EQ(formatFeedSum(c.total).toStdString(), c.text) << c.total;
 }
 
 // Rows chosen so that every filter step decides some case.
@@ -42,7 +42,7 @@ protected:
     }
 
     QString sum(const char* fra, const char* til, const char* kar) {
-        return log::FeedSum(log.fortable, fra, til, kar);
+        return log::feedSum(log.fortable, fra, til, kar);
     }
 };
 
@@ -131,7 +131,7 @@ TEST_F(FeedSum, EmptyLogGivesZeroAndAClosedTableItsError) {
     while (!log.fortable.IsEmpty()) log.fortable.Delete();
     EXPECT_EQ(sum("01.01.98", "31.12.98", "0").toStdString(), "  0.0");
 
-    log.Close();
+    log.close();
     try {
         sum("01.01.98", "31.12.98", "0");
         ADD_FAILURE() << "a closed table summed";

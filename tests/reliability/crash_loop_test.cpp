@@ -29,8 +29,8 @@ constexpr int kRowsPerRun = 100000;  // row numbers of run k start at k * kRowsP
 [[noreturn]] void addRowsUntilKilled(const std::string& directory, int run, int out) {
     try {
         log::FeedLog feedLog;
-        feedLog.SetFixedDirectory(QString::fromStdString(directory));
-        feedLog.Open();
+        feedLog.setFixedDirectory(QString::fromStdString(directory));
+        feedLog.open();
         for (int i = 1; i < kRowsPerRun; ++i) {
             const int number = run * kRowsPerRun + i;
             feedLog.fortable.Insert();

@@ -33,7 +33,7 @@ inline engine::Date spreadDate(int i) {
 inline std::string createLogWithRows(engine::FileSystem& fs, const std::string& directory,
                                      int rows) {
     fs.createDirectories(directory);
-    std::string path = log::CreateFeedLogFile(fs, directory);
+    std::string path = log::createFeedLogFile(fs, directory);
     auto table = engine::Table::open(fs, path);
     for (int i = 1; i <= rows; ++i) table->append(feedingRow(*table, i, spreadDate(i)));
     return path;

@@ -104,8 +104,8 @@ TEST(SharedUse, FourProcessesAddingAtOnceGiveEveryRowOnceAndASoundIndex) {
 [[noreturn]] void editFirstRowUntilTold(const std::string& directory, int ready, int go) {
     try {
         log::FeedLog feedLog;
-        feedLog.SetFixedDirectory(QString::fromStdString(directory));
-        feedLog.Open();
+        feedLog.setFixedDirectory(QString::fromStdString(directory));
+        feedLog.open();
         feedLog.fortable.First();
         feedLog.fortable.Edit();
         if (::write(ready, "r", 1) != 1) ::_exit(2);
@@ -133,8 +133,8 @@ TEST(SharedUse, EditingARowAnotherUserHoldsIsRefusedAndLosesNothing) {
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
 
     log::FeedLog feedLog;
-    feedLog.SetFixedDirectory(QString::fromStdString(dir.string()));
-    feedLog.Open();
+    feedLog.setFixedDirectory(QString::fromStdString(dir.string()));
+    feedLog.open();
     feedLog.fortable.First();
     const QString tank = feedLog.fortableKARNR.AsString();
     try {
@@ -155,11 +155,11 @@ TEST(SharedUse, EditingARowAnotherUserHoldsIsRefusedAndLosesNothing) {
     EXPECT_EQ(feedLog.fortableFORMENGDE.AsFloat(), 77);
     feedLog.fortableKARNR.SetAsString(QStringLiteral("9"));
     feedLog.fortable.Post();
-    feedLog.Close();
+    feedLog.close();
 
     log::FeedLog again;
-    again.SetFixedDirectory(QString::fromStdString(dir.string()));
-    again.Open();
+    again.setFixedDirectory(QString::fromStdString(dir.string()));
+    again.open();
     again.fortable.First();
     EXPECT_EQ(again.fortableFORMENGDE.AsFloat(), 77);
     EXPECT_EQ(again.fortableKARNR.AsString(), QStringLiteral("9"));

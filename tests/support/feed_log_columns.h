@@ -1,6 +1,6 @@
 // The seven columns of a new feeding log, as log/feed_log_file.cpp makes them (NR is N10.0), for
 // the tests of the layers below the log, which cannot link it. Tests of the log and above use
-// log::FeedLogColumns() itself; log_tests checks that this copy stays equal to it.
+// log::feedLogColumns() itself; log_tests checks that this copy stays equal to it.
 #pragma once
 
 #include <vector>
