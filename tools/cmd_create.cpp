@@ -4,12 +4,12 @@
 // million rows take seconds.
 #include <charconv>
 #include <functional>
+#include <vector>
 
 #include "engine/dbf/dbf_file.h"
 #include "log/feed_log_file.h"
 #include "tools/commands.h"
 #include "tools/demo_log.h"
-#include "tools/feeding_log_file.h"
 
 namespace tavrin::tools {
 
@@ -50,9 +50,9 @@ CreateArgs parseCreateArgs(const std::vector<std::string>& args) {
 
 void fillWithDemoRows(engine::DbfFile& dbf, std::uint64_t rows) {
     using engine::Value;
-    const auto& fields = kFeedingLogFieldNames;
-    std::size_t at[fields.size()];
-    for (std::size_t k = 0; k < fields.size(); ++k) at[k] = *dbf.fieldIndex(fields[k]);
+    const std::vector<engine::FieldInfo> fields = log::feedLogColumns();
+    std::vector<std::size_t> at(fields.size());
+    for (std::size_t k = 0; k < fields.size(); ++k) at[k] = *dbf.fieldIndex(fields[k].name);
     const std::size_t length = dbf.header().recordLength;
     constexpr std::uint64_t kBlockRows = 32768;
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/error.h"
+#include "log/feed_log.h"
 #include "tools/commands.h"
 
 namespace tavrin::tools {
@@ -14,9 +15,9 @@ const std::string& directoryArgument(const std::vector<std::string>& args) {
 }
 
 std::string findFeedingLog(engine::FileSystem& fs, const std::string& dir) {
-    if (auto path = fs.findIgnoringCase(dir, kFeedingLogFile)) return *path;
+    if (auto path = fs.findIgnoringCase(dir, log::kTableName)) return *path;
     throw engine::EngineError(engine::ErrorKind::NotFound,
-                              (std::filesystem::path(dir) / kFeedingLogFile).string(),
+                              (std::filesystem::path(dir) / log::kTableName).string(),
                               "Filen finnes ikke.");
 }
 

@@ -1,8 +1,8 @@
-// The feeding log's file as the tools know it: where for.dbf lies in a directory and the seven
-// fields a new log gets, with the kinds and sizes the program binds to.
+// The feeding log's file as the tools find it: where for.dbf lies in a directory, whatever the
+// case of its name. Its name and its columns are the log layer's (log/feed_log.h,
+// log/feed_log_file.h).
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -10,10 +10,6 @@
 #include "engine/table.h"
 
 namespace tavrin::tools {
-
-inline constexpr char kFeedingLogFile[] = "for.dbf";
-inline constexpr std::array<const char*, 7> kFeedingLogFieldNames = {
-    "DATO", "KARNR", "FORMENGDE", "FORTYPE", "UT_ANTALL", "UT_VEKT", "NR"};
 
 // The one argument of a command that takes only a directory; UsageError otherwise.
 const std::string& directoryArgument(const std::vector<std::string>& args);
