@@ -12,8 +12,9 @@ inline constexpr char kDecimalComma = ',';
 
 // A stored value with its column's decimals. A value that does not read back the same at that
 // many decimals (a file written by a program that ignored them) is given in full instead, so
-// that nothing of it is lost.
-void appendStoredDecimal(std::string& out, double value, int decimals);
+// that nothing of it is lost. The separator is a decimal comma unless another is given.
+void appendStoredDecimal(std::string& out, double value, int decimals,
+                         char separator = kDecimalComma);
 QString storedDecimalText(double value, int decimals);
 
 // A computed value, such as a sum of stored values, rounded to `decimals` decimals.

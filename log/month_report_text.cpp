@@ -24,6 +24,10 @@ QString monthName(int year, int month) {
            QString::number(year);
 }
 
+QString monthReportTitle(const MonthReport& report) {
+    return QStringLiteral("Uttavrin og dødfisk per kar, ") + monthName(report.year, report.month);
+}
+
 QStringList monthReportHeader(const MonthReport& report) {
     QStringList header{QStringLiteral("kar nr."), QStringLiteral("registreringer"),
                        QStringLiteral("for mengde i alt")};
@@ -48,11 +52,17 @@ QStringList monthReportCells(const MonthReport& report, const TankMonth& tank) {
     return cells;
 }
 
-QByteArray monthReportText(const MonthReport& report) {
-    std::vector<QStringList> lines{monthReportHeader(report)};
+std::vector<QStringList> monthReportLines(const MonthReport& report) {
+    std::vector<QStringList> lines;
     for (const TankMonth& tank : report.tanks) lines.push_back(monthReportCells(report, tank));
     lines.push_back(monthReportCells(report, report.allTanks));
     lines.back()[0] = QString::fromUtf8(kAllTanksLabel);
+    return lines;
+}
+
+QByteArray monthReportText(const MonthReport& report) {
+    std::vector<QStringList> lines{monthReportHeader(report)};
+    for (QStringList& line : monthReportLines(report)) lines.push_back(std::move(line));
 
     std::vector<qsizetype> widths(lines.front().size(), 0);
     for (const QStringList& line : lines)
@@ -66,8 +76,7 @@ QByteArray monthReportText(const MonthReport& report) {
     qsizetype rule = 0;
     for (qsizetype width : widths) rule += width + kColumnGap;
 
-    QString text = QStringLiteral("Uttavrin og dødfisk per kar, ") +
-                   monthName(report.year, report.month) + QStringLiteral("\n\n");
+    QString text = monthReportTitle(report) + QStringLiteral("\n\n");
     const QString ruler = QString(rule - kColumnGap, u'-') + u'\n';
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i == 1 || i + 1 == lines.size()) text += ruler;
@@ -79,10 +88,7 @@ QByteArray monthReportText(const MonthReport& report) {
 QByteArray monthReportCsv(const MonthReport& report) {
     QByteArray csv(kUtf8ByteOrderMark);
     csv += csvRecord(monthReportHeader(report));
-    for (const TankMonth& tank : report.tanks) csv += csvRecord(monthReportCells(report, tank));
-    QStringList all = monthReportCells(report, report.allTanks);
-    all[0] = QString::fromUtf8(kAllTanksLabel);
-    csv += csvRecord(all);
+    for (const QStringList& line : monthReportLines(report)) csv += csvRecord(line);
     return csv;
 }
 

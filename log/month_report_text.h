@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "log/month_report.h"
 
@@ -17,9 +18,14 @@ inline constexpr char kAllTanksLabel[] = "alle kar";
 // "mai 2025".
 QString monthName(int year, int month);
 
-// The column titles, and one line's cells, as both forms show them.
+// "Uttavrin og dødfisk per kar, mai 2025".
+QString monthReportTitle(const MonthReport& report);
+
+// The column titles, and one line's cells, as every form shows them.
 QStringList monthReportHeader(const MonthReport& report);
 QStringList monthReportCells(const MonthReport& report, const TankMonth& tank);
+// The cells of every tank's line, then of the "alle kar" line.
+std::vector<QStringList> monthReportLines(const MonthReport& report);
 
 // A title with the month, a blank line, the table in aligned columns; UTF-8 with LF line ends.
 QByteArray monthReportText(const MonthReport& report);

@@ -21,11 +21,10 @@ std::string localStamp() {
 }
 }  // namespace
 
-int runBackup(const std::vector<std::string>& args) {
-    if (args.size() != 2) throw UsageError{"backup trenger loggens mappe og en målmappe"};
+int runBackup(const CommandLine& line) {
     engine::FileSystem& fs = engine::realFileSystem();
-    const std::string path = findFeedingLog(fs, args[0]);
-    engine::BackupFiles files = engine::backupTable(fs, path, args[1], localStamp());
+    const std::string path = findFeedingLog(fs, line.argument(0));
+    engine::BackupFiles files = engine::backupTable(fs, path, line.argument(1), localStamp());
     std::printf("%s\n", files.table.c_str());
     if (!files.index.empty()) std::printf("%s\n", files.index.c_str());
     return 0;

@@ -3,9 +3,7 @@
 // drawn off screen (QT_QPA_PLATFORM=offscreen unless another platform is set), so the command
 // runs where there is no display.
 #include <QBuffer>
-#include <QGuiApplication>
-#include <cstdio>
-#include <cstdlib>
+#include <cmath>
 
 #include "engine/error.h"
 #include "log/daily_totals.h"
@@ -14,6 +12,7 @@
 #include "tools/commands.h"
 #include "tools/feed_chart.h"
 #include "tools/log_reader.h"
+#include "tools/offscreen_gui.h"
 
 namespace tavrin::tools {
 
@@ -33,45 +32,31 @@ QString titleOf(const std::vector<log::DayTotals>& days, const log::FeedFilter& 
         .arg(tanks, dayText(days.front().day), dayText(days.back().day));
 }
 
-// Qt's own notes (a missing runtime directory and the like) are not for the user; its errors are.
-void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "tavrin-tool: %s\n", message.toUtf8().constData());
-}
-
 void invalid(const std::string& message) {
     throw engine::EngineError(engine::ErrorKind::InvalidValue, "", message);
 }
 
 }  // namespace
 
-int runChart(const std::vector<std::string>& args) {
-    const CommandOptions options = parseCommandOptions(args, {"--from", "--to", "--tank", "--out"});
-    for (const char* needed : {"--from", "--to", "--out"})
-        if (!options.value(needed)) throw UsageError{std::string(needed) + " mangler"};
+int runChart(const CommandLine& options) {
     const log::FeedFilter filter = feedFilterOf(options);
     if (std::ceil(filter.from) > std::floor(filter.to)) invalid("Perioden har ingen hele dager.");
     if (std::floor(filter.to) - std::ceil(filter.from) >= kMostDays)
         invalid("Perioden er for lang for et diagram (høyst 3700 dager).");
 
-    auto feedLog = openLogForReading(options.dir);
+    auto feedLog = openLogForReading(options.argument(0));
     const std::vector<log::DayTotals> days =
         scanLog(*feedLog, [&] { return log::dailyTotals(feedLog->fortable, filter); });
     feedLog.reset();
 
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    qInstallMessageHandler(quietMessages);
-    int argc = 1;
-    char name[] = "tavrin-tool";
-    char* argv[] = {name, nullptr};
-    QGuiApplication application(argc, argv);
+    const OffscreenGui gui;
 
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!drawFeedChart(titleOf(days, filter), days).save(&buffer, "PNG"))
         invalid("Kunne ikke lage bildet.");
-    CommandOutput output(options.value("--out"), options.dir);
+    CommandOutput output(options.value("--out"), options.argument(0));
     output.write(png);
     output.commit();
     return 0;

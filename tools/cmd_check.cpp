@@ -8,9 +8,9 @@
 
 namespace tavrin::tools {
 
-int runCheck(const std::vector<std::string>& args) {
+int runCheck(const CommandLine& line) {
     engine::FileSystem& fs = engine::realFileSystem();
-    const std::string path = findFeedingLog(fs, directoryArgument(args));
+    const std::string path = findFeedingLog(fs, line.argument(0));
     engine::CheckReport report = engine::checkTable(fs, path);
     if (report.faults.empty()) {
         std::printf("ok: %u rows, %u deleted, %zu tags\n", report.rows, report.deleted,

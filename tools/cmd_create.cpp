@@ -15,37 +15,12 @@ namespace tavrin::tools {
 
 namespace {
 
-struct CreateArgs {
-    std::string dir;
-    bool demo = false;
-    std::uint64_t rows = DemoLog::kDefaultRows;
-};
-
-CreateArgs parseCreateArgs(const std::vector<std::string>& args) {
-    CreateArgs out;
-    bool haveDir = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--demo") {
-            out.demo = true;
-        } else if (a == "--rows") {
-            if (i + 1 == args.size()) throw UsageError{"--rows mangler et antall"};
-            const std::string& n = args[++i];
-            auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), out.rows);
-            if (ec != std::errc() || end != n.data() + n.size() || out.rows > 100'000'000)
-                throw UsageError{"ugyldig antall rader «" + n + "»"};
-            out.demo = true;
-        } else if (a.size() > 1 && a[0] == '-') {
-            throw UsageError{"ukjent valg «" + a + "»"};
-        } else if (haveDir) {
-            throw UsageError{"bare én mappe, takk"};
-        } else {
-            out.dir = a;
-            haveDir = true;
-        }
-    }
-    if (!haveDir) throw UsageError{"mappen mangler"};
-    return out;
+std::uint64_t rowsOption(const std::string& n) {
+    std::uint64_t rows = 0;
+    auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), rows);
+    if (ec != std::errc() || end != n.data() + n.size() || rows > 100'000'000)
+        throw UsageError{"ugyldig antall rader «" + n + "»"};
+    return rows;
 }
 
 void fillWithDemoRows(engine::DbfFile& dbf, std::uint64_t rows) {
@@ -85,11 +60,13 @@ void fillWithDemoRows(engine::DbfFile& dbf, std::uint64_t rows) {
 
 }  // namespace
 
-int runCreate(const std::vector<std::string>& args) {
-    const CreateArgs options = parseCreateArgs(args);
+int runCreate(const CommandLine& line) {
+    const auto rowsText = line.value("--rows");
+    const std::uint64_t rows = rowsText ? rowsOption(*rowsText) : DemoLog::kDefaultRows;
     std::function<void(engine::DbfFile&)> fill;
-    if (options.demo) fill = [&](engine::DbfFile& dbf) { fillWithDemoRows(dbf, options.rows); };
-    log::createFeedLogFile(engine::realFileSystem(), options.dir, fill);
+    if (line.flag("--demo") || rowsText)
+        fill = [&](engine::DbfFile& dbf) { fillWithDemoRows(dbf, rows); };
+    log::createFeedLogFile(engine::realFileSystem(), line.argument(0), fill);
     return 0;
 }
 

@@ -2,10 +2,11 @@
 // line with the field names. It reads through fortable with DIR as its directory, so it opens
 // and fails exactly as the program does (a missing field, a field of the wrong kind, a missing
 // tag are named), and shows the rows as the program does: in DATO order, deleted rows left out.
-#include <charconv>
+// Numbers are written as their field holds them, with its decimals (100000.00, not 1e+05).
 #include <cstdio>
 
 #include "engine/error.h"
+#include "log/decimal_text.h"
 #include "log/feed_log.h"
 #include "tools/commands.h"
 #include "tools/feeding_log_file.h"
@@ -15,13 +16,12 @@ namespace tavrin::tools {
 
 namespace {
 
-void appendValue(std::string& out, const engine::Value& value) {
+// Numbers as their field holds them: with its decimals and a full stop, never an exponent.
+void appendValue(std::string& out, const engine::Value& value, int decimals) {
     if (const auto* text = std::get_if<std::string>(&value)) {
         for (char c : *text) out += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
     } else if (const auto* number = std::get_if<double>(&value)) {
-        char buf[64];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *number);  // shortest exact form
-        out.append(buf, ec == std::errc() ? end : buf);
+        log::appendStoredDecimal(out, *number, decimals, '.');
     } else if (const auto* date = std::get_if<engine::Date>(&value)) {
         std::string ymd = engine::formatYyyymmdd(*date);
         out += ymd.substr(0, 4) + "-" + ymd.substr(4, 2) + "-" + ymd.substr(6, 2);
@@ -38,8 +38,8 @@ void flush(std::string& out) {
 
 }  // namespace
 
-int runDump(const std::vector<std::string>& args) {
-    const std::string& directory = directoryArgument(args);
+int runDump(const CommandLine& line) {
+    const std::string& directory = line.argument(0);
     const auto feedLog = openLogForReading(directory);
     platform::TTable& fortable = feedLog->fortable;
 
@@ -52,7 +52,7 @@ int runDump(const std::vector<std::string>& args) {
     for (fortable.First(); !fortable.Eof(); fortable.Next()) {
         for (const platform::TField* field : fortable.Fields()) {
             if (field != fortable.Fields().front()) out += '\t';
-            appendValue(out, field->Value());
+            appendValue(out, field->Value(), field->Decimals());
         }
         out += '\n';
         if (out.size() > (1 << 20)) flush(out);

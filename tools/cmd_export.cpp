@@ -9,11 +9,10 @@
 
 namespace tavrin::tools {
 
-int runExport(const std::vector<std::string>& args) {
-    const CommandOptions options = parseCommandOptions(args, {"--from", "--to", "--tank", "--out"});
+int runExport(const CommandLine& options) {
     const log::FeedFilter filter = feedFilterOf(options);
-    auto feedLog = openLogForReading(options.dir);
-    CommandOutput output(options.value("--out"), options.dir);
+    auto feedLog = openLogForReading(options.argument(0));
+    CommandOutput output(options.value("--out"), options.argument(0));
     scanLog(*feedLog, [&] {
         return log::exportFeedLog(feedLog->fortable, filter,
                                   [&](const QByteArray& piece) { output.write(piece); });

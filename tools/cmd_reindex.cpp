@@ -9,9 +9,9 @@
 
 namespace tavrin::tools {
 
-int runReindex(const std::vector<std::string>& args) {
+int runReindex(const CommandLine& line) {
     engine::FileSystem& fs = engine::realFileSystem();
-    const std::string path = findFeedingLog(fs, directoryArgument(args));
+    const std::string path = findFeedingLog(fs, line.argument(0));
     engine::RebuildReport report = engine::reindexTable(fs, path);
     std::string tags;
     for (const auto& t : report.tags) tags += " " + t;

@@ -1,5 +1,8 @@
-// tavrin-tool report DIR --month YYYY-MM [--csv] [--out FILE]: the monthly report of feed given
-// and dead fish per tank, as a readable table or, with --csv, as CSV for a spreadsheet.
+// tavrin-tool report DIR --month YYYY-MM [--csv] [--pdf FILE.pdf] [--out FILE]: the monthly
+// report of feed given and dead fish per tank, as a readable table, as CSV for a spreadsheet
+// (--csv), or as an A4 PDF to print (--pdf), each written only when it is complete.
+#include <QDate>
+#include <QDir>
 #include <charconv>
 
 #include "engine/error.h"
@@ -9,6 +12,8 @@
 #include "tools/command_output.h"
 #include "tools/commands.h"
 #include "tools/log_reader.h"
+#include "tools/month_report_pdf.h"
+#include "tools/offscreen_gui.h"
 
 namespace tavrin::tools {
 
@@ -37,16 +42,24 @@ YearMonth parseMonth(const std::string& text) {
 
 }  // namespace
 
-int runReport(const std::vector<std::string>& args) {
-    const CommandOptions options = parseCommandOptions(args, {"--month", "--out"}, {"--csv"});
-    const auto month = options.value("--month");
-    if (!month) throw UsageError{"--month mangler"};
-    const YearMonth ym = parseMonth(*month);
-    auto feedLog = openLogForReading(options.dir);
+int runReport(const CommandLine& options) {
+    const auto pdf = options.value("--pdf");
+    if (pdf && (options.flag("--csv") || options.value("--out")))
+        throw UsageError{"--pdf er en fil for seg og går ikke sammen med --csv eller --out"};
+    const YearMonth ym = parseMonth(*options.value("--month"));
+    auto feedLog = openLogForReading(options.argument(0));
     const log::MonthReport report = log::buildMonthReport(feedLog->fortable, ym.year, ym.month);
-    CommandOutput output(options.value("--out"), options.dir);
-    output.write(options.flag("--csv") ? log::monthReportCsv(report)
-                                       : log::monthReportText(report));
+    feedLog.reset();
+    CommandOutput output(pdf ? pdf : options.value("--out"), options.argument(0));
+    if (pdf) {
+        const OffscreenGui gui;
+        const QString folder = QDir::toNativeSeparators(
+            QDir(QString::fromStdString(options.argument(0))).absolutePath());
+        output.write(monthReportPdf(report, folder, QDate::currentDate()));
+    } else {
+        output.write(options.flag("--csv") ? log::monthReportCsv(report)
+                                           : log::monthReportText(report));
+    }
     output.commit();
     return 0;
 }

@@ -9,10 +9,8 @@
 
 namespace tavrin::tools {
 
-int runSum(const std::vector<std::string>& args) {
-    if (args.size() < 3 || args.size() > 4)
-        throw UsageError{args.size() < 3 ? "mappe, fra-dato og til-dato mangler"
-                                         : "for mange argumenter"};
+int runSum(const CommandLine& line) {
+    const std::vector<std::string>& args = line.arguments();
     log::FeedLog log;
     log.fortable.SetDatabaseName(QString::fromStdString(args[0]));
     log.fortable.Open();

@@ -49,6 +49,10 @@ CommandOutput::CommandOutput(const std::optional<std::string>& path, const std::
     if (isLogFile(*path, logDir))
         throw engine::EngineError(engine::ErrorKind::InvalidValue, *path,
                                   "Loggens egne filer kan ikke skrives over.");
+    std::error_code ec;
+    if (fs::is_directory(fs::path(*path), ec))
+        throw engine::EngineError(engine::ErrorKind::InvalidValue, *path,
+                                  "Dette er en mappe; oppgi navnet på en fil.");
     file_ = std::make_unique<QSaveFile>(QString::fromStdString(*path));
     if (!file_->open(QIODevice::WriteOnly)) fail();
 }

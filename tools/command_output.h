@@ -15,7 +15,7 @@ namespace tavrin::tools {
 class CommandOutput {
 public:
     // Without a path, standard output. EngineError when the path is one of the log's files in
-    // logDir or cannot be opened.
+    // logDir, a folder, or cannot be opened.
     CommandOutput(const std::optional<std::string>& path, const std::string& logDir);
     CommandOutput(const CommandOutput&) = delete;
     CommandOutput& operator=(const CommandOutput&) = delete;

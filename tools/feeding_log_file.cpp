@@ -4,15 +4,8 @@
 
 #include "engine/error.h"
 #include "log/feed_log.h"
-#include "tools/commands.h"
 
 namespace tavrin::tools {
-
-const std::string& directoryArgument(const std::vector<std::string>& args) {
-    if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-'))
-        throw UsageError{args.empty() ? "mappen mangler" : "bare én mappe, takk"};
-    return args[0];
-}
 
 std::string findFeedingLog(engine::FileSystem& fs, const std::string& dir) {
     if (auto path = fs.findIgnoringCase(dir, log::kTableName)) return *path;

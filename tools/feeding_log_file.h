@@ -11,8 +11,6 @@
 
 namespace tavrin::tools {
 
-// The one argument of a command that takes only a directory; UsageError otherwise.
-const std::string& directoryArgument(const std::vector<std::string>& args);
 // The path of the feeding log in dir, whatever the case of its name; NotFound when missing.
 std::string findFeedingLog(engine::FileSystem& fs, const std::string& dir);
 

@@ -1,59 +1,66 @@
-// tavrin-tool: picks the command by its name and turns every error into one line on stderr and
-// exit status 1.
+// tavrin-tool: picks the command by its name, answers --help, help COMMAND and --version on
+// standard output, and turns every error into one line on stderr and exit status 1.
+#include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <vector>
 
 #include "engine/error.h"
-#include "tools/commands.h"
+#include "tools/command_line.h"
 
 namespace {
 
-struct Command {
-    const char* name;
-    int (*run)(const std::vector<std::string>&);
-    const char* usage;
-};
+using namespace tavrin::tools;
 
-constexpr Command kCommands[] = {
-#define TAVRIN_COMMAND_ENTRY(name, function, usage) {name, tavrin::tools::function, usage},
-    TAVRIN_TOOL_COMMANDS(TAVRIN_COMMAND_ENTRY)
-#undef TAVRIN_COMMAND_ENTRY
-};
-
-std::string usageLine() {
-    std::string line = "bruk:";
-    const char* separator = " tavrin-tool ";
-    for (const auto& c : kCommands) {
-        line += separator;
-        line += c.usage;
-        separator = " | ";
-    }
-    return line;
-}
+constexpr char kSeeHelp[] = "tavrin-tool --help viser kommandoene";
 
 int fail(const std::string& message) {
-    std::fprintf(stderr, "tavrin-tool: %s\n", message.c_str());
+    std::fprintf(stderr, "tavrin-tool: %s\n", withShortQuotes(message).c_str());
     return 1;
+}
+
+int print(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+std::string overview() {
+    return "bruk: tavrin-tool COMMAND ARGUMENTER... [VALG...]\n\n" + overviewText();
+}
+
+int runCommand(const CommandSpec& command, const QStringList& args) {
+    try {
+        const CommandLine line(command, args);
+        if (line.helpAsked()) return print(commandHelpText(command));
+        return command.run(line);
+    } catch (const UsageError& e) {
+        return fail(e.message + " (bruk: tavrin-tool " + synopsis(command) + ")");
+    } catch (const tavrin::engine::EngineError& e) {
+        return fail(e.file().empty() ? e.message() : e.file() + ": " + e.message());
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (args.empty()) return fail("ingen kommando (" + usageLine() + ")");
-    for (const auto& c : kCommands) {
-        if (args[0] != c.name) continue;
-        try {
-            return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
-        } catch (const tavrin::tools::UsageError& e) {
-            return fail(e.message + " (bruk: tavrin-tool " + c.usage + ")");
-        } catch (const tavrin::engine::EngineError& e) {
-            return fail(e.file().empty() ? e.message() : e.file() + ": " + e.message());
-        } catch (const std::exception& e) {
-            return fail(e.what());
-        }
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    if (args.isEmpty()) return fail(std::string("ingen kommando; ") + kSeeHelp);
+    const QString& first = args.front();
+    if (first == "--help" || first == "-h") return print(overview());
+    if (first == "--version") return print("tavrin-tool " TAVRIN_VERSION "\n");
+    if (first == "help") {
+        if (args.size() == 1) return print(overview());
+        const CommandSpec* command = findCommand(args[1]);
+        if (command == nullptr || args.size() > 2)
+            return fail("help tar navnet på én kommando; " + std::string(kSeeHelp));
+        return print(commandHelpText(*command));
     }
-    return fail("ukjent kommando «" + args[0] + "» (" + usageLine() + ")");
+    const CommandSpec* command = findCommand(first);
+    if (command == nullptr)
+        return fail("ukjent kommando «" + first.toStdString() + "»; " + kSeeHelp);
+    return runCommand(*command, args.mid(1));
 }

@@ -1,10 +1,46 @@
-// Program start: the application object, its title, the main window, the message loop.
+// Program start: --help and --version answered on standard output without a window; otherwise
+// the application object, its title, the main window and the message loop. Qt's own options
+// (-platform and the like) are left to the application object.
+#include <QCommandLineParser>
 #include <QIcon>
+#include <QStringList>
+#include <cstdio>
 
 #include "platform/controls/application.h"
 #include "ui/forunit.h"
 
+namespace {
+
+constexpr char kUsage[] =
+    "bruk: tavrin [--help] [--version]\n"
+    "Registering av uttavrin og dødfisk: føringsloggen for.dbf i p:\\trandiko\\farmer eller i\n"
+    "mappen programmet startes i.\n"
+    "\n"
+    "  -h, --help  denne teksten\n"
+    "  --version   versjonen\n";
+
+// The text to print and leave for, or nullptr to start the program.
+const char* answerWithoutWindow(int argc, char** argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.parse(args);  // options of Qt's own are unknown here, and not an error
+    if (parser.isSet(help)) return kUsage;
+    if (parser.isSet(version)) return "tavrin " TAVRIN_VERSION "\n";
+    return nullptr;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (const char* text = answerWithoutWindow(argc, argv)) {
+        std::fputs(text, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     tavrin::platform::TApplication application(argc, argv);
     application.setTitle(QStringLiteral("Tavrin og dødfisk"));
     application.setWindowIcon(QIcon(QStringLiteral(":/icon.xpm")));

@@ -29,16 +29,18 @@ TEST_F(SumAndAdd, AddedRowsAreSummedAsTheWindowSumsThem) {
         const char* args;
         const char* out;
     };
-    for (auto c : {Case{"01.01.98 31.12.98", "[1126.1]\n"}, Case{"01.01.98 31.12.98 2", "[-101.5]\n"},
-                   Case{"01.01.98 31.12.98 3", "[1227.5]\n"}, Case{"01.03.98 01.03.98 2", "[  7.0]\n"},
-                   Case{"02.03.98 31.12.98 abc", "[1119.0]\n"}}) {
+    for (auto c :
+         {Case{"01.01.98 31.12.98", "[1126.1]\n"}, Case{"01.01.98 31.12.98 2", "[-101.5]\n"},
+          Case{"01.01.98 31.12.98 3", "[1227.5]\n"}, Case{"01.03.98 01.03.98 2", "[  7.0]\n"},
+          Case{"02.03.98 31.12.98 abc", "[1119.0]\n"}}) {
         ToolRun r = tool("sum", c.args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, c.out) << c.args;
     }
 
     ToolRun dumped = run("dump '" + path("log") + "'");
-    EXPECT_EQ(split(dumped.out, '\n').at(3), "1998-12-31\t3\t1227.52\tXXL\t4\t1.5\t9");
+    // UT_VEKT has two decimals: 1.5 is held, and shown, as 1.50.
+    EXPECT_EQ(split(dumped.out, '\n').at(3), "1998-12-31\t3\t1227.52\tXXL\t4\t1.50\t9");
 }
 
 TEST_F(SumAndAdd, WithoutADateTheNewRowIsDatedToday) {
@@ -50,9 +52,9 @@ TEST_F(SumAndAdd, WithoutADateTheNewRowIsDatedToday) {
 }
 
 TEST_F(SumAndAdd, BadInputIsOneLineStatusOneAndWritesNothing) {
-    for (const char* args : {"1 2,5 s", "1 abc s", "12345 1 s", "1 1 ABCDEFGHI", "1 1 s --date 2025-02-30",
-                             "1 1 s --date 30.01.2025", "1 1 s --date", "1 1", "1 1 s 1 2",
-                             "1 123456789 s"}) {
+    for (const char* args :
+         {"1 2,5 s", "1 abc s", "12345 1 s", "1 1 ABCDEFGHI", "1 1 s --date 2025-02-30",
+          "1 1 s --date 30.01.2025", "1 1 s --date", "1 1", "1 1 s 1 2", "1 123456789 s"}) {
         ToolRun r = tool("add", args);
         expectFailure(r);
     }
