@@ -15,6 +15,7 @@ packages=(
     time
     poppler-utils
     xvfb x11-utils xauth
+    desktop-file-utils
 )
 
 missing=()
