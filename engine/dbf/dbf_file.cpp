@@ -188,7 +188,7 @@ const std::uint8_t* DbfFile::readAhead(std::uint32_t recno) {
 
 const std::uint8_t* DbfFile::readAside(std::uint32_t recno) {
     constexpr std::uint32_t kSideBytes = 16 * 1024;
-    constexpr std::size_t kSideBlocks = 96;
+    constexpr std::size_t kSideBlocks = 192;
     const std::uint32_t length = header_.recordLength;
     const auto now = CoarseClock::now();
     ReadAhead* victim = nullptr;
