@@ -26,6 +26,7 @@ void registerPost(const LogUnderTest& small, const LogUnderTest& large);
 void registerGrid(const LogUnderTest& log);  // grid_screen/10 and grid_screen/900000
 // report_month/N, export/N, sum_process/N and floor_process/N.
 void registerCommands(const LogUnderTest& log);
-void registerCheck(const LogUnderTest& log);  // check/N
+void registerCheck(const LogUnderTest& log);       // check/N
+void registerFirstPaint(const LogUnderTest& log);  // first_paint/N
 
 }  // namespace tavrin::bench

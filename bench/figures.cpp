@@ -131,7 +131,14 @@ bool printFigures(const std::map<std::string, Median>& medians, bool small, bool
     }
     if (large) p.ratio("4 grid", "grid_screen/900000", "grid_screen/10", 2.0);
     std::printf("  5 memory     see peak_memory.sh below\n");
-    std::printf("  6 first paint at 5,000,000 rows: not measured here yet\n");
+    if (small && huge) {
+        const double stall = counter(medians, "first_paint/5000000", "max_stall_ms");
+        char note[96];
+        std::snprintf(note, sizeof note, "; longest event-loop turn after it %.1f ms (<= 50)",
+                      stall);
+        p.ratio("6 paint", "first_paint/5000000", "first_paint/1000", 2.0,
+                stall >= 0 && stall <= 50, note);
+    }
     std::printf("%s\n", p.allHold ? "All measured targets hold." : "A target does not hold.");
     return p.allHold;
 }

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
         if (log.directory == "-") continue;
         tavrin::bench::registerFeedSum(log);
         if (&log != &logs[2]) tavrin::bench::registerOpen(log);
+        if (&log != &logs[1]) tavrin::bench::registerFirstPaint(log);
     }
     if (small && (large || huge)) tavrin::bench::registerPost(logs[0], huge ? logs[2] : logs[1]);
     if (large) {

@@ -1,6 +1,7 @@
 #include "platform/data/table.h"
 
 #include <QDir>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/data/data_source.h"
@@ -207,7 +208,7 @@ void TTable::dropPending() noexcept {
 
 void TTable::unbind() noexcept {
     dropPending();
-    rowMap_.reset();
+    dropRowMap();
     cursor_.reset();
     table_.reset();
     spare_.reset();
@@ -231,7 +232,8 @@ const engine::Record* TTable::currentRecord() const { return buffer_ ? &*buffer_
 void TTable::standOn(std::uint32_t recno, engine::Record record) {
     recno_ = recno;
     buffer_ = std::move(record);
-    if (rowMap_ && rowMap_->rowOf(recno) < 0) rowMap_.reset();  // a row written by others
+    if (rowMap_ && rowMap_->complete() && rowMap_->rowOf(recno) < 0)
+        dropRowMap();  // a row written by others
 }
 
 bool TTable::readSpare(std::uint32_t recno) {
@@ -248,7 +250,8 @@ void TTable::standOnSpare(std::uint32_t recno) {
         spare_.reset();
     }
     recno_ = recno;
-    if (rowMap_ && rowMap_->rowOf(recno) < 0) rowMap_.reset();  // a row written by others
+    if (rowMap_ && rowMap_->complete() && rowMap_->rowOf(recno) < 0)
+        dropRowMap();  // a row written by others
 }
 
 void TTable::standNowhere() {
@@ -384,39 +387,105 @@ void TTable::moved(bool changed) {
 
 // Rows by position.
 
+namespace {
+std::unique_ptr<engine::TagCursor> probeCursor(engine::Table& table, const QString& indexName) {
+    if (indexName.isEmpty()) return std::make_unique<RecordOrderCursor>(table);
+    return table.cursor(indexName.toStdString());
+}
+}  // namespace
+
+void TTable::dropRowMap() {
+    rowMap_.reset();
+    rowMapBuilder_.reset();
+    rowMapError_ = nullptr;
+}
+
 void TTable::ensureRowMap() {
-    if (rowMap_) return;
+    if (rowMapError_) std::rethrow_exception(rowMapError_);
+    if (rowMap_ && rowMap_->complete()) return;
     engineCall([&] {
-        std::unique_ptr<engine::TagCursor> probe;
-        if (indexName_.isEmpty())
-            probe = std::make_unique<RecordOrderCursor>(*table_);
-        else
-            probe = table_->cursor(indexName_.toStdString());
-        rowMap_ = RowMap::build(*table_, *probe);
+        if (rowMapBuilder_) {
+            // Asked for a row the ends lack: the rest at once.
+            while (!rowMapBuilder_->step(std::chrono::hours(1))) {
+            }
+            rowMap_ = rowMapBuilder_->take();
+            rowMapBuilder_.reset();
+            return;
+        }
+        rowMap_ = RowMap::build(*table_, *probeCursor(*table_, indexName_));
     });
 }
 
+bool TTable::ensureRowKnown(int row) {
+    if (rowMapError_) std::rethrow_exception(rowMapError_);
+    if (!rowMap_ && table_->recordCount() >= rowMapInStepsFrom_) {
+        engineCall([&] {
+            rowMap_ =
+                RowMap::ends(*table_, *probeCursor(*table_, indexName_), kRowMapHead, kRowMapTail);
+            if (rowMap_)
+                rowMapBuilder_ =
+                    std::make_unique<RowMapBuilder>(*table_, probeCursor(*table_, indexName_));
+        });
+        if (rowMapBuilder_) scheduleRowMapStep();
+    }
+    if (!rowMap_ || (row >= 0 && !rowMap_->knows(row))) ensureRowMap();
+    return true;
+}
+
+void TTable::scheduleRowMapStep() {
+    if (!rowMapSteps_) rowMapSteps_ = std::make_unique<QObject>();
+    QTimer::singleShot(0, rowMapSteps_.get(), [this] { stepRowMap(); });
+}
+
+// From the event loop: one step of the rest of the map, and the next step asked for; when the
+// map is whole the controls are told, so that a grid's scroll bar becomes exact.
+void TTable::stepRowMap() {
+    if (!rowMapBuilder_ || !Active()) return;
+    try {
+        if (!engineCall([&] { return rowMapBuilder_->step(kRowMapStep); })) {
+            scheduleRowMapStep();
+            return;
+        }
+        rowMap_ = rowMapBuilder_->take();
+        rowMapBuilder_.reset();
+    } catch (...) {
+        // Shown by the next question about rows, as the controls ask on being told.
+        rowMapBuilder_.reset();
+        rowMapError_ = std::current_exception();
+    }
+    // In a turn of its own: the controls' answer to it (a grid's rows laid out again) is work too.
+    QTimer::singleShot(0, rowMapSteps_.get(), [this] {
+        if (Active()) notifyData();
+    });
+}
+
+bool TTable::RowMapComplete() const { return rowMap_ && rowMap_->complete(); }
+
 int TTable::RecordCount() {
     if (!Active()) return 0;
-    ensureRowMap();
+    ensureRowKnown(-1);
     return rowMap_->count();
 }
 
 int TTable::RecNo() {
     if (!Active()) return 0;
-    ensureRowMap();
+    ensureRowKnown(-1);
     if (state_ == TDataSetState::dsInsert) {
         if (appending_ || savedRecno_ == 0) return rowMap_->count() + 1;
+        if (rowMap_->rowOf(savedRecno_) < 0) ensureRowMap();
         return std::max(rowMap_->rowOf(savedRecno_), 0) + 1;
     }
     if (recno_ == 0) return 0;
+    if (rowMap_->rowOf(recno_) < 0) ensureRowMap();
     return rowMap_->rowOf(recno_) + 1;
 }
 
 void TTable::SetRecNo(int row) {
     requireActive();
     checkBrowseMode();
-    ensureRowMap();
+    ensureRowKnown(-1);
+    row = std::clamp(row, 1, std::max(rowMap_->count(), 1));
+    ensureRowKnown(row - 1);
     if (rowMap_->count() == 0) return;
     row = std::clamp(row, 1, rowMap_->count());
     std::uint32_t target = rowMap_->recnoAt(row - 1);
@@ -438,13 +507,14 @@ int TTable::DisplayRowCount() {
 
 engine::Record TTable::RowRecord(int row) {
     requireActive();
-    ensureRowMap();
+    ensureRowKnown(-1);
     int stored = row;
     if (state_ == TDataSetState::dsInsert) {
         int at = RecNo();
         if (row == at) return *buffer_;
         if (row > at) --stored;
     }
+    if (stored >= 1 && stored <= rowMap_->count()) ensureRowKnown(stored - 1);
     if (stored < 1 || stored > rowMap_->count())
         throw EDatabaseError(QStringLiteral("Rad %1 finnes ikke.").arg(row));
     std::uint32_t recno = rowMap_->recnoAt(stored - 1);
@@ -553,6 +623,7 @@ void TTable::postRow() {
         written = engineCall([&] { return table_->read(recno); });
     } catch (const EDatabaseError&) {
     }
+    if (rowMap_ && !rowMap_->complete()) dropRowMap();  // the ends only: made again when asked for
     if (rowMap_) rowMap_->remove(recno);
     recno_ = recno;
     buffer_ = written;
@@ -575,7 +646,7 @@ void TTable::postRow() {
         }
     } catch (...) {
         // The index does not lead to the row: stand on a row it does lead to.
-        rowMap_.reset();
+        dropRowMap();
         try {
             if (!land(false)) standNowhere();
         } catch (...) {
@@ -640,6 +711,7 @@ void TTable::Delete() {
     saved_.reset();
     state_ = TDataSetState::dsBrowse;
     modified_ = false;
+    if (rowMap_ && !rowMap_->complete()) dropRowMap();
     if (rowMap_) rowMap_->remove(gone);
     bool found = step(true) || step(false);
     if (!found) standNowhere();
@@ -654,7 +726,7 @@ void TTable::Refresh() {
     requireActive();
     checkBrowseMode();
     engineCall([&] { table_->refresh(); });
-    rowMap_.reset();
+    dropRowMap();
     if (recno_ != 0) {
         engine::Record fresh = engineCall([&] { return table_->read(recno_); });
         if (!fresh.deleted()) {

@@ -10,14 +10,21 @@
 // built again after Refresh or when the cursor meets a row others wrote. After that a grid over
 // a million rows reads row i with one record read. Open, the moves and the feed sum's
 // First/Next walk never build it: opening and standing on the last row reads only the index path
-// and the records it lands on.
+// and the records it lands on. A table of RowMapInStepsFrom() records or more gets at first only
+// the ends of the map (its first and last rows, at the positions they will have, the count an
+// estimate) and the rest is built from the event loop in steps of at most kRowMapStep; a
+// question about a row the ends lack builds the rest at once. RowMapComplete() tells whether it
+// is whole.
 //
 // A failing operation changes nothing: a refused or failed Post leaves the row in edit or insert
 // as typed (with one exception, when the engine has already counted an appended row: see Post).
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +40,7 @@ namespace tavrin::platform {
 
 class TDataSource;
 class RowMap;
+class RowMapBuilder;
 
 class TTable {
 public:
@@ -93,7 +101,15 @@ public:
 
     // Rows by position in index order (builds the row map).
     int RecordCount();  // rows stored and not deleted; the row being inserted not counted
-    int RecNo();        // 1-based row of the current row (of the new row when inserting); 0: none
+    bool RowMapComplete() const;
+    std::uint32_t RowMapInStepsFrom() const { return rowMapInStepsFrom_; }
+    void SetRowMapInStepsFrom(std::uint32_t records) { rowMapInStepsFrom_ = records; }
+    static constexpr std::chrono::milliseconds kRowMapStep{20};
+    // The rows the ends hold: a screen or two about the first row (where Open stands), and many
+    // screens of the newest rows (where the window starts).
+    static constexpr int kRowMapHead = 32;
+    static constexpr int kRowMapTail = 512;
+    int RecNo();  // 1-based row of the current row (of the new row when inserting); 0: none
     void SetRecNo(int row);  // a move to that row of the stored rows
     // The rows as a grid shows them: the stored rows, with the row being inserted at its place.
     int DisplayRowCount();
@@ -161,7 +177,11 @@ private:
     void standNowhere();
     void repositionCursor();
     void moved(bool changed);
-    void ensureRowMap();
+    void ensureRowMap();           // the whole map
+    bool ensureRowKnown(int row);  // at least the ends, knowing row (0-based; -1: any)
+    void dropRowMap();
+    void stepRowMap();
+    void scheduleRowMapStep();
     std::string filePath() const;
 
     void notifyState();
@@ -180,8 +200,12 @@ private:
     std::vector<TDataSource*> sources_;
 
     std::unique_ptr<engine::Table> table_;
-    std::unique_ptr<engine::TagCursor> cursor_;  // stands on the current stored row
-    std::unique_ptr<RowMap> rowMap_;             // null until asked for
+    std::unique_ptr<engine::TagCursor> cursor_;     // stands on the current stored row
+    std::unique_ptr<RowMap> rowMap_;                // null until asked for
+    std::unique_ptr<RowMapBuilder> rowMapBuilder_;  // the rest of a map of the ends, in steps
+    std::exception_ptr rowMapError_;                // what stopped the steps
+    std::unique_ptr<QObject> rowMapSteps_;          // the steps' timers end with it
+    std::uint32_t rowMapInStepsFrom_ = 200000;
 
     TDataSetState state_ = TDataSetState::dsInactive;
     std::uint32_t recno_ = 0;               // current stored row; 0: none

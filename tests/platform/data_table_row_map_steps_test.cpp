@@ -1,0 +1,123 @@
+// The row map of a big table in steps: at first only its ends (the first and the newest rows, at
+// the places they will have), the rest built from the event loop; the rows by position are the
+// whole map's rows whenever they are asked for, the controls hear when it is whole, a question
+// about a row the ends lack builds the rest at once, a post starts it again, and a damaged index
+// met by a step is reported by the next question about the rows.
+#include <QCoreApplication>
+
+#include "controls_application.h"
+#include "data_feed_table.h"
+#include "engine/mdx/mdx_format.h"
+#include "platform/data/data_source.h"
+
+namespace tavrin::platform::testing {
+namespace {
+
+constexpr int kRows = 2500;
+
+class RowMapSteps : public FeedTable {
+protected:
+    void SetUp() override {
+        controlsApplication();
+        std::vector<std::string> rows;
+        for (int i = 0; i < kRows; ++i) {
+            const engine::Date day =
+                engine::fromJulianDay(engine::toJulianDay({2024, 1, 1}) + i % 700);
+            rows.push_back(i % 97 == 0 ? ""
+                                       : engine::formatYyyymmdd(day) + ":" + std::to_string(i));
+        }
+        write(rows);
+        auto other = engine::Table::open(fs, kPath);
+        for (std::uint32_t r = 5; r <= kRows; r += 50) other->markDeleted(r);
+        // The whole map as a small table gets it at once, to hold the stepped one against.
+        table.Open();
+        for (int row = 1; row <= table.RecordCount(); ++row) expected.push_back(rowText(row));
+        table.Close();
+        table.SetRowMapInStepsFrom(1000);
+        source.SetDataSet(&table);
+        QObject::connect(&source, &TDataSource::dataChanged, [this] { ++told; });
+    }
+    std::string rowText(int row) { return describe(table.RowRecord(row)); }
+    void finish() {
+        for (int turns = 0; !table.RowMapComplete() && turns < 10000; ++turns)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    std::vector<std::string> expected;
+    TDataSource source;
+    int told = 0;
+};
+
+TEST_F(RowMapSteps, TheEndsFirstAndTheWholeMapFromTheEventLoop) {
+    table.Open();
+    table.Last();
+    const int estimate = table.RecordCount();
+    EXPECT_FALSE(table.RowMapComplete());
+    EXPECT_GE(estimate, static_cast<int>(expected.size()));
+    EXPECT_EQ(table.RecNo(), estimate) << "the newest row stands last";
+    for (int back = 0; back < 40; ++back)
+        EXPECT_EQ(rowText(estimate - back), expected[expected.size() - 1 - back]) << back;
+    EXPECT_EQ(rowText(1), expected[0]);
+    told = 0;
+    finish();
+    EXPECT_TRUE(table.RowMapComplete());
+    EXPECT_GE(told, 1) << "the controls are told when the map is whole";
+    ASSERT_EQ(table.RecordCount(), static_cast<int>(expected.size()));
+    EXPECT_EQ(table.RecNo(), table.RecordCount());
+    for (int row = 1; row <= table.RecordCount(); ++row)
+        ASSERT_EQ(rowText(row), expected[row - 1]) << row;
+}
+
+TEST_F(RowMapSteps, ARowTheEndsLackIsFoundAtOnce) {
+    table.Open();
+    table.Last();
+    table.RecordCount();
+    ASSERT_FALSE(table.RowMapComplete());
+    EXPECT_EQ(rowText(1200), expected[1199]);
+    EXPECT_TRUE(table.RowMapComplete());
+    table.SetRecNo(700);
+    EXPECT_EQ(current(), expected[699]);
+    EXPECT_EQ(table.RecNo(), 700);
+}
+
+TEST_F(RowMapSteps, APostWhileTheMapIsInStepsStartsItAgain) {
+    table.Open();
+    table.Last();
+    table.RecordCount();
+    table.Append();
+    dato.SetAsDateTime(dateTime("20300101"));
+    karnr.SetAsString("new");
+    table.Post();
+    EXPECT_FALSE(table.RowMapComplete());
+    table.RecordCount();  // as a grid asks on being told of the post
+    finish();
+    ASSERT_EQ(table.RecordCount(), static_cast<int>(expected.size()) + 1);
+    EXPECT_EQ(rowText(table.RecordCount()), "20300101:new");
+    EXPECT_EQ(table.RecNo(), table.RecordCount());
+    EXPECT_EQ(rowText(1), expected[0]);
+}
+
+TEST_F(RowMapSteps, ADamagedIndexMetByAStepIsReportedByTheNextQuestion) {
+    // A leaf in the middle of the tree made to hold keys above what its parent allows.
+    std::vector<std::uint8_t> mdx = fs.contents("d/for.mdx");
+    const std::size_t root = std::size_t{engine::mdx::get32(mdx, 4 * 512)} * 512;
+    const std::uint32_t keys = engine::mdx::get32(mdx, root);
+    ASSERT_GE(keys, 4u);
+    const std::size_t leaf = std::size_t{engine::mdx::get32(mdx, root + 8 + 12 * (keys / 2))} * 512;
+    for (int i = 0; i < 8; ++i) mdx[leaf + 8 + 4 + i] = mdx[root + 8 + 12 * (keys - 1) + 4 + i];
+    fs.put("d/for.mdx", mdx);
+    table.Open();
+    table.Last();
+    table.RecordCount();
+    finish();
+    EXPECT_THROW(table.RecordCount(), EDatabaseError);
+    try {
+        table.RecordCount();
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains("tavrin-tool reindex")) << e.Message().toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace tavrin::platform::testing
