@@ -9,12 +9,28 @@ std::string compose(const std::string& file, const std::string& message) {
     if (file.empty()) return message;
     return std::filesystem::path(file).filename().string() + ": " + message;
 }
+
+ErrorFacts withText(std::string file, const std::string& message) {
+    ErrorFacts facts;
+    facts.file = std::move(file);
+    facts.detail = message;
+    return facts;
+}
 }  // namespace
 
+// The facts are bound by reference until the last constructor moves them, after the sentence
+// is made from them.
+EngineError::EngineError(Fault fault, ErrorFacts facts)
+    : EngineError(faultKind(fault), fault, std::move(facts), faultText(fault, facts)) {}
+
 EngineError::EngineError(ErrorKind kind, std::string file, const std::string& message)
-    : std::runtime_error(compose(file, message)),
+    : EngineError(kind, Fault::Other, withText(std::move(file), message), message) {}
+
+EngineError::EngineError(ErrorKind kind, Fault fault, ErrorFacts&& facts, std::string message)
+    : std::runtime_error(compose(facts.file, message)),
       kind_(kind),
-      file_(std::move(file)),
-      message_(message) {}
+      fault_(fault),
+      facts_(std::move(facts)),
+      message_(std::move(message)) {}
 
 }  // namespace tavrin::engine

@@ -29,7 +29,7 @@ struct CheckReport {
 CheckReport checkTable(FileSystem& fs, const std::string& dbfPath);
 
 // `tavrin-tool reindex`: opens the table at dbfPath and rebuilds its production index, refusing
-// (Locked, kTableInUseMessage) while another process has the table open.
+// (Fault::TableInUse) while another process has the table open.
 RebuildReport reindexTable(FileSystem& fs, const std::string& dbfPath);
 
 // A copy of a table and its production index taken as one state: while it is made no other
@@ -43,14 +43,12 @@ struct BackupFiles {
 
 // Copies dbfPath (and its production index) into destination, created when missing, as
 // <stem>-<stamp>.dbf and <stem>-<stamp>.mdx; stamp is the date and time, "YYYYMMDD-HHMMSS".
-// Refuses (Io) to replace a copy that exists; Locked when another user keeps a row in edit or
-// the index locked after some seconds of trying. Each copy is synced and then renamed into place.
+// Refuses (Fault::BackupExists) to replace a copy that exists; Fault::BackupRowInEdit when another
+// user keeps a row in edit and Fault::IndexLocked when another keeps the index locked, after some
+// seconds of trying. Each copy is synced and then renamed into place.
 BackupFiles backupTable(FileSystem& fs, const std::string& dbfPath, const std::string& destination,
                         const std::string& stamp,
                         const LockRetry& retry = {std::chrono::seconds(10),
                                                   std::chrono::milliseconds(50)});
-
-inline constexpr char kBackupLockedMessage[] =
-    "Tabellen er i bruk: en annen bruker redigerer en rad. Prøv igjen når raden er lagret.";
 
 }  // namespace tavrin::engine

@@ -29,6 +29,7 @@ set(TAVRIN_ENGINE_SOURCES
     mdx/mdx_write.cpp
     date.cpp
     error.cpp
+    error_text.cpp
     table_backup.cpp
     table_check.cpp
     table_impl.cpp

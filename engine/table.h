@@ -57,8 +57,7 @@ public:
     virtual std::vector<std::string> tagNames() const = 0;
     virtual std::unique_ptr<TagCursor> cursor(std::string_view tag) = 0;
 
-    virtual void lockRecord(
-        std::uint32_t recno) = 0;  // Locked: "Posten er låst av en annen bruker."
+    virtual void lockRecord(std::uint32_t recno) = 0;  // Fault::RecordLocked
     virtual void unlockRecord(std::uint32_t recno) = 0;
     virtual void update(std::uint32_t recno, const Record& record) = 0;
     virtual std::uint32_t append(const Record& record) = 0;  // returns the new record number

@@ -1,5 +1,3 @@
-#include "engine/maintenance.h"
-
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -8,6 +6,7 @@
 #include "engine/error.h"
 #include "engine/fs/lock.h"
 #include "engine/fs/replace_file.h"
+#include "engine/maintenance.h"
 #include "engine/mdx/mdx_format.h"
 #include "engine/table_impl.h"
 
@@ -19,10 +18,10 @@ namespace {
 class RangeLock {
 public:
     RangeLock(File& file, std::uint64_t offset, std::uint64_t length, const LockRetry& retry,
-              const std::string& message)
+              Fault whenTaken)
         : file_(file), offset_(offset), length_(length) {
         if (!lockWithRetry(file, offset, length, LockKind::Exclusive, retry))
-            throw EngineError(ErrorKind::Locked, file.path(), message);
+            throw EngineError(whenTaken, {.file = file.path()});
     }
     ~RangeLock() {
         try {
@@ -40,13 +39,13 @@ private:
 
 // Copies all of from into a new file at `to`, by way of a temporary name.
 void copyFile(FileSystem& fs, File& from, const std::string& to) {
-    if (fs.exists(to)) throw EngineError(ErrorKind::Io, to, "Sikkerhetskopien finnes fra før.");
+    if (fs.exists(to)) throw EngineError(Fault::BackupExists, {.file = to});
     replaceFile(fs, to, [&](File& out) {
         std::vector<std::uint8_t> buffer(1 << 20);
         const std::uint64_t size = from.size();
         for (std::uint64_t at = 0; at < size;) {
             std::size_t n = from.readAt(at, buffer);
-            if (n == 0) throw EngineError(ErrorKind::Io, from.path(), "Filen ble kortere.");
+            if (n == 0) throw EngineError(Fault::FileShrank, {.file = from.path()});
             out.writeAt(at, std::span<const std::uint8_t>(buffer.data(), n));
             at += n;
         }
@@ -64,11 +63,11 @@ BackupFiles backupTable(FileSystem& fs, const std::string& dbfPath, const std::s
     if (hasIndex) index = fs.open(mdxPath, OpenMode::ReadWrite);
 
     // Every record byte, the gate and the append byte: no row changes until the copy is made.
-    RangeLock rows(*table, kTableLockOffset, kTableLockLength, retry, kBackupLockedMessage);
+    RangeLock rows(*table, kTableLockOffset, kTableLockLength, retry, Fault::BackupRowInEdit);
     std::unique_ptr<RangeLock> indexLock;
     if (index)
-        indexLock = std::make_unique<RangeLock>(*index, mdx::kLockOffset, 1, retry,
-                                                "Indeksen er låst av en annen bruker.");
+        indexLock =
+            std::make_unique<RangeLock>(*index, mdx::kLockOffset, 1, retry, Fault::IndexLocked);
 
     fs.createDirectories(destination);
     const std::string base = std::filesystem::path(dbfPath).stem().string() + "-" + stamp;
@@ -77,7 +76,7 @@ BackupFiles backupTable(FileSystem& fs, const std::string& dbfPath, const std::s
     files.table = (dest / (base + ".dbf")).string();
     if (index) files.index = (dest / (base + ".mdx")).string();
     if (index && fs.exists(files.index))
-        throw EngineError(ErrorKind::Io, files.index, "Sikkerhetskopien finnes fra før.");
+        throw EngineError(Fault::BackupExists, {.file = files.index});
     copyFile(fs, *table, files.table);
     if (index) copyFile(fs, *index, files.index);
     return files;

@@ -131,7 +131,7 @@ void checkIndex(TableImpl& table, MdxIndex& index, CheckReport& report, std::uin
         for (std::size_t r = 1; r < seen.size(); ++r) missing += seen[r] == 0;
         if (missing > 0)
             checker.fault(where + ": " + std::to_string(missing) + " poster mangler i taggen.");
-        if (info && !info->refusal.empty()) checker.fault(info->refusal);
+        if (info && info->refusal) checker.fault(info->refusal->message());
     }
     // The free chain: pages inside the file, used by no tag, no page twice.
     std::uint32_t page = file.firstFree();

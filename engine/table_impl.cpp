@@ -44,12 +44,10 @@ TableImpl::TableImpl(FileSystem& fs, const std::string& dbfPath, TableOptions op
     if (dbf_.header().productionIndex == 0) return;
     bool exists = false;
     mdxPath_ = productionIndexPath(fs, dbfPath, &exists);
-    if (!exists)
-        throw EngineError(ErrorKind::NotFound, mdxPath_,
-                          "Produksjonsindeksen til tabellen finnes ikke.");
+    if (!exists) throw EngineError(Fault::IndexMissing, {.file = mdxPath_});
     openIndex();
     bool writable = !options.readOnly && !dbf_.writeRefusal();
-    if (writable && index_->refusal().empty()) healLastRecord();
+    if (writable && !index_->refusal()) healLastRecord();
     if (!options.checkIndex) return;
     if (auto reason = staleIndexReason(dbf_, *index_)) repairStaleIndex(*reason);
 }
@@ -69,13 +67,13 @@ void TableImpl::openIndex() {
 // An index that covers less than the table would leave rows out of date order: it is built
 // again from the table when this process has the table to itself; else the opening is refused
 // with what to do, since replacing the index under other users' feet would lose their writes.
-void TableImpl::repairStaleIndex(const std::string& reason) {
-    if (options_.readOnly || dbf_.writeRefusal() || !index_->refusal().empty())
-        throw EngineError(ErrorKind::Corrupt, mdxPath_, reason + " " + kStaleIndexReadOnlyMessage);
+void TableImpl::repairStaleIndex(const ErrorFacts& reason) {
+    if (options_.readOnly || dbf_.writeRefusal() || index_->refusal())
+        throw EngineError(Fault::IndexStaleReadOnly, reason);
     if (rebuildAlone()) return;
     // Another opener may have built it while this one waited.
     if (auto still = staleIndexReason(dbf_, *index_))
-        throw EngineError(ErrorKind::Locked, mdxPath_, *still + " " + kStaleIndexInUseMessage);
+        throw EngineError(Fault::IndexStaleInUse, *still);
 }
 
 bool TableImpl::rebuildAlone() {
@@ -118,13 +116,10 @@ std::vector<std::string> TableImpl::tagNames() const {
 
 std::unique_ptr<TagCursor> TableImpl::cursor(std::string_view tag) {
     if (!index_)
-        throw EngineError(ErrorKind::NotFound, path(),
-                          "Tabellen har ingen produksjonsindeks, og dermed ingen tagg «" +
-                              std::string(tag) + "».");
+        throw EngineError(Fault::TableHasNoIndexForTag, {.file = path(), .tag = std::string(tag)});
     const IndexedTag* t = index_->tag(tag);
     if (t == nullptr)
-        throw EngineError(ErrorKind::NotFound, index_->path(),
-                          "Indeksen har ingen tagg «" + std::string(tag) + "».");
+        throw EngineError(Fault::TagNotFound, {.file = index_->path(), .tag = std::string(tag)});
     // An entry naming a record the table lacks is an index error: the index is what is damaged,
     // not the row that a read would miss.
     return std::make_unique<MdxCursor>(*index_, t->name, [this](bool refresh) {
@@ -134,14 +129,9 @@ std::unique_ptr<TagCursor> TableImpl::cursor(std::string_view tag) {
 }
 
 void TableImpl::requireWritable() const {
-    if (const auto& why = dbf_.writeRefusal())
-        throw EngineError(ErrorKind::Unsupported, path(), *why);
-    if (!index_)
-        throw EngineError(ErrorKind::Unsupported, path(),
-                          "Tabellen har ingen produksjonsindeks. Tabellen kan bare leses.");
-    if (auto why = index_->refusal(); !why.empty())
-        throw EngineError(ErrorKind::Unsupported, index_->path(),
-                          why + " Tabellen kan bare leses.");
+    if (const auto& why = dbf_.writeRefusal()) throw *why;
+    if (!index_) throw EngineError(Fault::TableHasNoIndex, {.file = path()});
+    index_->requireWritable();
 }
 
 void TableImpl::update(std::uint32_t recno, const Record& record) {

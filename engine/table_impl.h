@@ -10,6 +10,7 @@
 
 #include "engine/dbf/dbf_file.h"
 #include "engine/dbf/table_open_lock.h"
+#include "engine/error.h"
 #include "engine/mdx/mdx_index.h"
 #include "engine/table.h"
 
@@ -50,7 +51,7 @@ private:
     void requireWritable() const;
     void healLastRecord();
     void openIndex();
-    void repairStaleIndex(const std::string& reason);
+    void repairStaleIndex(const ErrorFacts& reason);
     bool rebuildAlone();
     void restoreRecord(std::uint32_t recno, const Record& before, const Record& after) noexcept;
 

@@ -9,16 +9,13 @@ namespace tavrin::engine {
 
 RebuildReport reindexTable(FileSystem& fs, const std::string& dbfPath) {
     DbfFile dbf(fs, dbfPath);
-    if (const auto& why = dbf.writeRefusal())
-        throw EngineError(ErrorKind::Unsupported, dbfPath, *why);
+    if (const auto& why = dbf.writeRefusal()) throw *why;
     TableOpenLock alone =
         TableOpenLock::exclusive(dbf.file(), LockRetry{std::chrono::milliseconds(1000)});
-    if (!alone.held()) throw EngineError(ErrorKind::Locked, dbfPath, kTableInUseMessage);
+    if (!alone.held()) throw EngineError(Fault::TableInUse, {.file = dbfPath});
     bool exists = false;
     const std::string mdxPath = productionIndexPath(fs, dbfPath, &exists);
-    if (!exists)
-        throw EngineError(ErrorKind::NotFound, mdxPath,
-                          "Tabellen har ingen produksjonsindeks å bygge opp på nytt.");
+    if (!exists) throw EngineError(Fault::NoIndexToRebuild, {.file = mdxPath});
     return rebuildProductionIndex(fs, dbf, mdxPath);
 }
 

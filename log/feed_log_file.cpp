@@ -19,9 +19,9 @@ std::string createFeedLogFile(engine::FileSystem& fs, const std::string& directo
     const std::string dir = directory.empty() ? "." : directory;
     if (!fs.isDirectory(dir)) fs.createDirectories(dir);
     if (auto existing = fs.findIgnoringCase(dir, kTableName))
-        throw engine::EngineError(engine::ErrorKind::Io, *existing, "Tabellen finnes fra før.");
+        throw engine::EngineError(engine::Fault::TableExists, {.file = *existing});
     if (auto existing = fs.findIgnoringCase(dir, kIndexFileName))
-        throw engine::EngineError(engine::ErrorKind::Io, *existing, "Indeksen finnes fra før.");
+        throw engine::EngineError(engine::Fault::IndexExists, {.file = *existing});
     const std::string path = (std::filesystem::path(dir) / kTableName).string();
     const std::string mdxPath = (std::filesystem::path(dir) / kIndexFileName).string();
 

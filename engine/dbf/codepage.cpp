@@ -92,8 +92,7 @@ std::string encodeText(std::string_view utf8, CodePage page, const std::string& 
     for (std::size_t i = 0; i < utf8.size();) {
         std::size_t start = i;
         char32_t c = nextCodePoint(utf8, i);
-        if (c == kBad)
-            throw EngineError(ErrorKind::InvalidValue, file, "Teksten er ikke gyldig UTF-8.");
+        if (c == kBad) throw EngineError(Fault::TextNotUtf8, {.file = file});
         if (c < 0x80) {
             out += static_cast<char>(c);
             continue;
@@ -101,10 +100,10 @@ std::string encodeText(std::string_view utf8, CodePage page, const std::string& 
         std::size_t k = 0;
         while (k < upper.size() && upper[k] != c) ++k;
         if (k == upper.size())
-            throw EngineError(ErrorKind::InvalidValue, file,
-                              "Tegnet «" + std::string(utf8.substr(start, i - start)) +
-                                  "» kan ikke lagres i tabellens tegnsett (kodetabell " +
-                                  std::to_string(static_cast<int>(page)) + ").");
+            throw EngineError(Fault::CharacterNotInCodePage,
+                              {.file = file,
+                               .value = static_cast<std::uint64_t>(page),
+                               .detail = std::string(utf8.substr(start, i - start))});
         out += static_cast<char>(0x80 + k);
     }
     return out;

@@ -39,8 +39,7 @@ RecordBlock::RecordBlock(std::shared_ptr<const RecordLayout> layout, std::uint32
 
 std::span<const std::uint8_t> RecordBlock::bytes(std::uint32_t i) const {
     const auto length = static_cast<std::size_t>(layout_->recordLength);
-    if (i >= count_)
-        throw EngineError(ErrorKind::NotFound, layout_->file, "Posten finnes ikke i blokken.");
+    if (i >= count_) throw EngineError(Fault::RecordNotInBlock, {.file = layout_->file});
     return std::span<const std::uint8_t>(bytes_).subspan(i * length, length);
 }
 
@@ -69,18 +68,17 @@ DbfFile::DbfFile(FileSystem& fs, std::string path, DbfOptions options)
     layout->codePage = codePageForLanguageDriver(header_.languageDriver);
     layout_ = std::move(layout);
 
+    auto refuse = [this](Fault fault) { fixedRefusal_ = EngineError(fault, {.file = path_}); };
     if (options_.readOnly)
-        fixedRefusal_ = "Tabellen er åpnet bare for lesing.";
+        refuse(Fault::TableOpenedReadOnly);
     else if (!isWritableDbfVersion(header_.version))
-        fixedRefusal_ = "Tabellen er av en versjon som dette programmet bare kan lese.";
+        refuse(Fault::TableVersionReadOnly);
     else if (header_.transactionFlag != 0)
-        fixedRefusal_ = "Tabellen har en uavsluttet transaksjon og kan bare leses.";
+        refuse(Fault::TableTransactionOpen);
     else if (header_.encryptionFlag != 0)
-        fixedRefusal_ = "Tabellen er kryptert og kan bare leses.";
+        refuse(Fault::TableEncrypted);
     else if (hasOldHeaderTerminator(header_, headerBytes, layout_->fields.size()))
-        fixedRefusal_ =
-            "Feltlisten i filhodet slutter med 0x0A, ikke 0x0D, så tabellen kan "
-            "bare leses.";
+        refuse(Fault::TableOldHeaderTerminator);
     updateCount(header_.recordCount);
 }
 
@@ -88,7 +86,7 @@ DbfFile::~DbfFile() = default;
 
 void DbfFile::create(FileSystem& fs, const std::string& path, std::vector<FieldInfo> fields,
                      const DbfCreateOptions& create, const DbfOptions& options) {
-    if (fs.exists(path)) throw EngineError(ErrorKind::Io, path, "Tabellen finnes fra før.");
+    if (fs.exists(path)) throw EngineError(Fault::TableExists, {.file = path});
     const Date today = options.today ? options.today() : localToday();
     auto bytes = buildDbfHeader(fields, today, create.languageDriver, create.productionIndex,
                                 create.taggedFields, path);
@@ -121,9 +119,8 @@ void DbfFile::updateCount(std::uint32_t headerCount) {
     recordCount_ = std::min(headerCount, whole);
     writeRefusal_ = fixedRefusal_;
     if (!writeRefusal_ && headerCount > whole)
-        writeRefusal_ = "Filhodet oppgir " + std::to_string(headerCount) +
-                        " poster, men filen har bare " + std::to_string(whole) +
-                        ". Tabellen kan bare leses.";
+        writeRefusal_ = EngineError(Fault::TableCountBeyondFile,
+                                    {.file = path_, .value = headerCount, .limit = whole});
 }
 
 void DbfFile::refreshHeader() {
@@ -133,8 +130,7 @@ void DbfFile::refreshHeader() {
     DbfHeader fresh = parseDbfHeader(std::span<const std::uint8_t>(fixed.data(), got), path_);
     if (fresh.headerLength != header_.headerLength || fresh.recordLength != header_.recordLength ||
         fresh.version != header_.version)
-        throw EngineError(ErrorKind::Corrupt, path_,
-                          "Tabellens oppbygning er endret av et annet program. Åpne den på nytt.");
+        throw EngineError(Fault::TableLayoutChanged, {.file = path_});
     fresh.transactionFlag = header_.transactionFlag;  // judged once, at opening
     fresh.encryptionFlag = header_.encryptionFlag;
     header_ = fresh;
@@ -150,8 +146,7 @@ std::uint64_t DbfFile::recordOffset(std::uint32_t recno) const {
 void DbfFile::requireRecord(std::uint32_t recno) {
     if (recno >= 1 && recno > recordCount_) refreshHeader();  // perhaps another user's new row
     if (recno < 1 || recno > recordCount_)
-        throw EngineError(ErrorKind::NotFound, path_,
-                          "Post " + std::to_string(recno) + " finnes ikke.");
+        throw EngineError(Fault::RecordNotFound, {.file = path_, .record = recno});
 }
 
 // A walk reads one record after another (in record order, or in an index order that mostly
@@ -246,7 +241,7 @@ RecordBlock DbfFile::readRecords(std::uint32_t first, std::uint32_t count) {
 Date DbfFile::today() const { return options_.today ? options_.today() : localToday(); }
 
 void DbfFile::requireWritable() const {
-    if (writeRefusal_) throw EngineError(ErrorKind::Unsupported, path_, *writeRefusal_);
+    if (writeRefusal_) throw *writeRefusal_;
 }
 
 void DbfFile::stampDateLocked() {
@@ -262,7 +257,7 @@ void DbfFile::lockRecord(std::uint32_t recno) {
     if (holdsRecordLock(recno)) return;
     dropReadAhead();  // what this handle read before the lock may be old by now
     recordLocks_.emplace(recno, ByteLock::acquire(*file_, recordLockOffset(recno),
-                                                  options_.recordLockRetry, kRecordLockedMessage));
+                                                  options_.recordLockRetry, Fault::RecordLocked));
 }
 
 void DbfFile::unlockRecord(std::uint32_t recno) { recordLocks_.erase(recno); }
@@ -275,11 +270,11 @@ void DbfFile::writeInPlace(std::uint32_t recno, std::size_t at,
     ByteLock ownLock;
     if (!holdsRecordLock(recno))
         ownLock = ByteLock::acquire(*file_, recordLockOffset(recno), options_.recordLockRetry,
-                                    kRecordLockedMessage);
+                                    Fault::RecordLocked);
     file_->writeAt(recordOffset(recno) + at, bytes);
     {
         auto gate = ByteLock::acquire(*file_, kDbfGateLockOffset, options_.appendLockRetry,
-                                      kTableLockedMessage);
+                                      Fault::TableLocked);
         stampDateLocked();
     }
     file_->sync();
@@ -287,7 +282,7 @@ void DbfFile::writeInPlace(std::uint32_t recno, std::size_t at,
 
 void DbfFile::writeRecord(std::uint32_t recno, const Record& record) {
     if (record.bytes().size() != header_.recordLength)
-        throw EngineError(ErrorKind::InvalidValue, path_, "Posten har feil lengde.");
+        throw EngineError(Fault::RecordWrongLength, {.file = path_});
     writeInPlace(recno, 0, record.bytes());
 }
 
@@ -314,19 +309,18 @@ std::uint32_t DbfFile::append(const Record& record) {
 DbfAppend::DbfAppend(DbfFile& dbf) : dbf_(&dbf) {
     File& file = *dbf.file_;
     const LockRetry& retry = dbf.options_.appendLockRetry;
-    appendLock_ = ByteLock::acquire(file, kDbfAppendLockOffset, retry, kTableLockedMessage);
-    gateLock_ = ByteLock::acquire(file, kDbfGateLockOffset, retry, kTableLockedMessage);
+    appendLock_ = ByteLock::acquire(file, kDbfAppendLockOffset, retry, Fault::TableLocked);
+    gateLock_ = ByteLock::acquire(file, kDbfGateLockOffset, retry, Fault::TableLocked);
     dbf.refreshHeader();  // the count as it is now, under the lock
     dbf.requireWritable();
     base_ = dbf.header_.recordCount;
-    if (base_ >= kMaxRecords)
-        throw EngineError(ErrorKind::Unsupported, dbf.path_, "Tabellen kan ikke bli større.");
-    recordLock_ = ByteLock::acquire(file, recordLockOffset(base_ + 1), retry, kRecordLockedMessage);
+    if (base_ >= kMaxRecords) throw EngineError(Fault::TableFull, {.file = dbf.path_});
+    recordLock_ = ByteLock::acquire(file, recordLockOffset(base_ + 1), retry, Fault::RecordLocked);
 }
 
 void DbfAppend::write(const Record& record) {
     if (record.bytes().size() != dbf_->header_.recordLength)
-        throw EngineError(ErrorKind::InvalidValue, dbf_->path_, "Posten har feil lengde.");
+        throw EngineError(Fault::RecordWrongLength, {.file = dbf_->path_});
     writeRecords(record.bytes());
 }
 
@@ -334,10 +328,10 @@ void DbfAppend::writeRecords(std::span<const std::uint8_t> records) {
     const std::size_t length = dbf_->header_.recordLength;
     if (records.empty()) return;
     if (records.size() % length != 0)
-        throw EngineError(ErrorKind::InvalidValue, dbf_->path_, "Postene har feil lengde.");
+        throw EngineError(Fault::RecordsWrongLength, {.file = dbf_->path_});
     const std::uint64_t n = records.size() / length;
     if (base_ + written_ + n >= kMaxRecords)
-        throw EngineError(ErrorKind::Unsupported, dbf_->path_, "Tabellen kan ikke bli større.");
+        throw EngineError(Fault::TableFull, {.file = dbf_->path_});
     // The records and the end-of-file byte in one write; anything after them is left as it
     // was: it lies beyond the count and means nothing.
     std::vector<std::uint8_t> out;

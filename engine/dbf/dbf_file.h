@@ -31,13 +31,11 @@
 #include "engine/dbf/record.h"
 #include "engine/dbf/record_layout.h"
 #include "engine/fs/coarse_clock.h"
+#include "engine/error.h"
 #include "engine/fs/file.h"
 #include "engine/fs/lock.h"
 
 namespace tavrin::engine {
-
-inline constexpr char kRecordLockedMessage[] = "Posten er låst av en annen bruker.";
-inline constexpr char kTableLockedMessage[] = "Tabellen er låst av en annen bruker.";
 
 struct DbfOptions {
     bool readOnly = false;
@@ -124,7 +122,7 @@ public:
 
     // Why writes are refused (read-only handle, a version or header flag we must not write, a
     // count beyond the file's end); nullopt when they are allowed.
-    const std::optional<std::string>& writeRefusal() const { return writeRefusal_; }
+    const std::optional<EngineError>& writeRefusal() const { return writeRefusal_; }
 
     Record blankRecord() const { return Record(layout_, layout_->blankRecord()); }
     // 1-based; NotFound outside 1..recordCount(). A record next to the one read before (a walk
@@ -147,7 +145,7 @@ public:
     DbfAppend beginAppend();
     std::uint32_t append(const Record& record);  // returns the new record's number
 
-    // Locked ("Posten er låst av en annen bruker.") when another user holds it after retrying.
+    // Fault::RecordLocked when another user holds it after retrying.
     void lockRecord(std::uint32_t recno);
     void unlockRecord(std::uint32_t recno);
     bool holdsRecordLock(std::uint32_t recno) const { return recordLocks_.count(recno) != 0; }
@@ -189,8 +187,8 @@ private:
     DbfHeader header_;
     std::shared_ptr<const RecordLayout> layout_;
     std::uint32_t recordCount_ = 0;
-    std::optional<std::string> fixedRefusal_;  // from the version, flags or the handle
-    std::optional<std::string> writeRefusal_;
+    std::optional<EngineError> fixedRefusal_;  // from the version, flags or the handle
+    std::optional<EngineError> writeRefusal_;
     std::map<std::uint32_t, ByteLock> recordLocks_;
     ReadAhead readAhead_;
     // Blocks around records read out of order (a row registered late sits far from its

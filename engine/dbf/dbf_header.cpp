@@ -1,7 +1,5 @@
 #include "engine/dbf/dbf_header.h"
 
-#include <cstdio>
-
 #include "engine/dbf/codepage.h"
 #include "engine/error.h"
 
@@ -22,14 +20,9 @@ void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
     b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-[[noreturn]] void corrupt(const std::string& file, const std::string& message) {
-    throw EngineError(ErrorKind::Corrupt, file, message);
-}
-
-std::string hexByte(std::uint8_t b) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%02X", b);
-    return buf;
+[[noreturn]] void corrupt(Fault fault, const std::string& file, ErrorFacts facts = {}) {
+    facts.file = file;
+    throw EngineError(fault, std::move(facts));
 }
 
 struct DescriptorShape {
@@ -44,9 +37,8 @@ DescriptorShape shapeOf(const DbfHeader& h) {
     return {32, 32, 11, 11, 16, 17};
 }
 
-std::string badHeaderLength(const DbfHeader& h) {
-    return "Lengden på filhodet (" + std::to_string(h.headerLength) +
-           " byte) passer ikke med feltbeskrivelsene.";
+[[noreturn]] void badHeaderLength(const DbfHeader& h, const std::string& file) {
+    corrupt(Fault::DbfHeaderLengthWrong, file, {.value = h.headerLength});
 }
 
 }  // namespace
@@ -66,12 +58,11 @@ bool isWritableDbfVersion(std::uint8_t v) { return v == 0x03 || v == 0x8B; }
 
 DbfHeader parseDbfHeader(std::span<const std::uint8_t> b, const std::string& file) {
     if (b.size() < kDbfFixedHeaderSize)
-        corrupt(file, "Filhodet er avkortet (" + std::to_string(b.size()) + " av 32 byte).");
+        corrupt(Fault::DbfHeaderTruncated, file, {.value = b.size(), .limit = kDbfFixedHeaderSize});
     DbfHeader h;
     h.version = b[0];
     if (!isKnownDbfVersion(h.version))
-        throw EngineError(ErrorKind::Unsupported, file,
-                          "Ukjent tabellversjon: byte 0 er " + hexByte(h.version) + ".");
+        throw EngineError(Fault::DbfUnknownVersion, {.file = file, .bytes = {h.version}});
     h.updated = {b[1], b[2], b[3]};
     h.recordCount = u32(b, 4);
     h.headerLength = u16(b, 8);
@@ -84,10 +75,9 @@ DbfHeader parseDbfHeader(std::span<const std::uint8_t> b, const std::string& fil
 }
 
 void checkHeaderFits(const DbfHeader& h, std::uint64_t fileSize, const std::string& file) {
-    if (h.headerLength < shapeOf(h).first + 1) corrupt(file, badHeaderLength(h));
+    if (h.headerLength < shapeOf(h).first + 1) badHeaderLength(h, file);
     if (fileSize < h.headerLength)
-        corrupt(file, "Filen er kortere enn filhodet (" + std::to_string(fileSize) + " av " +
-                          std::to_string(h.headerLength) + " byte).");
+        corrupt(Fault::DbfShorterThanHeader, file, {.value = fileSize, .limit = h.headerLength});
 }
 
 std::vector<FieldInfo> parseFieldDescriptors(const DbfHeader& h, std::span<const std::uint8_t> b,
@@ -99,48 +89,46 @@ std::vector<FieldInfo> parseFieldDescriptors(const DbfHeader& h, std::span<const
     std::size_t count = 0;
     for (;;) {
         std::size_t at = shape.first + count * shape.size;
-        if (at >= end) corrupt(file, badHeaderLength(h));
+        if (at >= end) badHeaderLength(h, file);
         if (b[at] == kDbfHeaderTerminator || b[at] == kDbfOldHeaderTerminator) break;
-        if (at + shape.size > end) corrupt(file, badHeaderLength(h));
+        if (at + shape.size > end) badHeaderLength(h, file);
         ++count;
     }
     const std::size_t terminatorEnd = shape.first + count * shape.size + 1;
     // dBASE 7 keeps a properties block after the terminator; older writers may add one pad byte.
     if (h.isDbase7() ? h.headerLength < terminatorEnd : h.headerLength > terminatorEnd + 1)
-        corrupt(file, badHeaderLength(h));
-    if (count == 0) corrupt(file, "Tabellen har ingen felt.");
+        badHeaderLength(h, file);
+    if (count == 0) corrupt(Fault::DbfNoFields, file);
 
     std::vector<FieldInfo> fields;
     fields.reserve(count);
     int offset = 1;
     for (std::size_t i = 0; i < count; ++i) {
         auto d = b.subspan(shape.first + i * shape.size, shape.size);
-        const std::string number = std::to_string(i + 1);
+        const ErrorFacts descriptor{.value = i + 1};
         std::size_t nameLength = 0;
         while (nameLength < shape.nameLength && d[nameLength] != 0) ++nameLength;
         if (nameLength == shape.nameLength)
-            corrupt(file, "Navnet i feltbeskrivelse " + number + " mangler avslutning.");
-        if (nameLength == 0) corrupt(file, "Feltbeskrivelse " + number + " har ikke noe navn.");
+            corrupt(Fault::DbfFieldNameUnterminated, file, descriptor);
+        if (nameLength == 0) corrupt(Fault::DbfFieldNameMissing, file, descriptor);
         FieldInfo f;
         for (std::size_t k = 0; k < nameLength; ++k)
-            if (d[k] < 0x20 || d[k] == 0x7F)
-                corrupt(file, "Navnet i feltbeskrivelse " + number + " har ugyldige tegn.");
+            if (d[k] < 0x20 || d[k] == 0x7F) corrupt(Fault::DbfFieldNameInvalid, file, descriptor);
         // ASCII in every file seen; a national letter is read through the table's code page.
         f.name = decodeText(d.first(nameLength), codePageForLanguageDriver(h.languageDriver));
         f.type = static_cast<char>(d[shape.type]);
         f.length = d[shape.length];
         f.decimals = d[shape.decimals];
-        if (f.length == 0) corrupt(file, "Feltet " + f.name + " har lengde 0.");
+        if (f.length == 0) corrupt(Fault::DbfFieldLengthZero, file, {.field = f.name});
         if (f.type == 'C' && f.length > 254)
-            corrupt(file, "Tekstfeltet " + f.name + " er lengre enn 254 tegn.");
+            corrupt(Fault::DbfTextFieldTooLong, file, {.field = f.name});
         f.offset = offset;
         offset += f.length;
         fields.push_back(std::move(f));
     }
     if (offset != h.recordLength)
-        corrupt(file, "Postlengden (" + std::to_string(h.recordLength) +
-                          ") er ikke summen av feltlengdene pluss slettemerket (" +
-                          std::to_string(offset) + ").");
+        corrupt(Fault::DbfRecordLengthWrong, file,
+                {.value = h.recordLength, .limit = static_cast<std::uint64_t>(offset)});
     return fields;
 }
 
@@ -160,11 +148,12 @@ std::vector<std::uint8_t> buildDbfHeader(std::vector<FieldInfo>& fields, const D
                                          std::uint8_t languageDriver, bool productionIndex,
                                          const std::vector<std::string>& taggedFields,
                                          const std::string& file) {
-    auto invalid = [&](const std::string& message) {
-        throw EngineError(ErrorKind::InvalidValue, file, message);
+    auto invalid = [&](Fault fault, ErrorFacts facts = {}) {
+        facts.file = file;
+        throw EngineError(fault, std::move(facts));
     };
-    if (fields.empty()) invalid("En tabell må ha minst ett felt.");
-    if (fields.size() > 255) invalid("En tabell kan ha høyst 255 felt.");
+    if (fields.empty()) invalid(Fault::NewTableNoFields);
+    if (fields.size() > 255) invalid(Fault::NewTableTooManyFields);
     auto upper = [](std::string s) {
         for (auto& c : s)
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -178,9 +167,9 @@ std::vector<std::uint8_t> buildDbfHeader(std::vector<FieldInfo>& fields, const D
             !f.name.empty() && f.name.size() <= 10 && f.name[0] >= 'A' && f.name[0] <= 'Z';
         for (char c : f.name)
             nameOk = nameOk && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
-        if (!nameOk) invalid("Ugyldig feltnavn: «" + f.name + "».");
+        if (!nameOk) invalid(Fault::NewFieldNameInvalid, {.field = f.name});
         for (std::size_t k = 0; k < i; ++k)
-            if (fields[k].name == f.name) invalid("Feltnavnet " + f.name + " finnes to ganger.");
+            if (fields[k].name == f.name) invalid(Fault::NewFieldNameTwice, {.field = f.name});
         bool sizeOk = false;
         switch (f.type) {
             case 'C':
@@ -198,13 +187,13 @@ std::vector<std::uint8_t> buildDbfHeader(std::vector<FieldInfo>& fields, const D
                          (f.decimals == 0 || f.decimals <= f.length - 2);
                 break;
             default:
-                invalid("Felttypen " + std::string(1, f.type) + " kan ikke lages.");
+                invalid(Fault::NewFieldTypeUnknown, {.detail = std::string(1, f.type)});
         }
-        if (!sizeOk) invalid("Ugyldig lengde eller antall desimaler for feltet " + f.name + ".");
+        if (!sizeOk) invalid(Fault::NewFieldSizeInvalid, {.field = f.name});
         f.offset = offset;
         offset += f.length;
     }
-    if (offset > 65535) invalid("Postene blir for lange.");
+    if (offset > 65535) invalid(Fault::NewRecordTooLong);
 
     const std::size_t headerLength = kDbfFixedHeaderSize + 32 * fields.size() + 1;
     std::vector<std::uint8_t> h(headerLength + 1, 0);

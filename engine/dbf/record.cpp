@@ -11,8 +11,8 @@ namespace tavrin::engine {
 Record::Record(std::shared_ptr<const RecordLayout> layout, std::vector<std::uint8_t> bytes)
     : layout_(std::move(layout)), bytes_(std::move(bytes)) {
     if (!layout_ || bytes_.size() != static_cast<std::size_t>(layout_->recordLength))
-        throw EngineError(ErrorKind::InvalidValue, layout_ ? layout_->file : std::string(),
-                          "Posten har feil lengde.");
+        throw EngineError(Fault::RecordWrongLength,
+                          {.file = layout_ ? layout_->file : std::string()});
 }
 
 void Record::assign(std::span<const std::uint8_t> bytes) {
@@ -26,8 +26,7 @@ bool Record::deleted() const { return bytes_[0] == '*'; }
 namespace {
 const FieldInfo& fieldAt(const RecordLayout& layout, std::size_t field) {
     if (field >= layout.fields.size())
-        throw EngineError(ErrorKind::NotFound, layout.file,
-                          "Felt nummer " + std::to_string(field + 1) + " finnes ikke.");
+        throw EngineError(Fault::FieldNumberNotFound, {.file = layout.file, .value = field + 1});
     return layout.fields[field];
 }
 }  // namespace

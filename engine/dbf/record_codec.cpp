@@ -57,25 +57,26 @@ Value decodeLogical(std::string_view text) {
     }
 }
 
-[[noreturn]] void invalid(const std::string& file, const std::string& message) {
-    throw EngineError(ErrorKind::InvalidValue, file, message);
+[[noreturn]] void invalid(Fault fault, const std::string& file, const FieldInfo& f,
+                          ErrorFacts facts = {}) {
+    facts.file = file;
+    facts.field = f.name;
+    throw EngineError(fault, std::move(facts));
 }
 
 std::string encodeNumber(const FieldInfo& f, double v, const std::string& file) {
-    if (!std::isfinite(v)) invalid(file, "Tallet for feltet " + f.name + " er ikke et tall.");
+    if (!std::isfinite(v)) invalid(Fault::NumberNotFinite, file, f);
     char buf[400];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, f.decimals);
-    if (ec != std::errc()) invalid(file, "Tallet er for stort for feltet " + f.name + ".");
+    if (ec != std::errc()) invalid(Fault::NumberTooLarge, file, f);
     std::string text(buf, end);
     if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos)
         text.erase(0, 1);  // no negative zero on disk
     if (text.size() > static_cast<std::size_t>(f.length))
-        invalid(file, "Tallet " + text + " er for bredt for feltet " + f.name + " (" +
-                          std::to_string(f.length) + " tegn).");
+        invalid(Fault::NumberTooWide, file, f,
+                {.limit = static_cast<std::uint64_t>(f.length), .detail = text});
     return std::string(static_cast<std::size_t>(f.length) - text.size(), ' ') + text;
 }
-
-std::string kindError(const FieldInfo& f) { return "Feil slags verdi for feltet " + f.name + "."; }
 
 }  // namespace
 
@@ -148,40 +149,37 @@ std::string encodeField(const FieldInfo& f, const Value& value, CodePage page,
         case 'C': {
             if (empty) return std::string(width, ' ');
             const auto* text = std::get_if<std::string>(&value);
-            if (!text) invalid(file, kindError(f));
+            if (!text) invalid(Fault::WrongValueKind, file, f);
             std::string bytes = encodeText(*text, page, file);
-            if (bytes.size() > width)
-                invalid(file, "Teksten er for lang for feltet " + f.name + " (høyst " +
-                                  std::to_string(width) + " tegn).");
+            if (bytes.size() > width) invalid(Fault::TextTooLong, file, f, {.limit = width});
             bytes.resize(width, ' ');
             return bytes;
         }
         case 'D': {
             if (empty) return std::string(width, ' ');
             const auto* date = std::get_if<Date>(&value);
-            if (!date) invalid(file, kindError(f));
-            if (!isValid(*date)) invalid(file, "Datoen for feltet " + f.name + " er ugyldig.");
-            if (width != 8) invalid(file, "Datofeltet " + f.name + " har ikke lengde 8.");
+            if (!date) invalid(Fault::WrongValueKind, file, f);
+            if (!isValid(*date)) invalid(Fault::DateInvalid, file, f);
+            if (width != 8) invalid(Fault::DateFieldNotEightLong, file, f);
             return formatYyyymmdd(*date);
         }
         case 'N':
         case 'F': {
             if (empty) return std::string(width, ' ');
             const auto* number = std::get_if<double>(&value);
-            if (!number) invalid(file, kindError(f));
+            if (!number) invalid(Fault::WrongValueKind, file, f);
             return encodeNumber(f, *number, file);
         }
         case 'L': {
             if (empty) return std::string(width, ' ');
             const auto* flag = std::get_if<bool>(&value);
-            if (!flag) invalid(file, kindError(f));
+            if (!flag) invalid(Fault::WrongValueKind, file, f);
             std::string bytes(width, ' ');
             if (!bytes.empty()) bytes[0] = *flag ? 'T' : 'F';
             return bytes;
         }
         default:
-            invalid(file, "Feltet " + f.name + " av typen " + std::string(1, f.type) +
-                              " kan ikke endres her.");
+            invalid(Fault::FieldTypeNotWritable, file, f, {.detail = std::string(1, f.type)});
     }
 }
 

@@ -8,7 +8,7 @@ namespace tavrin::engine {
 
 TableOpenLock TableOpenLock::shared(File& dbf, const LockRetry& retry) {
     if (!lockWithRetry(dbf, kTableOpenLockOffset, 1, LockKind::Shared, retry))
-        throw EngineError(ErrorKind::Locked, dbf.path(), kTableBeingRebuiltMessage);
+        throw EngineError(Fault::TableBeingRebuilt, {.file = dbf.path()});
     return TableOpenLock(dbf, false);
 }
 
@@ -33,7 +33,7 @@ void TableOpenLock::share() {
     if (file_ == nullptr || !exclusive_) return;
     // A lock of ours over the same byte is replaced, not added to, so the byte is never free.
     if (!file_->tryLock(kTableOpenLockOffset, 1, LockKind::Shared))
-        throw EngineError(ErrorKind::Locked, file_->path(), kTableBeingRebuiltMessage);
+        throw EngineError(Fault::TableBeingRebuilt, {.file = file_->path()});
     exclusive_ = false;
 }
 

@@ -49,7 +49,4 @@ private:
     bool exclusive_ = false;
 };
 
-inline constexpr char kTableBeingRebuiltMessage[] =
-    "Indeksen til tabellen bygges opp på nytt av et annet program. Prøv igjen om litt.";
-
 }  // namespace tavrin::engine

@@ -30,7 +30,7 @@ std::optional<std::string> FileSystem::findIgnoringCase(const std::string& direc
 
 void readExact(File& file, std::uint64_t offset, std::span<std::uint8_t> out) {
     if (file.readAt(offset, out) != out.size())
-        throw EngineError(ErrorKind::Corrupt, file.path(), "Filen er for kort.");
+        throw EngineError(Fault::FileTooShort, {.file = file.path()});
 }
 
 }  // namespace tavrin::engine

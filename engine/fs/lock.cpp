@@ -25,9 +25,9 @@ bool lockWithRetry(File& file, std::uint64_t offset, std::uint64_t length, LockK
 }
 
 ByteLock ByteLock::acquire(File& file, std::uint64_t offset, const LockRetry& retry,
-                           const std::string& lockedMessage) {
+                           Fault whenTaken) {
     if (!lockWithRetry(file, offset, 1, LockKind::Exclusive, retry))
-        throw EngineError(ErrorKind::Locked, file.path(), lockedMessage);
+        throw EngineError(whenTaken, {.file = file.path()});
     return ByteLock(file, offset);
 }
 

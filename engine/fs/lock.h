@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/error.h"
 #include "engine/fs/file.h"
 
 namespace tavrin::engine {
@@ -29,11 +30,11 @@ bool lockWithRetry(File& file, std::uint64_t offset, std::uint64_t length, LockK
 
 // An exclusive one-byte lock held for the guard's lifetime. Move-only.
 class ByteLock {
-  public:
+public:
     ByteLock() = default;
-    // Throws EngineError(Locked, file.path(), lockedMessage) when the byte stays taken.
+    // Throws EngineError(whenTaken) naming the file when the byte stays taken.
     static ByteLock acquire(File& file, std::uint64_t offset, const LockRetry& retry,
-                            const std::string& lockedMessage);
+                            Fault whenTaken);
     ~ByteLock() { release(); }
     ByteLock(ByteLock&& other) noexcept;
     ByteLock& operator=(ByteLock&& other) noexcept;
@@ -43,7 +44,7 @@ class ByteLock {
     bool held() const { return file_ != nullptr; }
     void release() noexcept;
 
-  private:
+private:
     ByteLock(File& file, std::uint64_t offset) : file_(&file), offset_(offset) {}
     File* file_ = nullptr;  // not owned
     std::uint64_t offset_ = 0;

@@ -35,7 +35,7 @@ struct MemoryFileSystem::State {
     void count(const std::string& path) {
         ++calls;
         if (failAt != 0 && calls == failAt)
-            throw EngineError(ErrorKind::Io, path, "Kunne ikke skrive: simulert diskfeil.");
+            throw EngineError(Fault::SimulatedDiskFault, {.file = path});
     }
 };
 
@@ -56,7 +56,9 @@ class MemoryFile final : public File {
 public:
     MemoryFile(std::shared_ptr<MemoryFileSystem::State> state,
                std::shared_ptr<MemoryFileSystem::Node> node, std::string path, bool writable)
-        : state_(std::move(state)), node_(std::move(node)), path_(std::move(path)),
+        : state_(std::move(state)),
+          node_(std::move(node)),
+          path_(std::move(path)),
           writable_(writable) {}
     ~MemoryFile() override {
         auto& locks = node_->locks;
@@ -76,7 +78,7 @@ public:
 
     void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
         state_->count(path_);
-        if (!writable_) throw EngineError(ErrorKind::Io, path_, "Filen er åpnet bare for lesing.");
+        if (!writable_) throw EngineError(Fault::FileOpenedReadOnly, {.file = path_});
         auto& data = node_->data;
         if (data.size() < offset + bytes.size()) data.resize(offset + bytes.size(), 0);
         std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(offset));
@@ -123,8 +125,8 @@ public:
             }
             if (l.offset < offset) kept.push_back({this, l.offset, offset - l.offset, l.kind});
             if (l.offset + l.length > offset + length)
-                kept.push_back({this, offset + length, l.offset + l.length - offset - length,
-                                l.kind});
+                kept.push_back(
+                    {this, offset + length, l.offset + l.length - offset - length, l.kind});
         }
         node_->locks = std::move(kept);
     }
@@ -148,13 +150,12 @@ std::unique_ptr<File> MemoryFileSystem::open(const std::string& path, OpenMode m
     state_->count(key);
     auto it = state_->files.find(key);
     if (mode == OpenMode::CreateNew) {
-        if (it != state_->files.end())
-            throw EngineError(ErrorKind::Io, path, "Filen finnes fra før.");
+        if (it != state_->files.end()) throw EngineError(Fault::FileExists, {.file = path});
         if (!state_->directories.count(parentOf(key)))
-            throw EngineError(ErrorKind::NotFound, path, "Mappen finnes ikke.");
+            throw EngineError(Fault::DirectoryNotFound, {.file = path});
         it = state_->files.emplace(key, std::make_shared<Node>()).first;
     } else if (it == state_->files.end()) {
-        throw EngineError(ErrorKind::NotFound, path, "Filen finnes ikke.");
+        throw EngineError(Fault::FileNotFound, {.file = path});
     }
     return std::make_unique<MemoryFile>(state_, it->second, path, mode != OpenMode::ReadOnly);
 }
@@ -187,7 +188,7 @@ void MemoryFileSystem::createDirectories(const std::string& path) {
 void MemoryFileSystem::rename(const std::string& from, const std::string& to) {
     state_->count(normal(to));
     auto it = state_->files.find(normal(from));
-    if (it == state_->files.end()) throw EngineError(ErrorKind::NotFound, from, "Filen finnes ikke.");
+    if (it == state_->files.end()) throw EngineError(Fault::FileNotFound, {.file = from});
     auto node = it->second;
     state_->files.erase(it);
     state_->files[normal(to)] = node;

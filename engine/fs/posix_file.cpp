@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "engine/error.h"
@@ -15,17 +14,6 @@
 namespace tavrin::engine {
 
 namespace {
-
-std::string systemReason(int err) {
-    switch (err) {
-        case ENOENT: return "finnes ikke.";
-        case EACCES:
-        case EPERM: return "ingen tilgang.";
-        case ENOSPC: return "disken er full.";
-        case EROFS: return "disken er skrivebeskyttet.";
-        default: return std::string("systemfeil (") + std::strerror(err) + ").";
-    }
-}
 
 class PosixFile final : public File {
 public:
@@ -41,7 +29,7 @@ public:
                                 static_cast<off_t>(offset + done));
             if (n < 0) {
                 if (errno == EINTR) continue;
-                throw EngineError(ErrorKind::Io, path_, "Kunne ikke lese: " + systemReason(errno));
+                throw EngineError(Fault::ReadFailed, {.file = path_, .systemError = errno});
             }
             if (n == 0) break;
             done += static_cast<std::size_t>(n);
@@ -56,8 +44,7 @@ public:
                                  static_cast<off_t>(offset + done));
             if (n < 0) {
                 if (errno == EINTR) continue;
-                throw EngineError(ErrorKind::Io, path_,
-                                  "Kunne ikke skrive: " + systemReason(errno));
+                throw EngineError(Fault::WriteFailed, {.file = path_, .systemError = errno});
             }
             done += static_cast<std::size_t>(n);
         }
@@ -65,21 +52,19 @@ public:
 
     void sync() override {
         if (::fdatasync(fd_) != 0)
-            throw EngineError(ErrorKind::Io, path_,
-                              "Kunne ikke lagre til disk: " + systemReason(errno));
+            throw EngineError(Fault::SyncFailed, {.file = path_, .systemError = errno});
     }
 
     std::uint64_t size() override {
         struct stat st {};
         if (::fstat(fd_, &st) != 0)
-            throw EngineError(ErrorKind::Io, path_, "Kunne ikke lese: " + systemReason(errno));
+            throw EngineError(Fault::ReadFailed, {.file = path_, .systemError = errno});
         return static_cast<std::uint64_t>(st.st_size);
     }
 
     void truncate(std::uint64_t size) override {
         if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-            throw EngineError(ErrorKind::Io, path_,
-                              "Kunne ikke skrive: " + systemReason(errno));
+            throw EngineError(Fault::WriteFailed, {.file = path_, .systemError = errno});
     }
 
     bool tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) override {
@@ -91,7 +76,7 @@ public:
         while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EACCES) return false;
-            throw EngineError(ErrorKind::Io, path_, "Kunne ikke låse: " + systemReason(errno));
+            throw EngineError(Fault::LockFailed, {.file = path_, .systemError = errno});
         }
         return true;
     }
@@ -118,23 +103,27 @@ public:
     std::unique_ptr<File> open(const std::string& path, OpenMode mode) override {
         int flags = O_CLOEXEC;
         switch (mode) {
-            case OpenMode::ReadOnly: flags |= O_RDONLY; break;
-            case OpenMode::ReadWrite: flags |= O_RDWR; break;
-            case OpenMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+            case OpenMode::ReadOnly:
+                flags |= O_RDONLY;
+                break;
+            case OpenMode::ReadWrite:
+                flags |= O_RDWR;
+                break;
+            case OpenMode::CreateNew:
+                flags |= O_RDWR | O_CREAT | O_EXCL;
+                break;
         }
         int fd = ::open(path.c_str(), flags, 0666);
         if (fd < 0) {
             int err = errno;
-            if (err == ENOENT)
-                throw EngineError(ErrorKind::NotFound, path, "Filen finnes ikke.");
-            if (err == EEXIST)
-                throw EngineError(ErrorKind::Io, path, "Filen finnes fra før.");
-            throw EngineError(ErrorKind::Io, path, "Kunne ikke åpne: " + systemReason(err));
+            if (err == ENOENT) throw EngineError(Fault::FileNotFound, {.file = path});
+            if (err == EEXIST) throw EngineError(Fault::FileExists, {.file = path});
+            throw EngineError(Fault::OpenFailed, {.file = path, .systemError = err});
         }
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
             ::close(fd);
-            throw EngineError(ErrorKind::Io, path, "Er en mappe, ikke en fil.");
+            throw EngineError(Fault::IsDirectory, {.file = path});
         }
         return std::make_unique<PosixFile>(fd, path);
     }
@@ -161,17 +150,17 @@ public:
     void createDirectories(const std::string& path) override {
         std::error_code ec;
         std::filesystem::create_directories(path, ec);
-        if (ec) throw EngineError(ErrorKind::Io, path, "Kunne ikke lage mappen.");
+        if (ec) throw EngineError(Fault::DirectoryNotCreated, {.file = path});
     }
 
     void rename(const std::string& from, const std::string& to) override {
         if (::rename(from.c_str(), to.c_str()) != 0)
-            throw EngineError(ErrorKind::Io, to, "Kunne ikke skrive: " + systemReason(errno));
+            throw EngineError(Fault::RenameFailed, {.file = to, .systemError = errno});
     }
 
     void remove(const std::string& path) override {
         if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-            throw EngineError(ErrorKind::Io, path, "Kunne ikke slette: " + systemReason(errno));
+            throw EngineError(Fault::RemoveFailed, {.file = path, .systemError = errno});
     }
 };
 

@@ -5,10 +5,10 @@
 
 namespace tavrin::engine {
 
-std::optional<std::string> staleIndexReason(DbfFile& dbf, MdxIndex& index) {
+std::optional<ErrorFacts> staleIndexReason(DbfFile& dbf, MdxIndex& index) {
     File& file = index.file().file();
     if (!lockWithRetry(file, mdx::kLockOffset, 1, LockKind::Shared, LockRetry{}))
-        throw EngineError(ErrorKind::Locked, index.path(), "Indeksen er låst av en annen bruker.");
+        throw EngineError(Fault::IndexLocked, {.file = index.path()});
     struct Unlock {
         File& file;
         ~Unlock() {
@@ -26,8 +26,7 @@ std::optional<std::string> staleIndexReason(DbfFile& dbf, MdxIndex& index) {
          --recno) {
         Record record = dbf.readRecord(recno);
         if (!index.holdsRecord(recno, record.bytes()))
-            return "Indeksen dekker ikke tabellen: post " + std::to_string(recno) + " av " +
-                   std::to_string(count) + " mangler i den.";
+            return ErrorFacts{.file = index.path(), .record = recno, .value = count};
     }
     return std::nullopt;
 }

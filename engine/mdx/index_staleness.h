@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/dbf/dbf_file.h"
+#include "engine/error.h"
 #include "engine/mdx/mdx_index.h"
 
 namespace tavrin::engine {
@@ -18,16 +19,11 @@ namespace tavrin::engine {
 // How many of the newest records must have their keys in every tag.
 inline constexpr std::uint32_t kRecordsCheckedForKeys = 3;
 
-// What is wrong, as a Norwegian sentence; nullopt when the newest records have their keys. Holds
+// What is wrong (the index, the first record found without its keys and the table's count, for
+// Fault::IndexStaleReadOnly or IndexStaleInUse); nullopt when the newest records have them. Holds
 // the index lock (shared) for the moment and re-reads the table's count under it, so that another
 // user's write in progress is waited for rather than taken for one that failed. Throws
 // EngineError(Locked) when a writer keeps the lock, and the engine's read errors.
-std::optional<std::string> staleIndexReason(DbfFile& dbf, MdxIndex& index);
-
-inline constexpr char kStaleIndexInUseMessage[] =
-    "Indeksen kan ikke bygges opp på nytt mens andre har tabellen åpen. Lukk programmet på de "
-    "andre maskinene og åpne tabellen igjen, eller kjør «tavrin-tool reindex».";
-inline constexpr char kStaleIndexReadOnlyMessage[] =
-    "Åpne tabellen for skriving, eller kjør «tavrin-tool reindex», så bygges indeksen opp på nytt.";
+std::optional<ErrorFacts> staleIndexReason(DbfFile& dbf, MdxIndex& index);
 
 }  // namespace tavrin::engine

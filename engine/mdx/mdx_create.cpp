@@ -107,7 +107,7 @@ std::vector<std::uint8_t> productionIndexImage(DbfFile& dbf, const std::string& 
     const std::uint32_t blockBytes = pagesPerBlock * kPageBytes;
     const std::string& mdxPath = dbf.path();
     if (tags.empty() || tags.size() >= kTagSlots || pagesPerBlock < 1 || pagesPerBlock > 8)
-        throw EngineError(ErrorKind::InvalidValue, mdxPath, "Ugyldig antall tagger.");
+        throw EngineError(Fault::IndexNewTagCount, {.file = mdxPath});
 
     std::vector<std::uint8_t> file(kHeaderPages * kPageBytes, 0);
     std::uint32_t next = kHeaderPages;
@@ -136,8 +136,7 @@ std::vector<std::uint8_t> productionIndexImage(DbfFile& dbf, const std::string& 
         const std::string name = upper(tags[t].name);
         auto e = KeyExpression::parse(tags[t].expression, dbf.fields());
         if (name.empty() || name.size() > 10 || !e)
-            throw EngineError(ErrorKind::InvalidValue, mdxPath,
-                              "Taggen «" + name + "» kan ikke lages.");
+            throw EngineError(Fault::TagCannotBeMade, {.file = mdxPath, .tag = name});
         const std::uint32_t headerPage = next;
         next += pagesPerBlock;
         file.resize(static_cast<std::size_t>(next) * kPageBytes, 0);

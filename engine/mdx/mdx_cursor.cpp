@@ -25,15 +25,16 @@ MdxCursor::MdxCursor(MdxIndex& index, std::string tagName, RecordCount recordCou
     restart(true);
 }
 
-void MdxCursor::damaged(const std::string& what) {
-    throw EngineError(ErrorKind::Corrupt, index_.path(),
-                      "Indeksen er skadet i taggen «" + tag_.name + "»: " + what +
-                          " Kjør «tavrin-tool reindex» for å bygge indeksen opp igjen.");
+void MdxCursor::damaged(Fault fault, ErrorFacts facts) {
+    facts.file = index_.path();
+    facts.tag = tag_.name;
+    facts.tagWalk = true;
+    throw EngineError(fault, std::move(facts));
 }
 
-void MdxCursor::violation(const std::string& what) {
+void MdxCursor::violation(Fault fault, ErrorFacts facts) {
     if (changedElsewhere()) throw TagMoved{};
-    damaged(what);
+    damaged(fault, std::move(facts));
 }
 
 bool MdxCursor::changedElsewhere() {
@@ -47,9 +48,7 @@ void MdxCursor::restart(bool forward) {
     MdxFile& file = index_.file();
     file.reload();
     const MdxTag* t = file.findTag(tagName_);
-    if (t == nullptr)
-        throw EngineError(ErrorKind::NotFound, file.path(),
-                          "Indeksen har ingen tagg «" + tagName_ + "».");
+    if (t == nullptr) throw EngineError(Fault::TagNotFound, {.file = file.path(), .tag = tagName_});
     tag_ = *t;
     cache_.clear();
     path_.clear();
@@ -69,7 +68,7 @@ bool MdxCursor::fresh(Walk&& walk) {
         try {
             return walk();
         } catch (const TagMoved&) {
-            if (attempt == kAttempts) damaged("den endres hele tiden.");
+            if (attempt == kAttempts) damaged(Fault::TagKeepsChanging);
         }
     }
 }
@@ -104,19 +103,15 @@ void MdxCursor::checkBounds(std::string_view lowest, std::string_view highest, s
     }
     if ((low && tag_.shape.compare(*low, lowest) > 0) ||
         (high && tag_.shape.compare(highest, *high) > 0))
-        violation("side " + std::to_string(page) +
-                  " ligger på feil plass i treet: nøklene der ligger utenfor grensene noden over "
-                  "gir.");
+        violation(Fault::NodeOutsideBounds, {.page = page});
 }
 
 bool MdxCursor::enter(std::uint32_t page) {
     if (path_.size() + 1 >= static_cast<std::size_t>(mdx::kMaxTreeDepth))
-        violation("treet er for dypt.");
+        violation(Fault::IndexTreeTooDeep);
     for (const Level& level : path_)
-        if (level.page == page)
-            violation("side " + std::to_string(page) + " peker tilbake til seg selv (en løkke).");
-    if (!isNodePage(page, tag_.shape))
-        violation("den peker til side " + std::to_string(page) + ", utenfor filen.");
+        if (level.page == page) violation(Fault::IndexTreeLoop, {.page = page});
+    if (!isNodePage(page, tag_.shape)) violation(Fault::TagChildOutside, {.page = page});
     if (auto it = cache_.find(page); it != cache_.end()) {
         const Node& n = it->second;
         if (!n.entries.empty()) checkBounds(n.entries.front().key, n.entries.back().key, page);
@@ -138,9 +133,7 @@ bool MdxCursor::enter(std::uint32_t page) {
         }
     } catch (const EngineError& e) {
         if (e.kind() != ErrorKind::Corrupt) throw;
-        const std::string prefix = "Indeksen er skadet: ";
-        const std::string& m = e.message();
-        violation(m.rfind(prefix, 0) == 0 ? m.substr(prefix.size()) : m);
+        violation(e.fault(), e.facts());
     }
     if (isLeaf) {
         if (leaf_.count > 0)
@@ -210,10 +203,9 @@ bool MdxCursor::take() {
     const std::uint32_t recno = entryPointer(leaf_.block, tag_.shape, at_);
     if (recno > knownRecords_ && recordCount_) {
         knownRecords_ = recordCount_(true);  // perhaps another user's new row
-        if (recno > knownRecords_)
-            violation("den peker til post " + std::to_string(recno) + ", som ikke finnes.");
+        if (recno > knownRecords_) violation(Fault::TagPointsPastTable, {.record = recno});
     }
-    if (!seen_.insert(recno)) violation("post " + std::to_string(recno) + " står der to ganger.");
+    if (!seen_.insert(recno)) violation(Fault::TagRecordTwice, {.record = recno});
     recno_ = recno;
     positioned_ = true;
     return true;
@@ -235,14 +227,12 @@ bool MdxCursor::settle(bool forward) {
             positioned_ = false;
             return false;
         }
-        if (++leavesVisited_ > limit) violation("den bruker samme side flere ganger.");
+        if (++leavesVisited_ > limit) violation(Fault::TagPageReused);
         if (hasEdge_ && leaf_.count > 0 && tag_.shape.orderKnown) {
             const std::string_view next =
                 entryKey(leaf_.block, tag_.shape, forward ? 0 : leaf_.count - 1);
             const int c = tag_.shape.compare(edgeKey_, next);
-            if (forward ? c > 0 : c < 0)
-                violation("nøklene står ikke i rekkefølge (side " + std::to_string(leaf_.page) +
-                          ").");
+            if (forward ? c > 0 : c < 0) violation(Fault::TagKeysOutOfOrder, {.page = leaf_.page});
         }
     }
 }
@@ -338,8 +328,7 @@ bool MdxCursor::seek(const Value& value) {
     const IndexedTag* t = index_.tag(tagName_);
     auto key = t ? index_.keyForValue(*t, value) : std::nullopt;
     if (!key)
-        throw EngineError(ErrorKind::InvalidValue, index_.path(),
-                          "Verdien kan ikke søkes etter i taggen «" + tagName_ + "».");
+        throw EngineError(Fault::TagValueNotSeekable, {.file = index_.path(), .tag = tagName_});
     return fresh([&] { return seekKey(*key); });
 }
 

@@ -72,8 +72,9 @@ private:
     void turn(bool forward);
     bool changedElsewhere();
     void trimCache();
-    [[noreturn]] void violation(const std::string& what);
-    [[noreturn]] void damaged(const std::string& what);
+    // Throws fault, met walking the tag (ErrorFacts::tagWalk), unless the tag changed meanwhile.
+    [[noreturn]] void violation(Fault fault, ErrorFacts facts = {});
+    [[noreturn]] void damaged(Fault fault, ErrorFacts facts = {});
 
     MdxIndex& index_;
     std::string tagName_;

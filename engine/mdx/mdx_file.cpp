@@ -54,36 +54,36 @@ std::uint32_t MdxFile::pagesInFile() const { return get32(header_, header::kPage
 std::uint32_t MdxFile::firstFree() const { return get32(header_, header::kFirstFree); }
 std::uint8_t MdxFile::language() const { return header_[header::kLanguage]; }
 
-void MdxFile::corrupt(const std::string& what) const {
-    throw EngineError(ErrorKind::Corrupt, path(), "Indeksen er skadet: " + what);
+void MdxFile::corrupt(Fault fault, ErrorFacts facts) const {
+    facts.file = path();
+    throw EngineError(fault, std::move(facts));
 }
 
 void MdxFile::reload() { readAll(); }
 
 void MdxFile::readAll() {
     std::uint64_t size = file_->size();
-    if (size < kHeaderPages * kPageBytes) corrupt("filen er for kort til å være en indeks.");
+    if (size < kHeaderPages * kPageBytes) corrupt(Fault::IndexTooShort);
     std::vector<std::uint8_t> head(kHeaderPages * kPageBytes);
     readExact(*file_, 0, head);
-    if (head[header::kVersion] == 3)
-        throw EngineError(ErrorKind::Unsupported, path(),
-                          "Indeksen er i dBASE 7-format, som ikke støttes.");
-    if (head[header::kVersion] != 2) corrupt("ukjent versjon " + std::to_string(head[0]) + ".");
+    if (head[header::kVersion] == 3) throw EngineError(Fault::IndexDbase7, {.file = path()});
+    if (head[header::kVersion] != 2)
+        corrupt(Fault::IndexUnknownVersion, {.value = head[header::kVersion]});
     std::uint32_t ppb = get16(head, header::kPagesPerBlock);
     std::uint32_t bb = get16(head, header::kBlockBytes);
-    if (ppb == 0 || bb != ppb * kPageBytes) corrupt("ugyldig blokkstørrelse.");
+    if (ppb == 0 || bb != ppb * kPageBytes) corrupt(Fault::IndexBlockSizeWrong);
     std::uint32_t slots = head[header::kTagSlots];
     std::uint32_t slotLength = head[header::kSlotLength];
     std::uint32_t inUse = get16(head, header::kTagsInUse);
     if (slotLength < slot::kMinLength || slot::kTableOffset + slotLength * slots > head.size() ||
         inUse >= std::max<std::uint32_t>(slots, 1))
-        corrupt("ugyldig taggtabell.");
+        corrupt(Fault::IndexTagTableWrong);
     std::uint32_t pages = get32(head, header::kPagesInFile);
     if (pages < kHeaderPages || static_cast<std::uint64_t>(pages) * kPageBytes > size)
-        corrupt("filen er kortere enn hodet sier (" + std::to_string(pages) + " sider).");
+        corrupt(Fault::IndexShorterThanHeader, {.value = pages});
     std::uint32_t freePage = get32(head, header::kFirstFree);
     if (freePage != 0 && (freePage < kHeaderPages || freePage >= pages || pages - freePage < ppb))
-        corrupt("den første frie blokken ligger utenfor filen.");
+        corrupt(Fault::IndexFreeBlockOutside);
 
     header_.assign(head.begin(), head.begin() + header::kBytes);
     pagesOnDisk_ = static_cast<std::uint32_t>(
@@ -102,16 +102,16 @@ MdxTag MdxFile::readTag(int slotIndex, std::span<const std::uint8_t> s) {
     t.slot = slotIndex;
     t.name = upper(cString(s.subspan(slot::kName, slot::kNameLength)));
     t.headerPage = get32(s, slot::kHeaderPage);
-    if (t.name.empty()) corrupt("en tagg i taggtabellen mangler navn.");
-    const std::string tagName = "taggen «" + t.name + "» ";
+    if (t.name.empty()) corrupt(Fault::TagNameMissing);
+    const ErrorFacts inTag{.tag = t.name};
     if (t.headerPage < kHeaderPages || t.headerPage >= pagesOnDisk() ||
         pagesOnDisk() - t.headerPage < pagesPerBlock())
-        corrupt(tagName + "har sitt hode utenfor filen.");
+        corrupt(Fault::TagHeaderOutside, inTag);
     t.header = readBlock(t.headerPage);
     const auto& h = t.header;
     char type = static_cast<char>(h[tag::kKeyType]);
     if (type == 'F') type = 'N';
-    if (type != 'C' && type != 'N' && type != 'D') corrupt(tagName + "har ukjent nøkkeltype.");
+    if (type != 'C' && type != 'N' && type != 'D') corrupt(Fault::TagKeyTypeUnknown, inTag);
     auto& shape = t.shape;
     shape.type = static_cast<KeyType>(type);
     shape.keyLength = get16(h, tag::kKeyLength);
@@ -122,15 +122,16 @@ MdxTag MdxFile::readTag(int slotIndex, std::span<const std::uint8_t> s) {
     shape.pagesInFile = pagesOnDisk();
     shape.descending = (h[tag::kKeyFormat] & tag::kFormatDescending) != 0;
     if (!validKeyLength(shape.type, shape.keyLength))
-        corrupt(tagName + "har nøkkellengde " + std::to_string(shape.keyLength) +
-                ", som ikke passer til typen " + std::string(1, type) + ".");
+        corrupt(Fault::TagKeyLengthWrong, {.tag = t.name,
+                                           .value = static_cast<std::uint64_t>(shape.keyLength),
+                                           .detail = std::string(1, type)});
     if (shape.groupLength < shape.keyLength + 4 || shape.groupLength % 4 != 0)
-        corrupt(tagName + "har ugyldig gruppelengde.");
+        corrupt(Fault::TagGroupLengthWrong, inTag);
     if (shape.maxKeys < 2 ||
         node::kReserved + static_cast<std::size_t>(shape.maxKeys) * shape.groupLength >
             shape.blockBytes)
-        corrupt(tagName + "har plass til flere nøkler enn blokken rommer.");
-    if (!isNodePage(t.root(), shape)) corrupt(tagName + "har sin rot utenfor filen.");
+        corrupt(Fault::TagTooManyKeys, inTag);
+    if (!isNodePage(t.root(), shape)) corrupt(Fault::TagRootOutside, inTag);
     t.expression = cString(std::span(h).subspan(tag::kExpression, tag::kExpressionLength));
     // Character keys follow the collation of the language driver. Byte order is that of no
     // driver or of the "ascii" one (0x57); DTOS keys hold digits, alike in every collation.
@@ -160,14 +161,13 @@ std::vector<std::uint8_t> MdxFile::readBlock(std::uint32_t page) {
 void MdxFile::readBlockInto(std::uint32_t page, std::vector<std::uint8_t>& block) {
     std::uint32_t ppb = pagesPerBlock();
     if (page < kHeaderPages || page >= pagesOnDisk() || pagesOnDisk() - page < ppb)
-        corrupt("side " + std::to_string(page) + " ligger utenfor filen.");
+        corrupt(Fault::IndexPageOutside, {.page = page});
     block.resize(blockBytes());
     readExact(*file_, static_cast<std::uint64_t>(page) * kPageBytes, block);
 }
 
 Node MdxFile::readNode(const MdxTag& tag, std::uint32_t page) {
-    if (!isNodePage(page, tag.shape))
-        corrupt("side " + std::to_string(page) + " ligger utenfor filen.");
+    if (!isNodePage(page, tag.shape)) corrupt(Fault::IndexPageOutside, {.page = page});
     return decodeNode(readBlock(page), tag.shape, page, path());
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/error.h"
 #include "engine/fs/file.h"
 #include "engine/mdx/mdx_node.h"
 
@@ -63,7 +64,7 @@ public:
 private:
     void readAll();
     MdxTag readTag(int slotIndex, std::span<const std::uint8_t> slotBytes);
-    [[noreturn]] void corrupt(const std::string& what) const;
+    [[noreturn]] void corrupt(Fault fault, ErrorFacts facts = {}) const;
 
     std::unique_ptr<File> file_;
     bool writable_;

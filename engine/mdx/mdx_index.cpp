@@ -30,8 +30,6 @@ private:
     std::unordered_map<std::uint32_t, Node> nodes_;
 };
 
-std::string tagText(const std::string& name) { return "Taggen «" + name + "»"; }
-
 }  // namespace
 
 MdxIndex::MdxIndex(FileSystem& fs, const std::string& path, const std::vector<FieldInfo>& fields,
@@ -67,35 +65,33 @@ void MdxIndex::describeTags() {
         for (const auto& old : tags_)
             if (old.name == m.name && old.styleChecked) t = old;
         t.expression = KeyExpression::parse(m.expression, fields_);
-        t.refusal.clear();
+        t.refusal.reset();
+        auto refuse = [&](Fault fault) {
+            t.refusal = EngineError(fault, {.file = path(), .tag = m.name, .detail = m.expression});
+        };
         if (m.hasFor)
-            t.refusal = tagText(m.name) + " har en FOR-betingelse, som ikke støttes.";
+            refuse(Fault::TagHasFor);
         else if (!t.expression)
-            t.refusal =
-                tagText(m.name) + " har uttrykket «" + m.expression + "», som ikke støttes.";
+            refuse(Fault::TagExpressionUnsupported);
         else if (t.expression->type() != m.shape.type ||
                  t.expression->length() != m.shape.keyLength)
-            t.refusal =
-                tagText(m.name) + " passer ikke til feltet i uttrykket «" + m.expression + "».";
+            refuse(Fault::TagExpressionMismatch);
         else if (m.unique)
-            t.refusal = tagText(m.name) + " er unik, noe som ikke støttes.";
+            refuse(Fault::TagUnique);
         // Without keys for every record, or with keys of another shape, we cannot make them.
-        if (!t.refusal.empty()) t.expression.reset();
-        if (t.refusal.empty() && !m.shape.orderKnown)
-            t.refusal = tagText(m.name) +
-                        " er sortert etter reglene til en språkdriver som dette programmet ikke "
-                        "kjenner.";
+        if (t.refusal) t.expression.reset();
+        if (!t.refusal && !m.shape.orderKnown) refuse(Fault::TagCollationUnknown);
         if (t.expression && !t.styleChecked) checkStyle(t, m);
-        if (t.refusal.empty()) t.refusal = t.styleRefusal;
+        if (!t.refusal) t.refusal = t.styleRefusal;
         described.push_back(std::move(t));
     }
     tags_ = std::move(described);
-    indexRefusal_.clear();
+    indexRefusal_.reset();
     std::uint8_t indexLanguage = file_.language();
     if (indexLanguage != 0 && tableLanguage_ != 0 && indexLanguage != tableLanguage_)
-        indexRefusal_ = "Indeksen og tabellen har ulik språkdriver.";
+        indexRefusal_ = EngineError(Fault::IndexLanguageMismatch, {.file = path()});
     else if (file_.findTag("DATO") == nullptr)
-        indexRefusal_ = "Indeksen har ingen tagg «DATO».";
+        indexRefusal_ = EngineError(Fault::IndexLacksDateTag, {.file = path(), .tag = "DATO"});
 }
 
 // Finds what the tag's existing keys show: the empty-date form of a DTOS tag, the length bits of
@@ -135,7 +131,7 @@ void MdxIndex::checkStyle(IndexedTag& t, const MdxTag& m) {
         }
         if (!real || matching * 2 < sample.size())
             t.styleRefusal =
-                tagText(m.name) + " har datonøkler i et annet format enn dette programmet skriver.";
+                EngineError(Fault::TagDateKeysForeign, {.file = path(), .tag = m.name});
     }
     t.styleChecked = true;
 }
@@ -209,25 +205,29 @@ bool MdxIndex::holdsRecord(std::uint32_t recno, std::span<const std::uint8_t> re
     return true;
 }
 
-std::string MdxIndex::refusal() const {
-    if (!file_.writable()) return "Indeksen er åpnet bare for lesing.";
-    if (!indexRefusal_.empty()) return indexRefusal_;
+std::optional<EngineError> MdxIndex::refusal() const {
+    if (!file_.writable()) return EngineError(Fault::IndexOpenedReadOnly, {.file = path()});
+    if (indexRefusal_) return indexRefusal_;
     for (const auto& t : tags_)
-        if (!t.refusal.empty()) return t.refusal;
-    return {};
+        if (t.refusal) return t.refusal;
+    return std::nullopt;
+}
+
+void MdxIndex::requireWritable() const {
+    if (auto why = refusal()) {
+        ErrorFacts facts = why->facts();
+        facts.tableReadOnly = true;
+        throw EngineError(why->fault(), std::move(facts));
+    }
 }
 
 std::unique_ptr<IndexWrite> MdxIndex::beginWrite() {
-    auto refuse = [this] {
-        if (auto why = refusal(); !why.empty())
-            throw EngineError(ErrorKind::Unsupported, path(), why + " Tabellen kan bare leses.");
-    };
-    refuse();
-    ByteLock lock = ByteLock::acquire(file_.file(), mdx::kLockOffset, LockRetry{},
-                                      "Indeksen er låst av en annen bruker.");
+    requireWritable();
+    ByteLock lock =
+        ByteLock::acquire(file_.file(), mdx::kLockOffset, LockRetry{}, Fault::IndexLocked);
     file_.reload();
     describeTags();
-    refuse();
+    requireWritable();
     return std::make_unique<IndexWrite>(*this, std::move(lock));
 }
 

@@ -15,6 +15,7 @@
 
 #include "engine/dbf/codepage.h"
 #include "engine/dbf/record.h"
+#include "engine/error.h"
 #include "engine/fs/lock.h"
 #include "engine/mdx/index_expression.h"
 #include "engine/mdx/mdx_file.h"
@@ -30,10 +31,10 @@ using RecordReader = std::function<std::vector<std::uint8_t>(std::uint32_t recno
 struct IndexedTag {
     std::string name;
     std::optional<KeyExpression> expression;  // none: we cannot make its keys
-    std::string refusal;                      // why writes are refused; empty when they are not
+    std::optional<EngineError> refusal;       // why writes are refused; none when they are not
     KeyStyle style;
     bool styleChecked = false;
-    std::string styleRefusal;  // what the existing keys showed, kept across reloads
+    std::optional<EngineError> styleRefusal;  // what the existing keys showed, kept across reloads
 };
 
 class IndexWrite;
@@ -55,8 +56,10 @@ public:
     std::optional<std::string> keyForRecord(const IndexedTag& tag,
                                             std::span<const std::uint8_t> record) const;
 
-    // Why no write may change this index; empty when writes may go ahead.
-    std::string refusal() const;
+    // Why no write may change this index; none when writes may go ahead.
+    std::optional<EngineError> refusal() const;
+    // Throws the refusal, saying that the table can only be read, when there is one.
+    void requireWritable() const;
     // Takes the index lock (waiting a little), re-reads the headers and checks every tag.
     std::unique_ptr<IndexWrite> beginWrite();
 
@@ -78,7 +81,7 @@ private:
     RecordReader reader_;
     MdxFile file_;
     std::vector<IndexedTag> tags_;
-    std::string indexRefusal_;
+    std::optional<EngineError> indexRefusal_;
     std::uint64_t generation_ = 0;
 };
 

@@ -6,9 +6,11 @@
 namespace tavrin::engine {
 
 namespace {
-[[noreturn]] void corrupt(const std::string& file, std::uint32_t page, const std::string& what) {
-    throw EngineError(ErrorKind::Corrupt, file,
-                      "Indeksen er skadet: side " + std::to_string(page) + " " + what);
+[[noreturn]] void corrupt(Fault fault, const std::string& file, std::uint32_t page,
+                          ErrorFacts facts = {}) {
+    facts.file = file;
+    facts.page = page;
+    throw EngineError(fault, std::move(facts));
 }
 }  // namespace
 
@@ -23,10 +25,9 @@ NodeHead readNodeHead(std::span<const std::uint8_t> block, const TagShape& shape
     const std::size_t g = static_cast<std::size_t>(shape.groupLength);
     const std::uint32_t n = get32(block, node::kCount);
     if (n > static_cast<std::uint32_t>(shape.maxKeys))
-        corrupt(file, page,
-                "har " + std::to_string(n) + " nøkler, flere enn " + std::to_string(shape.maxKeys) +
-                    " som er mest.");
-    if (node::kEntries + g * n + 4 > block.size()) corrupt(file, page, "går ut over blokken.");
+        corrupt(Fault::NodeTooManyKeys, file, page,
+                {.value = n, .limit = static_cast<std::uint64_t>(shape.maxKeys)});
+    if (node::kEntries + g * n + 4 > block.size()) corrupt(Fault::NodePastBlock, file, page);
     return {n, get32(block, node::kEntries + g * n) == 0};
 }
 
@@ -46,10 +47,11 @@ std::string_view entryKey(std::span<const std::uint8_t> block, const TagShape& s
 void checkLeafEntries(std::span<const std::uint8_t> block, const TagShape& shape,
                       std::uint32_t count, std::uint32_t page, const std::string& file) {
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (entryPointer(block, shape, i) == 0) corrupt(file, page, "peker til 0, utenfor filen.");
+        if (entryPointer(block, shape, i) == 0)
+            corrupt(Fault::NodePointerOutside, file, page, {.value = 0});
         if (i > 0 && shape.orderKnown &&
             shape.compare(entryKey(block, shape, i - 1), entryKey(block, shape, i)) > 0)
-            corrupt(file, page, "har nøkler i feil rekkefølge.");
+            corrupt(Fault::NodeKeysOutOfOrder, file, page);
     }
 }
 
@@ -69,12 +71,12 @@ Node decodeNode(std::span<const std::uint8_t> block, const TagShape& shape, std:
         e.pointer = entryPointer(block, shape, i);
         e.key.assign(entryKey(block, shape, i));
         if (result.leaf ? e.pointer == 0 : !isNodePage(e.pointer, shape))
-            corrupt(file, page, "peker til " + std::to_string(e.pointer) + ", utenfor filen.");
+            corrupt(Fault::NodePointerOutside, file, page, {.value = e.pointer});
         if (i > 0 && shape.orderKnown && shape.compare(result.entries[i - 1].key, e.key) > 0)
-            corrupt(file, page, "har nøkler i feil rekkefølge.");
+            corrupt(Fault::NodeKeysOutOfOrder, file, page);
     }
     if (!result.leaf && !isNodePage(last, shape))
-        corrupt(file, page, "peker til " + std::to_string(last) + ", utenfor filen.");
+        corrupt(Fault::NodePointerOutside, file, page, {.value = last});
     return result;
 }
 

@@ -19,17 +19,12 @@ struct Definitions {
 };
 
 void requireRebuildable(const MdxTag& tag, const std::string& mdxPath) {
-    std::string why;
-    if (tag.hasFor)
-        why = "har en FOR-betingelse";
-    else if (tag.unique)
-        why = "er unik";
-    else if (tag.shape.descending)
-        why = "er synkende";
-    if (!why.empty())
-        throw EngineError(ErrorKind::Unsupported, mdxPath,
-                          "Taggen «" + tag.name + "» " + why +
-                              ", og kan ikke bygges opp på nytt av dette programmet.");
+    auto refuse = [&](Fault fault) {
+        throw EngineError(fault, {.file = mdxPath, .tag = tag.name});
+    };
+    if (tag.hasFor) refuse(Fault::TagRebuildHasFor);
+    if (tag.unique) refuse(Fault::TagRebuildUnique);
+    if (tag.shape.descending) refuse(Fault::TagRebuildDescending);
 }
 
 // The tags as the index defines them, with the way their keys are written when the index shows
@@ -52,9 +47,8 @@ Definitions readDefinitions(FileSystem& fs, DbfFile& dbf, const std::string& mdx
         try {
             headersOnly = std::make_unique<MdxFile>(fs, mdxPath, false);
         } catch (const EngineError& e) {
-            throw EngineError(ErrorKind::Corrupt, mdxPath,
-                              e.message() + " Taggene kan ikke leses, så indeksen kan ikke " +
-                                  "bygges opp på nytt.");
+            throw EngineError(Fault::IndexTagsUnreadable,
+                              {.file = mdxPath, .cause = std::make_shared<EngineError>(e)});
         }
     }
     MdxFile& file = index ? index->file() : *headersOnly;
@@ -75,11 +69,10 @@ RebuildReport rebuildProductionIndex(FileSystem& fs, DbfFile& dbf, const std::st
     // Old programs that do not know the open lock still take these before they write.
     const LockRetry retry{std::chrono::seconds(10)};
     ByteLock append =
-        ByteLock::acquire(dbf.file(), kDbfAppendLockOffset, retry, kTableLockedMessage);
-    ByteLock gate = ByteLock::acquire(dbf.file(), kDbfGateLockOffset, retry, kTableLockedMessage);
+        ByteLock::acquire(dbf.file(), kDbfAppendLockOffset, retry, Fault::TableLocked);
+    ByteLock gate = ByteLock::acquire(dbf.file(), kDbfGateLockOffset, retry, Fault::TableLocked);
     auto old = fs.open(mdxPath, OpenMode::ReadWrite);
-    ByteLock indexLock =
-        ByteLock::acquire(*old, mdx::kLockOffset, retry, "Indeksen er låst av en annen bruker.");
+    ByteLock indexLock = ByteLock::acquire(*old, mdx::kLockOffset, retry, Fault::IndexLocked);
     dbf.refreshHeader();
 
     Definitions d = readDefinitions(fs, dbf, mdxPath);

@@ -26,7 +26,4 @@ struct RebuildReport {
 // (engine/table_open_lock.h) and has closed its own handles of the index.
 RebuildReport rebuildProductionIndex(FileSystem& fs, DbfFile& dbf, const std::string& mdxPath);
 
-inline constexpr char kTableInUseMessage[] =
-    "Tabellen er åpen i et annet program. Lukk programmet på de andre maskinene og prøv igjen.";
-
 }  // namespace tavrin::engine

@@ -51,9 +51,8 @@ void TagEditor::verify(const TreePath& path) {
         const std::string* high = i < parent.entries.size() ? &parent.entries[i].key : nullptr;
         if ((low && s.compare(child.entries.front().key, *low) < 0) ||
             (high && s.compare(child.entries.back().key, *high) > 0))
-            throw EngineError(ErrorKind::Corrupt, file_.path(),
-                              "Indeksen er skadet: taggen «" + tag_.name + "» har side " +
-                                  std::to_string(path[l + 1].page) + " på feil plass i treet.");
+            throw EngineError(Fault::TagPageMisplaced,
+                              {.file = file_.path(), .tag = tag_.name, .page = path[l + 1].page});
     }
 }
 
@@ -181,9 +180,7 @@ std::optional<TreePath> TagEditor::findRecord(std::uint32_t recno) {
             }
         if (!walker.nextLeaf(path)) return std::nullopt;
     }
-    throw EngineError(
-        ErrorKind::Corrupt, file_.path(),
-        "Indeksen er skadet: taggen «" + tag_.name + "» bruker samme side flere ganger.");
+    throw EngineError(Fault::TagPageReused, {.file = file_.path(), .tag = tag_.name});
 }
 
 bool TagEditor::contains(std::string_view key, std::uint32_t recno) {

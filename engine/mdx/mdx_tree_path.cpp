@@ -7,12 +7,10 @@ namespace tavrin::engine {
 
 void TreeWalker::push(TreePath& path, std::uint32_t page) {
     if (path.size() >= static_cast<std::size_t>(mdx::kMaxTreeDepth))
-        throw EngineError(ErrorKind::Corrupt, file_, "Indeksen er skadet: treet er for dypt.");
+        throw EngineError(Fault::IndexTreeTooDeep, {.file = file_});
     for (const auto& step : path)
         if (step.page == page)
-            throw EngineError(ErrorKind::Corrupt, file_,
-                              "Indeksen er skadet: side " + std::to_string(page) +
-                                  " peker tilbake til seg selv (en løkke).");
+            throw EngineError(Fault::IndexTreeLoop, {.file = file_, .page = page});
     path.push_back({page, 0});
 }
 

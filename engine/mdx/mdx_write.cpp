@@ -29,16 +29,14 @@ std::uint32_t MdxWrite::allocate() {
     if (page != 0) {
         if (fresh_.count(page) || page < kHeaderPages || page >= file_.pagesOnDisk() ||
             file_.pagesOnDisk() - page < ppb)
-            throw EngineError(ErrorKind::Corrupt, file_.path(),
-                              "Indeksen er skadet: kjeden av frie blokker er ødelagt.");
+            throw EngineError(Fault::IndexFreeChainBroken, {.file = file_.path()});
         put32(header_, header::kFirstFree, get32(file_.readBlock(page), node::kFreeLink));
         fromChain_.insert(page);
     } else {
         // Past every block on disk: one another writer put there before it died, without the
         // header that counts it, may already be pointed to.
         page = std::max(pagesInFile(), file_.pagesOnDisk());
-        if (page > 0xFFFFFFFFu - ppb)
-            throw EngineError(ErrorKind::Unsupported, file_.path(), "Indeksen er full.");
+        if (page > 0xFFFFFFFFu - ppb) throw EngineError(Fault::IndexFull, {.file = file_.path()});
         put32(header_, header::kPagesInFile, page + ppb);
     }
     fresh_.insert(page);

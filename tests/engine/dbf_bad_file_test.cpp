@@ -102,7 +102,8 @@ TEST(DbfBadFile, FieldListEndingWithLineFeedIsReadButNeverWritten) {
     ASSERT_EQ(dbf.fields().size(), 2u);
     EXPECT_EQ(dbf.readRecord(3).get(0), Value(std::string("0test3")));
     ASSERT_TRUE(dbf.writeRefusal());
-    EXPECT_NE(dbf.writeRefusal()->find("0x0A"), std::string::npos) << *dbf.writeRefusal();
+    EXPECT_EQ(dbf.writeRefusal()->fault(), Fault::TableOldHeaderTerminator)
+        << dbf.writeRefusal()->what();
 
     const Record record = dbf.readRecord(1);
     const std::function<void()> writes[] = {
@@ -116,7 +117,8 @@ TEST(DbfBadFile, FieldListEndingWithLineFeedIsReadButNeverWritten) {
             ADD_FAILURE() << "written";
         } catch (const EngineError& e) {
             EXPECT_EQ(e.kind(), ErrorKind::Unsupported);
-            EXPECT_EQ(e.message(), *dbf.writeRefusal());
+            EXPECT_EQ(e.fault(), Fault::TableOldHeaderTerminator);
+            EXPECT_EQ(e.message(), dbf.writeRefusal()->message());
         }
     }
     EXPECT_EQ(fs.contents("TEST.DBF"), bytes);

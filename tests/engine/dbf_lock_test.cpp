@@ -22,13 +22,14 @@ TEST(DbfLock, ByteLockHoldsUntilReleasedAndMovesWithItsOwner) {
     const LockRetry once{std::chrono::milliseconds(0)};
     ByteLock moved;
     {
-        ByteLock held = ByteLock::acquire(*a, kMdxLockOffset, once, "Indeksen er låst.");
+        ByteLock held = ByteLock::acquire(*a, kMdxLockOffset, once, Fault::IndexLocked);
         try {
-            ByteLock::acquire(*b, kMdxLockOffset, once, "Indeksen er låst.");
+            ByteLock::acquire(*b, kMdxLockOffset, once, Fault::IndexLocked);
             ADD_FAILURE();
         } catch (const EngineError& e) {
             EXPECT_EQ(e.kind(), ErrorKind::Locked);
-            EXPECT_EQ(e.message(), "Indeksen er låst.");
+            EXPECT_EQ(e.fault(), Fault::IndexLocked);
+            EXPECT_EQ(e.file(), "t.mdx");
         }
         moved = std::move(held);
     }

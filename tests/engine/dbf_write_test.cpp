@@ -190,7 +190,8 @@ TEST(DbfWrite, CountBeyondTheFileReadsWhatIsThereAndRefusesWrites) {
         EXPECT_THROW(dbf.readRecord(whole + 1), EngineError);
         EXPECT_EQ(dbf.readRecords(1, 10).size(), whole);
         ASSERT_TRUE(dbf.writeRefusal());
-        EXPECT_NE(dbf.writeRefusal()->find("oppgir 4 poster"), std::string::npos);
+        EXPECT_EQ(dbf.writeRefusal()->fault(), Fault::TableCountBeyondFile);
+        EXPECT_EQ(dbf.writeRefusal()->facts().value, 4u);
         EXPECT_THROW(dbf.append(dbf.readRecord(1)), EngineError);
         EXPECT_THROW(dbf.markDeleted(1), EngineError);
         EXPECT_EQ(fs.contents("t.dbf"), bytes);

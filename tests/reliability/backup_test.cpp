@@ -46,7 +46,7 @@ TEST(Backup, WaitsForARowInEditAndNeverReplacesACopy) {
             ADD_FAILURE() << "a copy was made while a row was in edit";
         } catch (const engine::EngineError& e) {
             EXPECT_EQ(e.kind(), engine::ErrorKind::Locked);
-            EXPECT_EQ(e.message(), engine::kBackupLockedMessage);
+            EXPECT_EQ(e.fault(), engine::Fault::BackupRowInEdit);
         }
         EXPECT_FALSE(fs.exists("kopier/for-20261218-101500.dbf"));
     }
@@ -69,7 +69,8 @@ TEST_F(Tools, ReindexRebuildsTheLogsIndexAndRefusesWhileTheLogIsOpen) {
     auto open = Table::open(engine::realFileSystem(), path("log/for.dbf"));
     tools::testing::ToolRun refused = run("reindex '" + path("log") + "'");
     expectFailure(refused);
-    EXPECT_THAT(refused.err, ::testing::HasSubstr(engine::kTableInUseMessage));
+    EXPECT_THAT(refused.err,
+                ::testing::HasSubstr(engine::faultText(engine::Fault::TableInUse, {})));
 }
 
 TEST_F(Tools, BackupWritesDatedCopiesThatCheckPasses) {

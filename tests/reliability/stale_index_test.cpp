@@ -93,7 +93,7 @@ TEST_F(StaleIndex, ReindexBuildsItAgainAndRefusesWhileAnotherUserHasTheTableOpen
             ADD_FAILURE() << "reindex ran while another user had the table open";
         } catch (const engine::EngineError& e) {
             EXPECT_EQ(e.kind(), ErrorKind::Locked);
-            EXPECT_EQ(e.message(), engine::kTableInUseMessage);
+            EXPECT_EQ(e.fault(), engine::Fault::TableInUse);
         }
     }
     engine::RebuildReport report = engine::reindexTable(fs, kTable);
