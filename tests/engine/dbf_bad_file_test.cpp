@@ -18,7 +18,8 @@ struct BadFileCase {
     const char* name;
     std::function<void(Bytes&)> spoil;
     ErrorKind kind;
-    const char* message;  // a part of the error's sentence
+    Fault fault;
+    ErrorFacts facts;  // those the error must name besides the file
 };
 
 void put16(Bytes& b, std::size_t at, int v) {
@@ -27,39 +28,84 @@ void put16(Bytes& b, std::size_t at, int v) {
 }
 
 const BadFileCase kCases[] = {
-    {"truncated header", [](Bytes& b) { b.resize(20); }, ErrorKind::Corrupt,
-     "Filhodet er avkortet"},
-    {"empty file", [](Bytes& b) { b.clear(); }, ErrorKind::Corrupt, "Filhodet er avkortet"},
-    {"unknown version", [](Bytes& b) { b[0] = 0x30; }, ErrorKind::Unsupported, "byte 0 er 0x30"},
-    {"header length beyond the descriptors", [](Bytes& b) { put16(b, 8, 129); }, ErrorKind::Corrupt,
-     "Lengden på filhodet (129 byte) passer ikke"},
-    {"header length inside a descriptor", [](Bytes& b) { put16(b, 8, 65); }, ErrorKind::Corrupt,
-     "Lengden på filhodet (65 byte) passer ikke"},
-    {"header length below the descriptors", [](Bytes& b) { put16(b, 8, 20); }, ErrorKind::Corrupt,
-     "Lengden på filhodet (20 byte) passer ikke"},
-    {"record length not the sum of the fields", [](Bytes& b) { put16(b, 10, 60); },
-     ErrorKind::Corrupt, "Postlengden (60) er ikke summen"},
+    {"truncated header",
+     [](Bytes& b) { b.resize(20); },
+     ErrorKind::Corrupt,
+     Fault::DbfHeaderTruncated,
+     {.value = 20, .limit = 32}},
+    {"empty file",
+     [](Bytes& b) { b.clear(); },
+     ErrorKind::Corrupt,
+     Fault::DbfHeaderTruncated,
+     {.value = 0, .limit = 32}},
+    {"unknown version",
+     [](Bytes& b) { b[0] = 0x30; },
+     ErrorKind::Unsupported,
+     Fault::DbfUnknownVersion,
+     {.bytes = {0x30}}},
+    {"header length beyond the descriptors",
+     [](Bytes& b) { put16(b, 8, 129); },
+     ErrorKind::Corrupt,
+     Fault::DbfHeaderLengthWrong,
+     {.value = 129}},
+    {"header length inside a descriptor",
+     [](Bytes& b) { put16(b, 8, 65); },
+     ErrorKind::Corrupt,
+     Fault::DbfHeaderLengthWrong,
+     {.value = 65}},
+    {"header length below the descriptors",
+     [](Bytes& b) { put16(b, 8, 20); },
+     ErrorKind::Corrupt,
+     Fault::DbfHeaderLengthWrong,
+     {.value = 20}},
+    {"record length not the sum of the fields",
+     [](Bytes& b) { put16(b, 10, 60); },
+     ErrorKind::Corrupt,
+     Fault::DbfRecordLengthWrong,
+     {.value = 60, .limit = 61}},
     {"no fields",
      [](Bytes& b) {
          b[32] = 0x0D;
          put16(b, 8, 33);
      },
-     ErrorKind::Corrupt, "ingen felt"},
-    {"field length 0", [](Bytes& b) { b[32 + 16] = 0; }, ErrorKind::Corrupt,
-     "Feltet TEST1 har lengde 0"},
-    {"C field over 254", [](Bytes& b) { b[32 + 16] = 255; }, ErrorKind::Corrupt,
-     "TEST1 er lengre enn 254"},
+     ErrorKind::Corrupt,
+     Fault::DbfNoFields,
+     {}},
+    {"field length 0",
+     [](Bytes& b) { b[32 + 16] = 0; },
+     ErrorKind::Corrupt,
+     Fault::DbfFieldLengthZero,
+     {.field = "TEST1"}},
+    {"C field over 254",
+     [](Bytes& b) { b[32 + 16] = 255; },
+     ErrorKind::Corrupt,
+     Fault::DbfTextFieldTooLong,
+     {.field = "TEST1"}},
     {"field name without terminator",
-     [](Bytes& b) { std::fill(b.begin() + 64, b.begin() + 64 + 11, 'A'); }, ErrorKind::Corrupt,
-     "feltbeskrivelse 2 mangler avslutning"},
-    {"control character in a field name", [](Bytes& b) { b[64 + 2] = 0x07; }, ErrorKind::Corrupt,
-     "feltbeskrivelse 2 har ugyldige tegn"},
-    {"field without a name", [](Bytes& b) { std::fill(b.begin() + 64, b.begin() + 64 + 11, 0); },
-     ErrorKind::Corrupt, "Feltbeskrivelse 2 har ikke noe navn"},
-    {"file shorter than its header", [](Bytes& b) { b.resize(80); }, ErrorKind::Corrupt,
-     "Filen er kortere enn filhodet (80 av 97 byte)"},
-    {"file ends just before the terminator", [](Bytes& b) { b.resize(96); }, ErrorKind::Corrupt,
-     "Filen er kortere enn filhodet"},
+     [](Bytes& b) { std::fill(b.begin() + 64, b.begin() + 64 + 11, 'A'); },
+     ErrorKind::Corrupt,
+     Fault::DbfFieldNameUnterminated,
+     {.value = 2}},
+    {"control character in a field name",
+     [](Bytes& b) { b[64 + 2] = 0x07; },
+     ErrorKind::Corrupt,
+     Fault::DbfFieldNameInvalid,
+     {.value = 2}},
+    {"field without a name",
+     [](Bytes& b) { std::fill(b.begin() + 64, b.begin() + 64 + 11, 0); },
+     ErrorKind::Corrupt,
+     Fault::DbfFieldNameMissing,
+     {.value = 2}},
+    {"file shorter than its header",
+     [](Bytes& b) { b.resize(80); },
+     ErrorKind::Corrupt,
+     Fault::DbfShorterThanHeader,
+     {.value = 80, .limit = 97}},
+    {"file ends just before the terminator",
+     [](Bytes& b) { b.resize(96); },
+     ErrorKind::Corrupt,
+     Fault::DbfShorterThanHeader,
+     {.value = 96, .limit = 97}},
 };
 
 TEST(DbfBadFile, EachFaultGivesOneClearErrorAndLeavesTheFileAlone) {
@@ -73,10 +119,14 @@ TEST(DbfBadFile, EachFaultGivesOneClearErrorAndLeavesTheFileAlone) {
             DbfFile dbf(fs, "data/TEST.DBF");
             ADD_FAILURE() << "opened";
         } catch (const EngineError& e) {
+            EXPECT_EQ(e.fault(), c.fault) << e.what();
             EXPECT_EQ(e.kind(), c.kind);
             EXPECT_EQ(e.file(), "data/TEST.DBF");
             EXPECT_EQ(std::string(e.what()).rfind("TEST.DBF: ", 0), 0u) << e.what();
-            EXPECT_NE(e.message().find(c.message), std::string::npos) << e.message();
+            EXPECT_EQ(e.facts().field, c.facts.field);
+            EXPECT_EQ(e.facts().value, c.facts.value);
+            EXPECT_EQ(e.facts().limit, c.facts.limit);
+            EXPECT_EQ(e.facts().bytes, c.facts.bytes);
         }
         EXPECT_EQ(fs.contents("data/TEST.DBF"), bytes);
     }

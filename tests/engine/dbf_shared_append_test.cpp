@@ -95,7 +95,8 @@ TEST(DbfSharedAppend, RecordLockOfOneHandleIsRefusedToAnotherOnDisk) {
         ADD_FAILURE();
     } catch (const EngineError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::Locked);
-        EXPECT_EQ(std::string(e.what()), "for.dbf: Posten er låst av en annen bruker.");
+        EXPECT_EQ(e.fault(), Fault::RecordLocked);
+        EXPECT_EQ(std::filesystem::path(e.file()).filename(), "for.dbf");
     }
     a.unlockRecord(1);
     b.lockRecord(1);

@@ -118,7 +118,7 @@ TEST(DbfWrite, OnlyDbaseFourVersionsAreWritten) {
             ADD_FAILURE();
         } catch (const EngineError& e) {
             EXPECT_EQ(e.kind(), ErrorKind::Unsupported);
-            EXPECT_NE(e.message().find("bare kan lese"), std::string::npos) << e.message();
+            EXPECT_EQ(e.fault(), Fault::TableVersionReadOnly) << e.what();
         }
         EXPECT_THROW(dbf.markDeleted(1), EngineError);
         EXPECT_EQ(fs.contents("t.dbf"), image.bytes());
@@ -293,7 +293,7 @@ TEST(DbfWrite, ARecordLockedByOneUserIsRefusedToAnother) {
         ADD_FAILURE();
     } catch (const EngineError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::Locked);
-        EXPECT_EQ(e.message(), "Posten er låst av en annen bruker.");
+        EXPECT_EQ(e.fault(), Fault::RecordLocked);
     }
     EXPECT_THROW(b.writeRecord(2, b.readRecord(2)), EngineError);
     b.lockRecord(1);

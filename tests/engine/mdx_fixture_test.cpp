@@ -108,8 +108,9 @@ TEST_F(DbaseFixture, MissingTagOrIndexGivesAnErrorNamingThem) {
         FAIL();
     } catch (const EngineError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::NotFound);
-        EXPECT_NE(std::string(e.what()).find("TEST.MDX"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("DATO"), std::string::npos) << e.what();
+        EXPECT_EQ(e.fault(), Fault::TagNotFound) << e.what();
+        EXPECT_EQ(e.file(), "d/TEST.MDX");
+        EXPECT_EQ(e.facts().tag, "DATO");
     }
     fs.remove("d/TEST.MDX");
     try {
@@ -117,7 +118,8 @@ TEST_F(DbaseFixture, MissingTagOrIndexGivesAnErrorNamingThem) {
         FAIL();
     } catch (const EngineError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::NotFound);
-        EXPECT_NE(std::string(e.what()).find("test.mdx"), std::string::npos) << e.what();
+        EXPECT_EQ(e.fault(), Fault::IndexMissing) << e.what();
+        EXPECT_EQ(e.file(), "d/test.mdx");
     }
 }
 
@@ -130,7 +132,8 @@ TEST_F(DbaseFixture, WritesAreRefusedWithoutADatoTagAndLeaveTheFilesAlone) {
         FAIL();
     } catch (const EngineError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::Unsupported);
-        EXPECT_NE(std::string(e.what()).find("DATO"), std::string::npos) << e.what();
+        EXPECT_EQ(e.fault(), Fault::IndexLacksDateTag) << e.what();
+        EXPECT_EQ(e.facts().tag, "DATO");
     }
     EXPECT_EQ(fs.contents("d/TEST.MDX"), before);
     EXPECT_EQ(fs.contents("d/test.dbf"), dbfBefore);
