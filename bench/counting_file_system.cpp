@@ -1,17 +1,16 @@
 #include "bench/counting_file_system.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
+
+#include "engine/fs/ascii.h"
 
 namespace tavrin::bench {
 
 namespace {
 
 std::string lowerName(const std::string& path) {
-    std::string name = std::filesystem::path(path).filename().string();
-    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name;
+    return engine::asciiLower(std::filesystem::path(path).filename().string());
 }
 
 class CountingFile final : public engine::File {

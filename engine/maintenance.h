@@ -45,7 +45,7 @@ struct BackupFiles {
 // <stem>-<stamp>.dbf and <stem>-<stamp>.mdx; stamp is the date and time, "YYYYMMDD-HHMMSS".
 // Refuses (Fault::BackupExists) to replace a copy that exists; Fault::BackupRowInEdit when another
 // user keeps a row in edit and Fault::IndexLocked when another keeps the index locked, after some
-// seconds of trying. Each copy is synced and then renamed into place.
+// seconds of trying. The copies are made by durability rule D14.
 BackupFiles backupTable(FileSystem& fs, const std::string& dbfPath, const std::string& destination,
                         const std::string& stamp,
                         const LockRetry& retry = {std::chrono::seconds(10),

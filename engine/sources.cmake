@@ -14,7 +14,6 @@ set(TAVRIN_ENGINE_SOURCES
     dbf/record.cpp
     dbf/record_codec.cpp
     dbf/record_layout.cpp
-    dbf/table_open_lock.cpp
     mdx/index_expression.cpp
     mdx/index_key.cpp
     mdx/index_staleness.cpp

@@ -1,11 +1,8 @@
 // A dBASE table opened for shared use together with its production index: the one object the
 // dataset layer talks to. It reads records by number, walks any tag in key order, and writes
 // records (update, append, mark deleted) keeping every tag of the index in step, under the
-// byte-range locks other dBASE programs use. Every write is on disk (synced) when it returns:
-// the record first, then its index keys, so that a crash leaves at worst an index that lacks the
-// newest record, which the next opening puts right. An index that covers less than that is built
-// again on opening when no other process has the table open (engine/table_open_lock.h); when
-// others have, the opening is refused with what to do.
+// byte-range locks other dBASE programs use. Writes follow durability rules D1 and D9; opening
+// mends what a crash left by D11 and D12 (docs/durability.md).
 #pragma once
 
 #include <cstdint>

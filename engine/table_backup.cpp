@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/dbf/table_open_lock.h"
+#include "engine/dbf/dbf_format.h"
 #include "engine/error.h"
 #include "engine/fs/lock.h"
 #include "engine/fs/replace_file.h"
@@ -13,29 +13,6 @@
 namespace tavrin::engine {
 
 namespace {
-
-// Holds [offset, offset + length) of file exclusively for its lifetime.
-class RangeLock {
-public:
-    RangeLock(File& file, std::uint64_t offset, std::uint64_t length, const LockRetry& retry,
-              Fault whenTaken)
-        : file_(file), offset_(offset), length_(length) {
-        if (!lockWithRetry(file, offset, length, LockKind::Exclusive, retry))
-            throw EngineError(whenTaken, {.file = file.path()});
-    }
-    ~RangeLock() {
-        try {
-            file_.unlock(offset_, length_);
-        } catch (...) {
-        }
-    }
-    RangeLock(const RangeLock&) = delete;
-    RangeLock& operator=(const RangeLock&) = delete;
-
-private:
-    File& file_;
-    std::uint64_t offset_, length_;
-};
 
 // Copies all of from into a new file at `to`, by way of a temporary name.
 void copyFile(FileSystem& fs, File& from, const std::string& to) {
@@ -62,12 +39,13 @@ BackupFiles backupTable(FileSystem& fs, const std::string& dbfPath, const std::s
     std::unique_ptr<File> index;
     if (hasIndex) index = fs.open(mdxPath, OpenMode::ReadWrite);
 
-    // Every record byte, the gate and the append byte: no row changes until the copy is made.
-    RangeLock rows(*table, kTableLockOffset, kTableLockLength, retry, Fault::BackupRowInEdit);
-    std::unique_ptr<RangeLock> indexLock;
+    // Durability rule D14: no row and no key changes until the copies are made.
+    const RangeLock rows = RangeLock::acquire(*table, dbf::kTableLock, LockKind::Exclusive, retry,
+                                              Fault::BackupRowInEdit);
+    RangeLock indexLock;
     if (index)
-        indexLock =
-            std::make_unique<RangeLock>(*index, mdx::kLockOffset, 1, retry, Fault::IndexLocked);
+        indexLock = RangeLock::acquire(*index, mdx::kIndexLock, LockKind::Exclusive, retry,
+                                       Fault::IndexLocked);
 
     fs.createDirectories(destination);
     const std::string base = std::filesystem::path(dbfPath).stem().string() + "-" + stamp;

@@ -143,7 +143,7 @@ void checkIndex(TableImpl& table, MdxIndex& index, CheckReport& report, std::uin
         }
         if (!checker.usePage(page, "Kjeden av frie blokker")) break;
         try {
-            page = mdx::get32(file.readBlock(page), mdx::node::kFreeLink);
+            page = get32(file.readBlock(page), mdx::node::kFreeLink);
         } catch (const EngineError& e) {
             checker.fault("Kjeden av frie blokker: " + e.message());
             break;

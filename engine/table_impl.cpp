@@ -36,11 +36,22 @@ DbfOptions dbfOptions(const TableOptions& options) {
 
 // Long enough for another process to build the index of a big table again.
 const LockRetry kOpenLockRetry{std::chrono::seconds(60), std::chrono::milliseconds(50)};
+
+// Waits while another process holds the open byte exclusively (it is rebuilding the index).
+RangeLock shareOpenLock(DbfFile& dbf) {
+    return RangeLock::acquire(dbf.file(), dbf::kOpenLock, LockKind::Shared, kOpenLockRetry,
+                              Fault::TableBeingRebuilt);
+}
 }  // namespace
+
+RangeLock lockTableAlone(DbfFile& dbf) {
+    return RangeLock::tryAcquire(dbf.file(), dbf::kOpenLock, LockKind::Exclusive,
+                                 LockRetry{std::chrono::milliseconds(1000)});
+}
 
 TableImpl::TableImpl(FileSystem& fs, const std::string& dbfPath, TableOptions options)
     : fs_(fs), options_(options), dbf_(fs, dbfPath, dbfOptions(options)) {
-    openLock_ = TableOpenLock::shared(dbf_.file(), kOpenLockRetry);
+    openLock_ = shareOpenLock(dbf_);
     if (dbf_.header().productionIndex == 0) return;
     bool exists = false;
     mdxPath_ = productionIndexPath(fs, dbfPath, &exists);
@@ -79,10 +90,9 @@ void TableImpl::repairStaleIndex(const ErrorFacts& reason) {
 bool TableImpl::rebuildAlone() {
     index_.reset();
     openLock_.release();
-    TableOpenLock alone =
-        TableOpenLock::exclusive(dbf_.file(), LockRetry{std::chrono::milliseconds(1000)});
+    RangeLock alone = lockTableAlone(dbf_);
     if (!alone.held()) {
-        openLock_ = TableOpenLock::shared(dbf_.file(), kOpenLockRetry);
+        openLock_ = shareOpenLock(dbf_);
         openIndex();
         return false;
     }
@@ -92,7 +102,7 @@ bool TableImpl::rebuildAlone() {
         rebuildProductionIndex(fs_, dbf_, mdxPath_);
         openIndex();
     }
-    alone.share();
+    alone.share(Fault::TableBeingRebuilt);
     openLock_ = std::move(alone);
     return true;
 }

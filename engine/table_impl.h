@@ -1,7 +1,6 @@
 // The Table of engine/table.h: a DbfFile and, when its header announces one, the production
-// index beside it. Every write first gets the index change ready under the index lock, then
-// writes the record, then the index, so that a refused index change leaves both files as they
-// were. Writes are refused, with the reason, when any tag cannot be kept up to date.
+// index beside it. Writes follow durability rule D9 and put a failed edit right by D13; writes are
+// refused, with the reason, when any tag cannot be kept up to date.
 #pragma once
 
 #include <memory>
@@ -9,8 +8,8 @@
 #include <string>
 
 #include "engine/dbf/dbf_file.h"
-#include "engine/dbf/table_open_lock.h"
 #include "engine/error.h"
+#include "engine/fs/lock.h"
 #include "engine/mdx/mdx_index.h"
 #include "engine/table.h"
 
@@ -58,10 +57,14 @@ private:
     FileSystem& fs_;
     TableOptions options_;
     DbfFile dbf_;
-    TableOpenLock openLock_;  // shared for as long as the table is open
+    RangeLock openLock_;  // dbf::kOpenLock, shared for as long as the table is open
     std::string mdxPath_;
     std::unique_ptr<MdxIndex> index_;
 };
+
+// The table's open byte exclusively (durability rule D12), trying for a second: not held() while
+// another process has the table open.
+RangeLock lockTableAlone(DbfFile& dbf);
 
 // The production index file of a table: <base>.mdx beside it, in whatever case it exists; the
 // lower-case name when there is none.

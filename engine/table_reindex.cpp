@@ -1,6 +1,3 @@
-#include <chrono>
-
-#include "engine/dbf/table_open_lock.h"
 #include "engine/error.h"
 #include "engine/maintenance.h"
 #include "engine/table_impl.h"
@@ -10,8 +7,7 @@ namespace tavrin::engine {
 RebuildReport reindexTable(FileSystem& fs, const std::string& dbfPath) {
     DbfFile dbf(fs, dbfPath);
     if (const auto& why = dbf.writeRefusal()) throw *why;
-    TableOpenLock alone =
-        TableOpenLock::exclusive(dbf.file(), LockRetry{std::chrono::milliseconds(1000)});
+    RangeLock alone = lockTableAlone(dbf);
     if (!alone.held()) throw EngineError(Fault::TableInUse, {.file = dbfPath});
     bool exists = false;
     const std::string mdxPath = productionIndexPath(fs, dbfPath, &exists);

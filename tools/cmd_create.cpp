@@ -50,7 +50,7 @@ void fillWithDemoRows(engine::DbfFile& dbf, std::uint64_t rows) {
             record.set(at[6], row.nr);
             auto bytes = record.bytes();
             block.insert(block.end(), bytes.begin(), bytes.end());
-            if (row.deleted) block[block.size() - length] = engine::kDbfDeleted;
+            if (row.deleted) block[block.size() - length] = engine::dbf::kDeleted;
         }
         append.writeRecords(block);
         done += n;

@@ -4,7 +4,9 @@
 #include <ctime>
 #include <limits>
 
+#include "engine/dbf/dbf_format.h"
 #include "engine/error.h"
+#include "engine/fs/little_endian.h"
 
 namespace tavrin::engine {
 
@@ -16,14 +18,6 @@ Date localToday() {
     localtime_r(&now, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
-
-std::array<std::uint8_t, 4> le32(std::uint32_t v) {
-    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-            static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
-}
-
-// Record numbers must stay below the record lock bytes' floor and within 32 bits.
-constexpr std::uint64_t kMaxRecords = 0xEFFFFFFEull - 0x40000000ull;
 
 }  // namespace
 
@@ -54,7 +48,7 @@ DbfFile::DbfFile(FileSystem& fs, std::string path, DbfOptions options)
     : path_(std::move(path)), options_(std::move(options)) {
     file_ = fs.open(path_, options_.readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
 
-    std::array<std::uint8_t, kDbfFixedHeaderSize> fixed{};
+    std::array<std::uint8_t, dbf::header::kBytes> fixed{};
     std::size_t got = file_->readAt(0, fixed);
     header_ = parseDbfHeader(std::span<const std::uint8_t>(fixed.data(), got), path_);
     checkHeaderFits(header_, file_->size(), path_);
@@ -125,7 +119,7 @@ void DbfFile::updateCount(std::uint32_t headerCount) {
 
 void DbfFile::refreshHeader() {
     dropReadAhead();
-    std::array<std::uint8_t, kDbfFixedHeaderSize> fixed{};
+    std::array<std::uint8_t, dbf::header::kBytes> fixed{};
     std::size_t got = file_->readAt(0, fixed);
     DbfHeader fresh = parseDbfHeader(std::span<const std::uint8_t>(fixed.data(), got), path_);
     if (fresh.headerLength != header_.headerLength || fresh.recordLength != header_.recordLength ||
@@ -247,7 +241,7 @@ void DbfFile::requireWritable() const {
 void DbfFile::stampDateLocked() {
     auto date = dbfDateBytes(today());
     if (date == header_.updated) return;
-    file_->writeAt(kDbfUpdatedOffset, date);
+    file_->writeAt(dbf::header::kUpdated, date);
     header_.updated = date;
 }
 
@@ -256,25 +250,27 @@ void DbfFile::lockRecord(std::uint32_t recno) {
     requireRecord(recno);
     if (holdsRecordLock(recno)) return;
     dropReadAhead();  // what this handle read before the lock may be old by now
-    recordLocks_.emplace(recno, ByteLock::acquire(*file_, recordLockOffset(recno),
-                                                  options_.recordLockRetry, Fault::RecordLocked));
+    recordLocks_.emplace(recno, acquireRecordLock(recno));
 }
 
 void DbfFile::unlockRecord(std::uint32_t recno) { recordLocks_.erase(recno); }
+
+RangeLock DbfFile::acquireRecordLock(std::uint32_t recno) {
+    return RangeLock::acquire(*file_, dbf::recordLock(recno), LockKind::Exclusive,
+                              options_.recordLockRetry, Fault::RecordLocked);
+}
 
 void DbfFile::writeInPlace(std::uint32_t recno, std::size_t at,
                            std::span<const std::uint8_t> bytes) {
     requireWritable();
     requireRecord(recno);
     dropReadAhead();
-    ByteLock ownLock;
-    if (!holdsRecordLock(recno))
-        ownLock = ByteLock::acquire(*file_, recordLockOffset(recno), options_.recordLockRetry,
-                                    Fault::RecordLocked);
+    RangeLock ownLock;
+    if (!holdsRecordLock(recno)) ownLock = acquireRecordLock(recno);
     file_->writeAt(recordOffset(recno) + at, bytes);
     {
-        auto gate = ByteLock::acquire(*file_, kDbfGateLockOffset, options_.appendLockRetry,
-                                      Fault::TableLocked);
+        auto gate = RangeLock::acquire(*file_, dbf::kGateLock, LockKind::Exclusive,
+                                       options_.appendLockRetry, Fault::TableLocked);
         stampDateLocked();
     }
     file_->sync();
@@ -287,7 +283,7 @@ void DbfFile::writeRecord(std::uint32_t recno, const Record& record) {
 }
 
 void DbfFile::markDeleted(std::uint32_t recno) {
-    const std::uint8_t flag = kDbfDeleted;
+    const std::uint8_t flag = dbf::kDeleted;
     writeInPlace(recno, 0, std::span<const std::uint8_t>(&flag, 1));
 }
 
@@ -309,13 +305,16 @@ std::uint32_t DbfFile::append(const Record& record) {
 DbfAppend::DbfAppend(DbfFile& dbf) : dbf_(&dbf) {
     File& file = *dbf.file_;
     const LockRetry& retry = dbf.options_.appendLockRetry;
-    appendLock_ = ByteLock::acquire(file, kDbfAppendLockOffset, retry, Fault::TableLocked);
-    gateLock_ = ByteLock::acquire(file, kDbfGateLockOffset, retry, Fault::TableLocked);
+    appendLock_ =
+        RangeLock::acquire(file, dbf::kAppendLock, LockKind::Exclusive, retry, Fault::TableLocked);
+    gateLock_ =
+        RangeLock::acquire(file, dbf::kGateLock, LockKind::Exclusive, retry, Fault::TableLocked);
     dbf.refreshHeader();  // the count as it is now, under the lock
     dbf.requireWritable();
     base_ = dbf.header_.recordCount;
-    if (base_ >= kMaxRecords) throw EngineError(Fault::TableFull, {.file = dbf.path_});
-    recordLock_ = ByteLock::acquire(file, recordLockOffset(base_ + 1), retry, Fault::RecordLocked);
+    if (base_ >= dbf::kMaxRecords) throw EngineError(Fault::TableFull, {.file = dbf.path_});
+    recordLock_ = RangeLock::acquire(file, dbf::recordLock(base_ + 1), LockKind::Exclusive, retry,
+                                     Fault::RecordLocked);
 }
 
 void DbfAppend::write(const Record& record) {
@@ -330,14 +329,14 @@ void DbfAppend::writeRecords(std::span<const std::uint8_t> records) {
     if (records.size() % length != 0)
         throw EngineError(Fault::RecordsWrongLength, {.file = dbf_->path_});
     const std::uint64_t n = records.size() / length;
-    if (base_ + written_ + n >= kMaxRecords)
+    if (base_ + written_ + n >= dbf::kMaxRecords)
         throw EngineError(Fault::TableFull, {.file = dbf_->path_});
     // The records and the end-of-file byte in one write; anything after them is left as it
     // was: it lies beyond the count and means nothing.
     std::vector<std::uint8_t> out;
     out.reserve(records.size() + 1);
     out.assign(records.begin(), records.end());
-    out.push_back(kDbfEndOfFile);
+    out.push_back(dbf::kEndOfFile);
     dbf_->dropReadAhead();
     dbf_->file_->writeAt(dbf_->recordOffset(base_ + written_ + 1), out);
     dbf_->file_->sync();
@@ -347,12 +346,13 @@ void DbfAppend::writeRecords(std::span<const std::uint8_t> records) {
 void DbfAppend::commit() {
     const std::uint32_t count = base_ + written_;
     if (count == dbf_->header_.recordCount) return;
-    std::array<std::uint8_t, 7> bytes{};
+    // The date and the count are neighbours: one write of header bytes from the date on.
+    constexpr std::size_t kFrom = dbf::header::kUpdated;
+    std::array<std::uint8_t, dbf::header::kRecordCount + 4 - kFrom> bytes{};
     auto date = dbfDateBytes(dbf_->today());
-    auto number = le32(count);
     std::copy(date.begin(), date.end(), bytes.begin());
-    std::copy(number.begin(), number.end(), bytes.begin() + 3);
-    dbf_->file_->writeAt(kDbfUpdatedOffset, bytes);
+    put32(bytes, dbf::header::kRecordCount - kFrom, count);
+    dbf_->file_->writeAt(kFrom, bytes);
     dbf_->file_->sync();
     dbf_->header_.updated = date;
     dbf_->updateCount(count);

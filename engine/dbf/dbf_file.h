@@ -1,19 +1,17 @@
 // One open dBASE table file (.DBF), shared with other programs: header and field descriptors,
 // records by number, in-place updates, appends and deletion marks, under the byte-range locks of
-// engine/lock.h. It knows nothing of indexes; the table (engine/table_impl.cpp) keeps the MDX in
-// step around these calls. Every write is synced before it returns, and ordered so that the file
-// is valid whenever the process dies: an appended record and the end-of-file byte reach the disk
-// before the header's record count is raised. Records read one after another, as a walk reads
-// them, come from one read of the records ahead (see readRecord).
+// engine/dbf/dbf_format.h. It knows nothing of indexes; the table (engine/table_impl.cpp) keeps
+// the MDX in step around these calls. Writes follow durability rules D1 and D4 to D6
+// (docs/durability.md). Records read one after another, as a walk reads them, come from one read
+// of the records ahead (see readRecord).
 //
 // Appending while the index is written too (two phases, locks held throughout):
 //     auto append = dbf.beginAppend();      // append byte -> gate -> re-read count -> record byte
 //     std::uint32_t recno = append.nextRecno();
-//     append.write(record);                 // record + 0x1A, synced; not yet counted
-//     append.commit();                      // count + 1 and today's date, synced
+//     append.write(record);                 // durability rule D5: written, not yet counted
+//     append.commit();                      // counted
 //     index.insert(key, recno);             // still under the append lock
-//   // the locks go when `append` goes out of scope; what was written but not committed by then
-//   // is not counted, so the table is as it was.
+//   // the locks go when `append` goes out of scope.
 #pragma once
 
 #include <chrono>
@@ -27,11 +25,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/dbf/dbf_format.h"
 #include "engine/dbf/dbf_header.h"
 #include "engine/dbf/record.h"
 #include "engine/dbf/record_layout.h"
-#include "engine/fs/coarse_clock.h"
 #include "engine/error.h"
+#include "engine/fs/coarse_clock.h"
 #include "engine/fs/file.h"
 #include "engine/fs/lock.h"
 
@@ -45,9 +44,9 @@ struct DbfOptions {
 };
 
 struct DbfCreateOptions {
-    std::uint8_t languageDriver = kLanguageDriverWindows1252;
-    bool productionIndex = false;             // header byte 28: a <name>.MDX comes with the table
-    std::vector<std::string> taggedFields{};  // descriptor byte 31 set for these
+    std::uint8_t languageDriver = dbf::kLanguageDriverWindows1252;
+    bool productionIndex = false;             // a <name>.MDX comes with the table
+    std::vector<std::string> taggedFields{};  // marked as having a tag in the index
 };
 
 // Consecutive records read with one read, for scans.
@@ -58,7 +57,7 @@ public:
     std::uint32_t first() const { return first_; }  // record number of the first record
     std::uint32_t size() const { return count_; }
     std::span<const std::uint8_t> bytes(std::uint32_t i) const;  // i counts from 0
-    bool deleted(std::uint32_t i) const { return bytes(i)[0] == kDbfDeleted; }
+    bool deleted(std::uint32_t i) const { return bytes(i)[0] == dbf::kDeleted; }
     Record record(std::uint32_t i) const;
 
 private:
@@ -87,9 +86,9 @@ private:
     friend class DbfFile;
     explicit DbfAppend(DbfFile& dbf);
     DbfFile* dbf_;
-    ByteLock appendLock_;
-    ByteLock gateLock_;
-    ByteLock recordLock_;
+    RangeLock appendLock_;
+    RangeLock gateLock_;
+    RangeLock recordLock_;
     std::uint32_t base_ = 0;  // the count re-read under the lock
     std::uint32_t written_ = 0;
 };
@@ -178,6 +177,7 @@ private:
     std::uint32_t wholeRecordsInFile();
     void updateCount(std::uint32_t headerCount);
     void writeInPlace(std::uint32_t recno, std::size_t at, std::span<const std::uint8_t> bytes);
+    RangeLock acquireRecordLock(std::uint32_t recno);
     void stampDateLocked();  // caller holds the gate
     Date today() const;
 
@@ -189,7 +189,7 @@ private:
     std::uint32_t recordCount_ = 0;
     std::optional<EngineError> fixedRefusal_;  // from the version, flags or the handle
     std::optional<EngineError> writeRefusal_;
-    std::map<std::uint32_t, ByteLock> recordLocks_;
+    std::map<std::uint32_t, RangeLock> recordLocks_;
     ReadAhead readAhead_;
     // Blocks around records read out of order (a row registered late sits far from its
     // neighbours in date order, near rows of the days it was registered among).

@@ -1,24 +1,14 @@
 #include "engine/dbf/dbf_header.h"
 
 #include "engine/dbf/codepage.h"
+#include "engine/dbf/dbf_format.h"
 #include "engine/error.h"
+#include "engine/fs/ascii.h"
+#include "engine/fs/little_endian.h"
 
 namespace tavrin::engine {
 
 namespace {
-
-std::uint16_t u16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
 
 [[noreturn]] void corrupt(Fault fault, const std::string& file, ErrorFacts facts = {}) {
     facts.file = file;
@@ -33,8 +23,12 @@ struct DescriptorShape {
 };
 
 DescriptorShape shapeOf(const DbfHeader& h) {
-    if (h.isDbase7()) return {68, 48, 32, 32, 33, 34};
-    return {32, 32, 11, 11, 16, 17};
+    using namespace dbf;
+    if (h.isDbase7())
+        return {field7::kFirst, field7::kBytes,  field7::kNameBytes,
+                field7::kType,  field7::kLength, field7::kDecimals};
+    return {field::kFirst, field::kBytes,  field::kNameBytes,
+            field::kType,  field::kLength, field::kDecimals};
 }
 
 [[noreturn]] void badHeaderLength(const DbfHeader& h, const std::string& file) {
@@ -57,20 +51,22 @@ bool isKnownDbfVersion(std::uint8_t v) {
 bool isWritableDbfVersion(std::uint8_t v) { return v == 0x03 || v == 0x8B; }
 
 DbfHeader parseDbfHeader(std::span<const std::uint8_t> b, const std::string& file) {
-    if (b.size() < kDbfFixedHeaderSize)
-        corrupt(Fault::DbfHeaderTruncated, file, {.value = b.size(), .limit = kDbfFixedHeaderSize});
+    using namespace dbf;
+    if (b.size() < header::kBytes)
+        corrupt(Fault::DbfHeaderTruncated, file, {.value = b.size(), .limit = header::kBytes});
     DbfHeader h;
-    h.version = b[0];
+    h.version = b[header::kVersion];
     if (!isKnownDbfVersion(h.version))
         throw EngineError(Fault::DbfUnknownVersion, {.file = file, .bytes = {h.version}});
-    h.updated = {b[1], b[2], b[3]};
-    h.recordCount = u32(b, 4);
-    h.headerLength = u16(b, 8);
-    h.recordLength = u16(b, 10);
-    h.transactionFlag = b[14];
-    h.encryptionFlag = b[15];
-    h.productionIndex = b[28];
-    h.languageDriver = b[29];
+    const std::size_t updated = header::kUpdated;
+    h.updated = {b[updated], b[updated + 1], b[updated + 2]};
+    h.recordCount = get32(b, header::kRecordCount);
+    h.headerLength = get16(b, header::kHeaderLength);
+    h.recordLength = get16(b, header::kRecordLength);
+    h.transactionFlag = b[header::kTransaction];
+    h.encryptionFlag = b[header::kEncryption];
+    h.productionIndex = b[header::kProductionIndex];
+    h.languageDriver = b[header::kLanguageDriver];
     return h;
 }
 
@@ -90,7 +86,7 @@ std::vector<FieldInfo> parseFieldDescriptors(const DbfHeader& h, std::span<const
     for (;;) {
         std::size_t at = shape.first + count * shape.size;
         if (at >= end) badHeaderLength(h, file);
-        if (b[at] == kDbfHeaderTerminator || b[at] == kDbfOldHeaderTerminator) break;
+        if (b[at] == dbf::kHeaderTerminator || b[at] == dbf::kOldHeaderTerminator) break;
         if (at + shape.size > end) badHeaderLength(h, file);
         ++count;
     }
@@ -120,7 +116,7 @@ std::vector<FieldInfo> parseFieldDescriptors(const DbfHeader& h, std::span<const
         f.length = d[shape.length];
         f.decimals = d[shape.decimals];
         if (f.length == 0) corrupt(Fault::DbfFieldLengthZero, file, {.field = f.name});
-        if (f.type == 'C' && f.length > 254)
+        if (f.type == 'C' && f.length > dbf::kMaxTextLength)
             corrupt(Fault::DbfTextFieldTooLong, file, {.field = f.name});
         f.offset = offset;
         offset += f.length;
@@ -136,7 +132,7 @@ bool hasOldHeaderTerminator(const DbfHeader& h, std::span<const std::uint8_t> b,
                             std::size_t fieldCount) {
     const DescriptorShape shape = shapeOf(h);
     const std::size_t at = shape.first + fieldCount * shape.size;
-    return at < b.size() && b[at] == kDbfOldHeaderTerminator;
+    return at < b.size() && b[at] == dbf::kOldHeaderTerminator;
 }
 
 std::array<std::uint8_t, 3> dbfDateBytes(const Date& d) {
@@ -154,17 +150,12 @@ std::vector<std::uint8_t> buildDbfHeader(std::vector<FieldInfo>& fields, const D
     };
     if (fields.empty()) invalid(Fault::NewTableNoFields);
     if (fields.size() > 255) invalid(Fault::NewTableTooManyFields);
-    auto upper = [](std::string s) {
-        for (auto& c : s)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        return s;
-    };
     int offset = 1;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         auto& f = fields[i];
-        f.name = upper(f.name);
-        bool nameOk =
-            !f.name.empty() && f.name.size() <= 10 && f.name[0] >= 'A' && f.name[0] <= 'Z';
+        f.name = asciiUpper(f.name);
+        bool nameOk = !f.name.empty() && f.name.size() <= dbf::kMaxFieldNameLength &&
+                      f.name[0] >= 'A' && f.name[0] <= 'Z';
         for (char c : f.name)
             nameOk = nameOk && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
         if (!nameOk) invalid(Fault::NewFieldNameInvalid, {.field = f.name});
@@ -173,7 +164,7 @@ std::vector<std::uint8_t> buildDbfHeader(std::vector<FieldInfo>& fields, const D
         bool sizeOk = false;
         switch (f.type) {
             case 'C':
-                sizeOk = f.length >= 1 && f.length <= 254 && f.decimals == 0;
+                sizeOk = f.length >= 1 && f.length <= dbf::kMaxTextLength && f.decimals == 0;
                 break;
             case 'D':
                 sizeOk = f.length == 8 && f.decimals == 0;
@@ -195,27 +186,29 @@ std::vector<std::uint8_t> buildDbfHeader(std::vector<FieldInfo>& fields, const D
     }
     if (offset > 65535) invalid(Fault::NewRecordTooLong);
 
-    const std::size_t headerLength = kDbfFixedHeaderSize + 32 * fields.size() + 1;
+    using namespace dbf;
+    const std::size_t headerLength = field::kFirst + field::kBytes * fields.size() + 1;
     std::vector<std::uint8_t> h(headerLength + 1, 0);
-    h[0] = kDbfVersion4;
+    h[header::kVersion] = kVersion4;
     auto date = dbfDateBytes(today);
-    std::copy(date.begin(), date.end(), h.begin() + kDbfUpdatedOffset);
-    put16(h, 8, static_cast<std::uint32_t>(headerLength));
-    put16(h, 10, static_cast<std::uint32_t>(offset));
-    h[28] = productionIndex ? 1 : 0;
-    h[29] = languageDriver;
+    std::copy(date.begin(), date.end(), h.begin() + header::kUpdated);
+    put16(h, header::kHeaderLength, static_cast<std::uint32_t>(headerLength));
+    put16(h, header::kRecordLength, static_cast<std::uint32_t>(offset));
+    h[header::kProductionIndex] = productionIndex ? 1 : 0;
+    h[header::kLanguageDriver] = languageDriver;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        std::size_t at = kDbfFixedHeaderSize + 32 * i;
+        std::size_t at = field::kFirst + field::kBytes * i;
         const auto& f = fields[i];
-        std::copy(f.name.begin(), f.name.end(), h.begin() + static_cast<std::ptrdiff_t>(at));
-        h[at + 11] = static_cast<std::uint8_t>(f.type);
-        h[at + 16] = static_cast<std::uint8_t>(f.length);
-        h[at + 17] = static_cast<std::uint8_t>(f.decimals);
+        std::copy(f.name.begin(), f.name.end(),
+                  h.begin() + static_cast<std::ptrdiff_t>(at + field::kName));
+        h[at + field::kType] = static_cast<std::uint8_t>(f.type);
+        h[at + field::kLength] = static_cast<std::uint8_t>(f.length);
+        h[at + field::kDecimals] = static_cast<std::uint8_t>(f.decimals);
         for (const auto& tagged : taggedFields)
-            if (upper(tagged) == f.name) h[at + 31] = 1;
+            if (asciiUpper(tagged) == f.name) h[at + field::kTagged] = 1;
     }
-    h[headerLength - 1] = kDbfHeaderTerminator;
-    h[headerLength] = kDbfEndOfFile;
+    h[headerLength - 1] = kHeaderTerminator;
+    h[headerLength] = kEndOfFile;
     return h;
 }
 

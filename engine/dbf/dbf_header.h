@@ -1,5 +1,5 @@
-// The DBF header: the 32 fixed bytes, the field descriptors (32 bytes each, 48 in dBASE 7) and
-// the checks that a header must pass before any record is read. Parsing never reads past the
+// The DBF header (its layout in engine/dbf/dbf_format.h): the fixed bytes, the field descriptors
+// and the checks that a header must pass before any record is read. Parsing never reads past the
 // bytes it is given; every fault is a Corrupt or Unsupported EngineError naming the file.
 #pragma once
 
@@ -11,33 +11,21 @@
 #include <vector>
 
 #include "engine/date.h"
+#include "engine/dbf/dbf_format.h"
 #include "engine/dbf/record.h"
 
 namespace tavrin::engine {
 
-inline constexpr std::size_t kDbfFixedHeaderSize = 32;
-inline constexpr std::uint8_t kDbfHeaderTerminator = 0x0D;
-inline constexpr std::uint8_t kDbfOldHeaderTerminator = 0x0A;  // written by some older programs
-inline constexpr std::uint8_t kDbfEndOfFile = 0x1A;
-inline constexpr std::uint8_t kDbfActive = ' ';
-inline constexpr std::uint8_t kDbfDeleted = '*';
-inline constexpr std::uint8_t kDbfVersion4 = 0x03;  // dBASE III+/IV/V without memo
-inline constexpr std::uint8_t kLanguageDriverWindows1252 = 0x57;
-
-// Header byte offsets that are written after creation.
-inline constexpr std::size_t kDbfUpdatedOffset = 1;  // 3 bytes: year - 1900, month, day
-inline constexpr std::size_t kDbfCountOffset = 4;    // 4 bytes, little-endian
-
 struct DbfHeader {
-    std::uint8_t version = kDbfVersion4;
+    std::uint8_t version = dbf::kVersion4;
     std::array<std::uint8_t, 3> updated{};  // as stored: year - 1900 (or year % 100), month, day
     std::uint32_t recordCount = 0;
     std::uint16_t headerLength = 0;
     std::uint16_t recordLength = 0;
-    std::uint8_t transactionFlag = 0;  // byte 14
-    std::uint8_t encryptionFlag = 0;   // byte 15
-    std::uint8_t productionIndex = 0;  // byte 28: 1 = <name>.MDX belongs to the table
-    std::uint8_t languageDriver = 0;   // byte 29
+    std::uint8_t transactionFlag = 0;
+    std::uint8_t encryptionFlag = 0;
+    std::uint8_t productionIndex = 0;  // 1 = <name>.MDX belongs to the table
+    std::uint8_t languageDriver = 0;
 
     bool isDbase7() const { return (version & 0x07) == 0x04; }
     std::optional<Date> lastUpdate() const;  // nullopt when the bytes are not a real date

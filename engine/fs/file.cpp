@@ -3,20 +3,9 @@
 #include <filesystem>
 
 #include "engine/error.h"
+#include "engine/fs/ascii.h"
 
 namespace tavrin::engine {
-
-namespace {
-bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-}  // namespace
 
 std::optional<std::string> FileSystem::findIgnoringCase(const std::string& directory,
                                                         const std::string& name) {
@@ -24,7 +13,7 @@ std::optional<std::string> FileSystem::findIgnoringCase(const std::string& direc
     std::string exact = (dir / name).string();
     if (exists(exact)) return exact;
     for (const auto& entry : list(directory))
-        if (equalIgnoringCase(entry, name)) return (dir / entry).string();
+        if (equalIgnoringAsciiCase(entry, name)) return (dir / entry).string();
     return std::nullopt;
 }
 

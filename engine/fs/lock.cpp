@@ -3,18 +3,15 @@
 #include <thread>
 #include <utility>
 
-#include "engine/error.h"
-
 namespace tavrin::engine {
 
-bool lockWithRetry(File& file, std::uint64_t offset, std::uint64_t length, LockKind kind,
-                   const LockRetry& retry) {
+bool lockWithRetry(File& file, LockRange range, LockKind kind, const LockRetry& retry) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + retry.timeout;
     auto delay = std::chrono::microseconds(200);
     const auto maxDelay = std::chrono::duration_cast<std::chrono::microseconds>(retry.maxDelay);
     for (;;) {
-        if (file.tryLock(offset, length, kind)) return true;
+        if (file.tryLock(range.offset, range.length, kind)) return true;
         auto now = Clock::now();
         if (now >= deadline) return false;
         // A little spread, so that two waiters do not keep meeting at the same moment.
@@ -24,29 +21,43 @@ bool lockWithRetry(File& file, std::uint64_t offset, std::uint64_t length, LockK
     }
 }
 
-ByteLock ByteLock::acquire(File& file, std::uint64_t offset, const LockRetry& retry,
-                           Fault whenTaken) {
-    if (!lockWithRetry(file, offset, 1, LockKind::Exclusive, retry))
-        throw EngineError(whenTaken, {.file = file.path()});
-    return ByteLock(file, offset);
+RangeLock RangeLock::acquire(File& file, LockRange range, LockKind kind, const LockRetry& retry,
+                             Fault whenTaken) {
+    RangeLock lock = tryAcquire(file, range, kind, retry);
+    if (!lock.held()) throw EngineError(whenTaken, {.file = file.path()});
+    return lock;
 }
 
-ByteLock::ByteLock(ByteLock&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)), offset_(other.offset_) {}
+RangeLock RangeLock::tryAcquire(File& file, LockRange range, LockKind kind,
+                                const LockRetry& retry) {
+    if (!lockWithRetry(file, range, kind, retry)) return {};
+    return RangeLock(file, range, kind);
+}
 
-ByteLock& ByteLock::operator=(ByteLock&& other) noexcept {
+RangeLock::RangeLock(RangeLock&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)), range_(other.range_), kind_(other.kind_) {}
+
+RangeLock& RangeLock::operator=(RangeLock&& other) noexcept {
     if (this != &other) {
         release();
         file_ = std::exchange(other.file_, nullptr);
-        offset_ = other.offset_;
+        range_ = other.range_;
+        kind_ = other.kind_;
     }
     return *this;
 }
 
-void ByteLock::release() noexcept {
+void RangeLock::share(Fault whenTaken) {
+    if (file_ == nullptr || kind_ == LockKind::Shared) return;
+    if (!file_->tryLock(range_.offset, range_.length, LockKind::Shared))
+        throw EngineError(whenTaken, {.file = file_->path()});
+    kind_ = LockKind::Shared;
+}
+
+void RangeLock::release() noexcept {
     if (file_ == nullptr) return;
     try {
-        file_->unlock(offset_, 1);
+        file_->unlock(range_.offset, range_.length);
     } catch (...) {
         // An unlock that fails leaves the lock to the operating system, which drops it on close.
     }

@@ -1,22 +1,22 @@
-// The byte-range locks that dBASE programs share, at the offsets they agree on (far beyond the end
-// of the file, so they never cover data), and an owning guard that takes one with retries and a
-// growing delay, never waiting forever. File-agnostic: tables and indexes use it alike.
+// Byte-range locks as an owning guard: one type for every lock the engine takes (records, the
+// gate, the append byte, the table lock, the open byte, the index), taken with retries and a
+// growing delay, never waiting forever, and unlocking exactly the range it locked. It knows no
+// file format: the ranges are named by engine/dbf/dbf_format.h and engine/mdx/mdx_format.h.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <string>
 
 #include "engine/error.h"
 #include "engine/fs/file.h"
 
 namespace tavrin::engine {
 
-inline constexpr std::uint64_t kDbfGateLockOffset = 0xEFFFFFFE;    // header / gate byte
-inline constexpr std::uint64_t kDbfAppendLockOffset = 0xEFFFFFFF;  // append byte
-inline constexpr std::uint64_t kMdxLockOffset = 0xEFFFFFFE;        // index byte of an MDX file
-// Record k (1-based) is locked at the byte just below the gate, counting down.
-constexpr std::uint64_t recordLockOffset(std::uint32_t recno) { return kDbfGateLockOffset - recno; }
+// [offset, offset + length) of a file.
+struct LockRange {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 1;
+};
 
 // How long to keep trying a lock another user holds. A zero timeout tries exactly once.
 struct LockRetry {
@@ -24,30 +24,37 @@ struct LockRetry {
     std::chrono::milliseconds maxDelay{20};  // the delay between tries doubles up to this
 };
 
-// Tries to take [offset, offset + length) until it succeeds or retry.timeout has passed.
-bool lockWithRetry(File& file, std::uint64_t offset, std::uint64_t length, LockKind kind,
-                   const LockRetry& retry);
+// Tries to take range until it succeeds or retry.timeout has passed.
+bool lockWithRetry(File& file, LockRange range, LockKind kind, const LockRetry& retry);
 
-// An exclusive one-byte lock held for the guard's lifetime. Move-only.
-class ByteLock {
+// A byte-range lock held for the guard's lifetime. Move-only.
+class RangeLock {
 public:
-    ByteLock() = default;
-    // Throws EngineError(whenTaken) naming the file when the byte stays taken.
-    static ByteLock acquire(File& file, std::uint64_t offset, const LockRetry& retry,
-                            Fault whenTaken);
-    ~ByteLock() { release(); }
-    ByteLock(ByteLock&& other) noexcept;
-    ByteLock& operator=(ByteLock&& other) noexcept;
-    ByteLock(const ByteLock&) = delete;
-    ByteLock& operator=(const ByteLock&) = delete;
+    RangeLock() = default;
+    // Takes range, retrying; throws EngineError(whenTaken) naming the file when others keep it.
+    static RangeLock acquire(File& file, LockRange range, LockKind kind, const LockRetry& retry,
+                             Fault whenTaken);
+    // Takes range, retrying; a guard that is not held() when others keep it.
+    static RangeLock tryAcquire(File& file, LockRange range, LockKind kind, const LockRetry& retry);
+    ~RangeLock() { release(); }
+    RangeLock(RangeLock&& other) noexcept;
+    RangeLock& operator=(RangeLock&& other) noexcept;
+    RangeLock(const RangeLock&) = delete;
+    RangeLock& operator=(const RangeLock&) = delete;
 
     bool held() const { return file_ != nullptr; }
+    LockKind kind() const { return kind_; }
+    // From exclusive to shared over the same range, without a moment in which it is free: a lock
+    // of ours over the same range is replaced, not added to. Throws EngineError(whenTaken).
+    void share(Fault whenTaken);
     void release() noexcept;
 
 private:
-    ByteLock(File& file, std::uint64_t offset) : file_(&file), offset_(offset) {}
+    RangeLock(File& file, LockRange range, LockKind kind)
+        : file_(&file), range_(range), kind_(kind) {}
     File* file_ = nullptr;  // not owned
-    std::uint64_t offset_ = 0;
+    LockRange range_;
+    LockKind kind_ = LockKind::Exclusive;
 };
 
 }  // namespace tavrin::engine

@@ -1,5 +1,7 @@
 #include "engine/mdx/index_expression.h"
 
+#include "engine/fs/ascii.h"
+
 namespace tavrin::engine {
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 std::string trimUpper(std::string_view s) {
     std::string r;
     for (char c : s)
-        if (c != ' ' && c != '\t') r += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+        if (c != ' ' && c != '\t') r += asciiUpper(c);
     return r;
 }
 
@@ -92,12 +94,8 @@ std::string KeyExpression::keyOfField(std::span<const std::uint8_t> stored,
             auto d = storedDate(stored);
             return d ? formatYyyymmdd(*d) : style.emptyDtos;
         }
-        case Kind::Upper: {
-            std::string key = characterKey(text, length_);
-            for (auto& c : key)
-                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-            return key;
-        }
+        case Kind::Upper:
+            return asciiUpper(characterKey(text, length_));
         case Kind::Field:
             break;
     }

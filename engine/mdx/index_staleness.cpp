@@ -6,18 +6,8 @@
 namespace tavrin::engine {
 
 std::optional<ErrorFacts> staleIndexReason(DbfFile& dbf, MdxIndex& index) {
-    File& file = index.file().file();
-    if (!lockWithRetry(file, mdx::kLockOffset, 1, LockKind::Shared, LockRetry{}))
-        throw EngineError(Fault::IndexLocked, {.file = index.path()});
-    struct Unlock {
-        File& file;
-        ~Unlock() {
-            try {
-                file.unlock(mdx::kLockOffset, 1);
-            } catch (...) {
-            }
-        }
-    } unlock{file};
+    const RangeLock lock = RangeLock::acquire(index.file().file(), mdx::kIndexLock,
+                                              LockKind::Shared, LockRetry{}, Fault::IndexLocked);
 
     index.file().reload();
     dbf.refreshHeader();

@@ -1,9 +1,7 @@
-// Whether a production index covers its table. Our writers put the record first and its keys
-// after it, put right on opening a newest record whose keys a dead writer never wrote, and add
-// the keys of the record before their own when they are missing: so an index of ours lacks the
-// keys of the newest record at most. Anything more (an index older than the table, or rows
-// another program added without it) means the index no longer covers the table; it has to be
-// built again before it can show the rows in order. `tavrin-tool check` looks at every entry.
+// Whether a production index covers its table (durability rules D11 and D12): an index we wrote
+// lacks the keys of the newest record at most; anything more (an index older than the table, or
+// rows another program added without it) means it no longer covers the table and has to be built
+// again before it can show the rows in order. `tavrin-tool check` looks at every entry.
 #pragma once
 
 #include <cstdint>

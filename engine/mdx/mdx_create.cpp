@@ -5,6 +5,7 @@
 
 #include "engine/dbf/dbf_file.h"
 #include "engine/error.h"
+#include "engine/fs/ascii.h"
 #include "engine/mdx/index_expression.h"
 #include "engine/mdx/mdx_format.h"
 #include "engine/mdx/mdx_node.h"
@@ -18,18 +19,6 @@ namespace {
 
 constexpr std::uint8_t kTagSlots = 48;
 constexpr std::uint8_t kSlotLength = 32;
-
-std::string upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
-
-bool allLower(const std::string& s) {
-    for (char c : s)
-        if (c >= 'A' && c <= 'Z') return false;
-    return true;
-}
 
 void putText(std::vector<std::uint8_t>& b, std::size_t at, const std::string& s) {
     std::copy(s.begin(), s.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
@@ -93,7 +82,8 @@ std::string createProductionIndex(FileSystem& fs, const std::string& dbfPath,
     DbfFile dbf(fs, dbfPath, DbfOptions{.readOnly = true});
     std::filesystem::path p(dbfPath);
     std::string stem = p.stem().string();
-    std::string mdxPath = (p.parent_path() / (stem + (allLower(stem) ? ".mdx" : ".MDX"))).string();
+    std::string mdxPath =
+        (p.parent_path() / (stem + (asciiLower(stem) == stem ? ".mdx" : ".MDX"))).string();
     std::vector<std::uint8_t> file = productionIndexImage(dbf, stem, tags, pagesPerBlock);
     auto out = fs.open(mdxPath, OpenMode::CreateNew);
     out->writeAt(0, file);
@@ -114,7 +104,7 @@ std::vector<std::uint8_t> productionIndexImage(DbfFile& dbf, const std::string& 
     const std::uint8_t language = dbf.header().languageDriver;
     file[header::kVersion] = 2;
     putIndexDate(std::span(file).subspan(header::kCreated, 3));
-    putText(file, header::kTableName, upper(stem).substr(0, 16));
+    putText(file, header::kTableName, asciiUpper(stem).substr(0, 16));
     put16(file, header::kPagesPerBlock, pagesPerBlock);
     put16(file, header::kBlockBytes, blockBytes);
     file[header::kProduction] = 1;
@@ -133,7 +123,7 @@ std::vector<std::uint8_t> productionIndexImage(DbfFile& dbf, const std::string& 
 
     std::vector<std::string> names;
     for (std::size_t t = 0; t < tags.size(); ++t) {
-        const std::string name = upper(tags[t].name);
+        const std::string name = asciiUpper(tags[t].name);
         auto e = KeyExpression::parse(tags[t].expression, dbf.fields());
         if (name.empty() || name.size() > 10 || !e)
             throw EngineError(Fault::TagCannotBeMade, {.file = mdxPath, .tag = name});
@@ -195,7 +185,7 @@ std::vector<std::uint8_t> productionIndexImage(DbfFile& dbf, const std::string& 
         put16(file, h + tag::kSecondaryType, e->type() == KeyType::Date ? 1 : 0);
         put16(file, h + tag::kGroupLength, static_cast<std::uint32_t>(group));
         file[h + tag::kChangeCounter] = 1;
-        putText(file, h + tag::kExpression, upper(tags[t].expression));
+        putText(file, h + tag::kExpression, asciiUpper(tags[t].expression));
         put32(file, h + tag::kFirstNode, root);
         put32(file, h + tag::kLastNode, root);
         putIndexDate(std::span(file).subspan(h + tag::kDate, 3));

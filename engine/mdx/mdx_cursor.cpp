@@ -41,7 +41,7 @@ bool MdxCursor::changedElsewhere() {
     std::array<std::uint8_t, mdx::tag::kChangeCounter + 1> header{};
     readExact(index_.file().file(), std::uint64_t{tag_.headerPage} * mdx::kPageBytes, header);
     return header[mdx::tag::kChangeCounter] != tag_.changeCounter() ||
-           mdx::get32(header, mdx::tag::kRoot) != tag_.root();
+           get32(header, mdx::tag::kRoot) != tag_.root();
 }
 
 void MdxCursor::restart(bool forward) {

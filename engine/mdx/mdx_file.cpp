@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/error.h"
+#include "engine/fs/ascii.h"
 #include "engine/mdx/mdx_format.h"
 
 namespace tavrin::engine {
@@ -16,13 +17,6 @@ std::string cString(std::span<const std::uint8_t> bytes) {
     std::string s(bytes.begin(), end);
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
-}
-
-std::string upper(std::string_view s) {
-    std::string r(s);
-    for (auto& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return r;
 }
 
 bool validKeyLength(KeyType type, int length) {
@@ -100,7 +94,7 @@ void MdxFile::readAll() {
 MdxTag MdxFile::readTag(int slotIndex, std::span<const std::uint8_t> s) {
     MdxTag t;
     t.slot = slotIndex;
-    t.name = upper(cString(s.subspan(slot::kName, slot::kNameLength)));
+    t.name = asciiUpper(cString(s.subspan(slot::kName, slot::kNameLength)));
     t.headerPage = get32(s, slot::kHeaderPage);
     if (t.name.empty()) corrupt(Fault::TagNameMissing);
     const ErrorFacts inTag{.tag = t.name};
@@ -136,7 +130,7 @@ MdxTag MdxFile::readTag(int slotIndex, std::span<const std::uint8_t> s) {
     // Character keys follow the collation of the language driver. Byte order is that of no
     // driver or of the "ascii" one (0x57); DTOS keys hold digits, alike in every collation.
     shape.orderKnown = shape.type != KeyType::Character || language() == 0 || language() == 0x57 ||
-                       upper(t.expression).rfind("DTOS(", 0) == 0;
+                       asciiUpper(t.expression).rfind("DTOS(", 0) == 0;
     t.hasFor = h[tag::kHasFor] != 0;
     if (h.size() >= tag::kForExpression + tag::kExpressionLength)
         t.forExpression =
@@ -146,7 +140,7 @@ MdxTag MdxFile::readTag(int slotIndex, std::span<const std::uint8_t> s) {
 }
 
 const MdxTag* MdxFile::findTag(std::string_view name) const {
-    std::string wanted = upper(name);
+    std::string wanted = asciiUpper(name);
     for (const auto& t : tags_)
         if (t.name == wanted) return &t;
     return nullptr;

@@ -1,16 +1,20 @@
 // The byte layout of a dBASE IV/V production index (.mdx, version 2) that both the reader and the
 // writer use: offsets of the file header, the tag table, the tag header and the nodes, and the
-// little-endian helpers to get and put them. Every pointer in the file is a 512-byte page number.
+// index lock (durability rule D10). Multi-byte numbers are little-endian
+// (engine/fs/little_endian.h). Every pointer in the file is a 512-byte page number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <span>
+
+#include "engine/fs/little_endian.h"
+#include "engine/fs/lock.h"
 
 namespace tavrin::engine::mdx {
 
 inline constexpr std::uint32_t kPageBytes = 512;
 inline constexpr std::uint32_t kHeaderPages = 4;  // header and tag table
-inline constexpr std::uint64_t kLockOffset = 0xEFFFFFFEu;
+inline constexpr LockRange kIndexLock{0xEFFFFFFE, 1};
 inline constexpr int kMaxTreeDepth = 32;
 
 namespace header {
@@ -76,22 +80,6 @@ inline constexpr std::size_t kFreeLink = 4;
 inline constexpr std::size_t kEntries = 8;
 inline constexpr std::size_t kReserved = 12;  // in the max-keys formula
 }  // namespace node
-
-inline std::uint16_t get16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-inline std::uint32_t get32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-inline void put16(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void put32(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 // Group length for a key length: key plus record/child pointer, rounded up to 4 bytes.
 inline constexpr int groupLengthFor(int keyLength) { return (keyLength + 4 + 3) / 4 * 4; }

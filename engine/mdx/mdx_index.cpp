@@ -5,6 +5,7 @@
 
 #include "engine/dbf/record_codec.h"
 #include "engine/error.h"
+#include "engine/fs/ascii.h"
 #include "engine/mdx/mdx_format.h"
 
 namespace tavrin::engine {
@@ -147,10 +148,7 @@ std::optional<std::string> MdxIndex::keyForValue(const IndexedTag& t, const Valu
             if (f.type == 'C' && std::holds_alternative<std::string>(value)) {
                 std::string key = characterKey(
                     encodeText(std::get<std::string>(value), codePage_, path()), length);
-                if (e.kind() == KeyExpression::Kind::Upper)
-                    for (auto& c : key)
-                        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-                return key;
+                return e.kind() == KeyExpression::Kind::Upper ? asciiUpper(key) : key;
             }
             std::string stored = encodeField(f, value, codePage_, path());
             return e.keyOfField(
@@ -223,15 +221,15 @@ void MdxIndex::requireWritable() const {
 
 std::unique_ptr<IndexWrite> MdxIndex::beginWrite() {
     requireWritable();
-    ByteLock lock =
-        ByteLock::acquire(file_.file(), mdx::kLockOffset, LockRetry{}, Fault::IndexLocked);
+    RangeLock lock = RangeLock::acquire(file_.file(), mdx::kIndexLock, LockKind::Exclusive,
+                                        LockRetry{}, Fault::IndexLocked);
     file_.reload();
     describeTags();
     requireWritable();
     return std::make_unique<IndexWrite>(*this, std::move(lock));
 }
 
-IndexWrite::IndexWrite(MdxIndex& index, ByteLock lock)
+IndexWrite::IndexWrite(MdxIndex& index, RangeLock lock)
     : index_(index), lock_(std::move(lock)), write_(index.file_), editors_(index.tags_.size()) {}
 
 TagEditor& IndexWrite::editor(std::size_t i) {

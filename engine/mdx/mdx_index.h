@@ -89,7 +89,7 @@ private:
 // uncommitted IndexWrite leaves the file as it was.
 class IndexWrite {
 public:
-    IndexWrite(MdxIndex& index, ByteLock lock);
+    IndexWrite(MdxIndex& index, RangeLock lock);
     void add(std::uint32_t recno, std::span<const std::uint8_t> record);
     void change(std::uint32_t recno, std::span<const std::uint8_t> before,
                 std::span<const std::uint8_t> after);
@@ -99,7 +99,7 @@ private:
     TagEditor& editor(std::size_t tag);
 
     MdxIndex& index_;
-    ByteLock lock_;
+    RangeLock lock_;
     MdxWrite write_;
     std::vector<std::unique_ptr<TagEditor>> editors_;
 };

@@ -33,7 +33,7 @@ NodeHead readNodeHead(std::span<const std::uint8_t> block, const TagShape& shape
 
 std::uint32_t entryPointer(std::span<const std::uint8_t> block, const TagShape& shape,
                            std::size_t i) {
-    return mdx::get32(block, mdx::node::kEntries + static_cast<std::size_t>(shape.groupLength) * i);
+    return get32(block, mdx::node::kEntries + static_cast<std::size_t>(shape.groupLength) * i);
 }
 
 std::string_view entryKey(std::span<const std::uint8_t> block, const TagShape& shape,

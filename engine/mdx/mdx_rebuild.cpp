@@ -68,11 +68,13 @@ Definitions readDefinitions(FileSystem& fs, DbfFile& dbf, const std::string& mdx
 RebuildReport rebuildProductionIndex(FileSystem& fs, DbfFile& dbf, const std::string& mdxPath) {
     // Old programs that do not know the open lock still take these before they write.
     const LockRetry retry{std::chrono::seconds(10)};
-    ByteLock append =
-        ByteLock::acquire(dbf.file(), kDbfAppendLockOffset, retry, Fault::TableLocked);
-    ByteLock gate = ByteLock::acquire(dbf.file(), kDbfGateLockOffset, retry, Fault::TableLocked);
+    const RangeLock append = RangeLock::acquire(dbf.file(), dbf::kAppendLock, LockKind::Exclusive,
+                                                retry, Fault::TableLocked);
+    const RangeLock gate = RangeLock::acquire(dbf.file(), dbf::kGateLock, LockKind::Exclusive,
+                                              retry, Fault::TableLocked);
     auto old = fs.open(mdxPath, OpenMode::ReadWrite);
-    ByteLock indexLock = ByteLock::acquire(*old, mdx::kLockOffset, retry, Fault::IndexLocked);
+    const RangeLock indexLock =
+        RangeLock::acquire(*old, mdx::kIndexLock, LockKind::Exclusive, retry, Fault::IndexLocked);
     dbf.refreshHeader();
 
     Definitions d = readDefinitions(fs, dbf, mdxPath);

@@ -1,8 +1,6 @@
 // Rebuilding a table's production index from the table: every tag again with its name, its
 // expression, the way its keys are written and the file's block size, built from the records
-// as they are. The new index is written beside the old one and put in its place by one rename,
-// so that a crash leaves either the old index or the new one. The index is derived data: nothing
-// the user wrote is lost by rebuilding it.
+// as they are, and written by durability rules D3 and D12.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +20,8 @@ struct RebuildReport {
 // Replaces the index at mdxPath by one built from dbf's records, under the table's append and
 // gate bytes and the index lock. Throws Unsupported for a tag it cannot build again (a FOR
 // condition, a unique or descending tag, an expression it cannot evaluate), Corrupt when not even
-// the tag definitions can be read. REQUIRES: the caller holds the table's open lock exclusively
-// (engine/table_open_lock.h) and has closed its own handles of the index.
+// the tag definitions can be read. REQUIRES: the caller holds the table's open byte exclusively
+// (dbf::kOpenLock) and has closed its own handles of the index.
 RebuildReport rebuildProductionIndex(FileSystem& fs, DbfFile& dbf, const std::string& mdxPath);
 
 }  // namespace tavrin::engine

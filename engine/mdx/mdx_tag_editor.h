@@ -2,8 +2,7 @@
 // and root splits, interior keys kept equal to the highest key of their child, emptied nodes
 // freed and a one-child root handed down. Interior nodes never hold more than max keys - 1.
 // Equal keys are kept in record-number order. Nothing reaches the disk before MdxWrite::commit,
-// and then changed nodes go to new blocks, so that the old tree stays whole until the root (which
-// never moves) is rewritten.
+// and changed nodes are placed by durability rule D8.
 #pragma once
 
 #include <cstdint>

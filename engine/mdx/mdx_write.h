@@ -1,9 +1,5 @@
-// One change of an .mdx file, gathered in memory and then written in a safe order: new blocks
-// past the end, then the file header that counts them and takes the reused blocks off the free
-// chain, then those reused blocks, then changed blocks in place (from the leaves up), then the
-// tag headers, then the freed blocks and the file header, with a sync after each group. New
-// blocks come from the free chain before the file grows; blocks freed by this change are not
-// handed out again by it.
+// One change of an .mdx file, gathered in memory and then written in the order of durability
+// rule D7 (docs/durability.md), which also says where new blocks come from.
 // REQUIRES: the index lock is held and the MdxFile was reloaded under it.
 #pragma once
 

@@ -10,9 +10,6 @@
 namespace tavrin::engine {
 namespace {
 
-using mdx::get16;
-using mdx::get32;
-
 std::string hex(std::string_view bytes) {
     static const char* digits = "0123456789ABCDEF";
     std::string out;

@@ -14,9 +14,6 @@
 namespace tavrin::engine {
 namespace {
 
-using mdx::get32;
-using mdx::put16;
-using mdx::put32;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kTagHeader = 4 * 512;
@@ -63,41 +60,46 @@ TEST_F(MalformedIndex, EachDamageGivesOneClearErrorAndChangesNothing) {
     struct Case {
         const char* name;
         std::function<void(Bytes&)> damage;
-        const char* says;
+        Fault fault;
     };
     const Case cases[] = {
-        {"root outside the file", [](Bytes& b) { put32(b, kTagHeader, 9999); }, "utenfor"},
-        {"child outside the file", [](Bytes& b) { put32(b, at(root(b)) + 8, 9999); }, "utenfor"},
-        {"odd child page", [](Bytes& b) { put32(b, at(root(b)) + 8, 2); }, "utenfor"},
+        {"root outside the file", [](Bytes& b) { put32(b, kTagHeader, 9999); },
+         Fault::TagRootOutside},
+        {"child outside the file", [](Bytes& b) { put32(b, at(root(b)) + 8, 9999); },
+         Fault::NodePointerOutside},
+        {"odd child page", [](Bytes& b) { put32(b, at(root(b)) + 8, 2); },
+         Fault::NodePointerOutside},
         {"key count over the maximum", [](Bytes& b) { put32(b, at(child(b, 0)), 85); },
-         "flere enn 84"},
+         Fault::NodeTooManyKeys},
         {"a page that is its own child", [](Bytes& b) { put32(b, at(root(b)) + 8, root(b)); },
-         "løkke"},
+         Fault::IndexTreeLoop},
         {"keys out of order in a leaf",
          [](Bytes& b) {
              std::size_t leaf = at(child(b, 0));
              std::swap_ranges(b.begin() + leaf + 12, b.begin() + leaf + 20, b.begin() + leaf + 36);
          },
-         "rekkefølge"},
+         Fault::NodeKeysOutOfOrder},
         {"leaves in the wrong order",
          [](Bytes& b) {
              std::uint32_t first = child(b, 0), second = child(b, 1);
              put32(b, at(root(b)) + 8, second);
              put32(b, at(root(b)) + 20, first);
          },
-         "feil plass i treet"},
+         Fault::TagPageMisplaced},
         {"key length not fitting the type", [](Bytes& b) { put16(b, kTagHeader + 12, 9); },
-         "nøkkellengde 9"},
-        {"more keys than a block holds", [](Bytes& b) { put16(b, kTagHeader + 14, 90); }, "rommer"},
+         Fault::TagKeyLengthWrong},
+        {"more keys than a block holds", [](Bytes& b) { put16(b, kTagHeader + 14, 90); },
+         Fault::TagTooManyKeys},
         {"file shorter than its header says", [](Bytes& b) { put32(b, 32, get32(b, 32) + 2); },
-         "kortere"},
-        {"free chain outside the file", [](Bytes& b) { put32(b, 36, 77777); }, "utenfor"},
-        {"unknown version", [](Bytes& b) { b[0] = 9; }, "versjon"},
-        {"truncated to its header", [](Bytes& b) { b.resize(1000); }, "for kort"},
+         Fault::IndexShorterThanHeader},
+        {"free chain outside the file", [](Bytes& b) { put32(b, 36, 77777); },
+         Fault::IndexFreeBlockOutside},
+        {"unknown version", [](Bytes& b) { b[0] = 9; }, Fault::IndexUnknownVersion},
+        {"truncated to its header", [](Bytes& b) { b.resize(1000); }, Fault::IndexTooShort},
         // Found by fuzzing: entries for records the table does not have went unnoticed until a
         // read of the table said the row was missing.
         {"entry for a record past the table", [](Bytes& b) { put32(b, at(child(b, 0)) + 8, 4427); },
-         "peker til post 4427"},
+         Fault::TagPointsPastTable},
     };
     const Bytes good = fs.contents("d/for.mdx");
     const Bytes dbf = fs.contents("d/for.dbf");
@@ -115,7 +117,7 @@ TEST_F(MalformedIndex, EachDamageGivesOneClearErrorAndChangesNothing) {
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), ErrorKind::Corrupt) << error->what();
         EXPECT_EQ(error->file(), "d/for.mdx");
-        EXPECT_NE(error->message().find(c.says), std::string::npos) << error->what();
+        EXPECT_EQ(error->fault(), c.fault) << error->what();
         EXPECT_EQ(fs.contents("d/for.mdx"), bad);
         EXPECT_EQ(fs.contents("d/for.dbf"), dbf);
     }
@@ -151,18 +153,20 @@ TEST_F(MalformedIndex, TagsWeCannotMaintainLetTheTableReadButRefuseEveryWrite) {
     struct Case {
         const char* name;
         std::function<void(Bytes&)> change;
-        const char* says;
+        Fault fault;
     };
     auto expression = [](Bytes& b, const char* text) {
         std::fill(b.begin() + kTagHeader + 24, b.begin() + kTagHeader + 244, 0);
         std::copy(text, text + std::strlen(text), b.begin() + kTagHeader + 24);
     };
     const Case cases[] = {
-        {"FOR condition", [](Bytes& b) { b[kTagHeader + 245] = 1; }, "FOR"},
-        {"other expression", [&](Bytes& b) { expression(b, "DATO+1"); }, "DATO+1"},
-        {"expression of another type", [&](Bytes& b) { expression(b, "KARNR"); }, "KARNR"},
+        {"FOR condition", [](Bytes& b) { b[kTagHeader + 245] = 1; }, Fault::TagHasFor},
+        {"other expression", [&](Bytes& b) { expression(b, "DATO+1"); },
+         Fault::TagExpressionUnsupported},
+        {"expression of another type", [&](Bytes& b) { expression(b, "KARNR"); },
+         Fault::TagExpressionMismatch},
         {"date keys of another encoding", [](Bytes& b) { b[at(child(b, 0)) + 12 + 7] ^= 0x01; },
-         "format"},
+         Fault::TagDateKeysForeign},
     };
     const Bytes good = fs.contents("d/for.mdx");
     const Bytes dbf = fs.contents("d/for.dbf");
@@ -186,8 +190,8 @@ TEST_F(MalformedIndex, TagsWeCannotMaintainLetTheTableReadButRefuseEveryWrite) {
                 ADD_FAILURE() << "write allowed";
             } catch (const EngineError& e) {
                 EXPECT_EQ(e.kind(), ErrorKind::Unsupported);
-                EXPECT_NE(e.message().find("«DATO»"), std::string::npos) << e.what();
-                EXPECT_NE(e.message().find(c.says), std::string::npos) << e.what();
+                EXPECT_EQ(e.fault(), c.fault) << e.what();
+                EXPECT_EQ(e.facts().tag, "DATO");
             }
         }
         EXPECT_EQ(fs.contents("d/for.mdx"), changed);
@@ -222,7 +226,8 @@ TEST(CollatedTag, ReadsInTheFilesOrderAndRefusesWrites) {
         table->append(table->blankRecord());
         ADD_FAILURE() << "write allowed";
     } catch (const EngineError& e) {
-        EXPECT_NE(e.message().find("«KARNR»"), std::string::npos) << e.what();
+        EXPECT_EQ(e.fault(), Fault::TagCollationUnknown) << e.what();
+        EXPECT_EQ(e.facts().tag, "KARNR");
     }
     EXPECT_EQ(fs.contents("d/for.mdx"), mdx);
 }

@@ -89,7 +89,7 @@ TEST_F(TableCursor, UnchangedKeyLeavesTheIndexAsItWas) {
 
 TEST_F(TableCursor, WritesWaitForTheIndexLockAndGiveUpClearly) {
     auto other = fs.open("d/for.mdx", OpenMode::ReadWrite);
-    ASSERT_TRUE(other->tryLock(mdx::kLockOffset, 1, LockKind::Exclusive));
+    ASSERT_TRUE(other->tryLock(mdx::kIndexLock.offset, 1, LockKind::Exclusive));
     const auto mdxBefore = fs.contents("d/for.mdx");
     const auto dbfBefore = fs.contents("d/for.dbf");
     try {
@@ -101,7 +101,7 @@ TEST_F(TableCursor, WritesWaitForTheIndexLockAndGiveUpClearly) {
     }
     EXPECT_EQ(fs.contents("d/for.mdx"), mdxBefore);
     EXPECT_EQ(fs.contents("d/for.dbf"), dbfBefore);
-    other->unlock(mdx::kLockOffset, 1);
+    other->unlock(mdx::kIndexLock.offset, 1);
     EXPECT_EQ(append(4), 9u);
 }
 

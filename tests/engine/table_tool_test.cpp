@@ -64,8 +64,8 @@ TEST_F(ToolOnTable, CheckNamesEachFaultAndChangesNothing) {
     const auto bytes = [](const std::string& s) {
         return std::vector<std::uint8_t>(s.begin(), s.end());
     };
-    const std::uint32_t root = mdx::get32(bytes(mdx), 4 * 512);
-    const std::uint32_t leaf = mdx::get32(bytes(mdx), root * 512 + 8);
+    const std::uint32_t root = get32(bytes(mdx), 4 * 512);
+    const std::uint32_t leaf = get32(bytes(mdx), root * 512 + 8);
     struct Case {
         const char* name;
         std::string mdx, dbf;

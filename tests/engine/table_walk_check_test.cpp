@@ -15,8 +15,6 @@
 namespace tavrin::engine {
 namespace {
 
-using mdx::get32;
-using mdx::put32;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kTagHeader = 4 * 512;

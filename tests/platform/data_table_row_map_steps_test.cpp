@@ -101,10 +101,10 @@ TEST_F(RowMapSteps, APostWhileTheMapIsInStepsStartsItAgain) {
 TEST_F(RowMapSteps, ADamagedIndexMetByAStepIsReportedByTheNextQuestion) {
     // A leaf in the middle of the tree made to hold keys above what its parent allows.
     std::vector<std::uint8_t> mdx = fs.contents("d/for.mdx");
-    const std::size_t root = std::size_t{engine::mdx::get32(mdx, 4 * 512)} * 512;
-    const std::uint32_t keys = engine::mdx::get32(mdx, root);
+    const std::size_t root = std::size_t{engine::get32(mdx, 4 * 512)} * 512;
+    const std::uint32_t keys = engine::get32(mdx, root);
     ASSERT_GE(keys, 4u);
-    const std::size_t leaf = std::size_t{engine::mdx::get32(mdx, root + 8 + 12 * (keys / 2))} * 512;
+    const std::size_t leaf = std::size_t{engine::get32(mdx, root + 8 + 12 * (keys / 2))} * 512;
     for (int i = 0; i < 8; ++i) mdx[leaf + 8 + 4 + i] = mdx[root + 8 + 12 * (keys - 1) + 4 + i];
     fs.put("d/for.mdx", mdx);
     table.Open();

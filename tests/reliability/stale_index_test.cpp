@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "engine/dbf/dbf_file.h"
-#include "engine/dbf/table_open_lock.h"
+#include "engine/dbf/dbf_format.h"
 #include "engine/error.h"
 #include "engine/fs/memory_file_system.h"
 #include "engine/maintenance.h"
@@ -22,7 +22,6 @@ namespace {
 using engine::ErrorKind;
 using engine::MemoryFileSystem;
 using engine::Table;
-using ::testing::HasSubstr;
 
 const std::string kTable = "farm/for.dbf";
 const std::string kIndex = "farm/for.mdx";
@@ -66,8 +65,9 @@ TEST_F(StaleIndex, IsRefusedWithWhatToDoWhileAnotherUserHasTheTableOpen) {
         ADD_FAILURE() << "a stale index was opened";
     } catch (const engine::EngineError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::Locked);
-        EXPECT_THAT(e.message(), HasSubstr("post 14 av 15 mangler"));
-        EXPECT_THAT(e.message(), HasSubstr("Lukk programmet på de andre maskinene"));
+        EXPECT_EQ(e.fault(), engine::Fault::IndexStaleInUse) << e.what();
+        EXPECT_EQ(e.facts().record, 14u);
+        EXPECT_EQ(e.facts().value, 15u);
     }
     other.reset();
     EXPECT_EQ(sortedNumbers(), expected);
@@ -80,7 +80,7 @@ TEST_F(StaleIndex, OpenedReadOnlyIsRefusedAndLeftAsItIs) {
         ADD_FAILURE() << "a stale index was opened";
     } catch (const engine::EngineError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::Corrupt);
-        EXPECT_THAT(e.message(), HasSubstr("tavrin-tool reindex"));
+        EXPECT_EQ(e.fault(), engine::Fault::IndexStaleReadOnly) << e.what();
     }
     EXPECT_EQ(fs.contents(kIndex), stale);
 }
@@ -151,19 +151,20 @@ TEST(Reindex, KeepsEveryTagWithItsExpressionKeyFormAndBlockSize) {
 }
 
 TEST(TableOpenLock, LiesAboveEveryDbaseLockByteAndBesideTheTableLock) {
-    EXPECT_GT(engine::kTableOpenLockOffset, 0xEFFFFFFFu);
-    EXPECT_LT(engine::kTableOpenLockOffset, 0x100000000u);  // LockFileEx with high word 0
-    EXPECT_EQ(engine::kTableLockOffset + engine::kTableLockLength, 0xF0000000u);
+    using engine::dbf::kOpenLock;
+    using engine::dbf::kTableLock;
+    EXPECT_GT(kOpenLock.offset, 0xEFFFFFFFu);
+    EXPECT_LT(kOpenLock.offset, 0x100000000u);  // LockFileEx with high word 0
+    EXPECT_EQ(kTableLock.offset + kTableLock.length, 0xF0000000u);
     MemoryFileSystem fs;
     createLogWithRows(fs, "farm", 1);
     auto open = Table::open(fs, kTable);
     auto other = fs.open(kTable, engine::OpenMode::ReadWrite);
     // An open table does not keep anyone from the table lock, and others see it is open.
-    EXPECT_TRUE(other->tryLock(engine::kTableLockOffset, engine::kTableLockLength,
-                               engine::LockKind::Exclusive));
-    EXPECT_FALSE(other->tryLock(engine::kTableOpenLockOffset, 1, engine::LockKind::Exclusive));
+    EXPECT_TRUE(other->tryLock(kTableLock.offset, kTableLock.length, engine::LockKind::Exclusive));
+    EXPECT_FALSE(other->tryLock(kOpenLock.offset, 1, engine::LockKind::Exclusive));
     open.reset();
-    EXPECT_TRUE(other->tryLock(engine::kTableOpenLockOffset, 1, engine::LockKind::Exclusive));
+    EXPECT_TRUE(other->tryLock(kOpenLock.offset, 1, engine::LockKind::Exclusive));
 }
 
 }  // namespace
