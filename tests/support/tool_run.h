@@ -18,17 +18,21 @@ struct ToolRun {
     std::string err;
 };
 
-// args are given to the shell as they are: quote paths ('...').
-inline ToolRun runTool(const std::string& args, const TempDirectory& scratch) {
+// A program of ours (its path) with args given to the shell as they are: quote paths ('...').
+inline ToolRun runProgram(const std::string& program, const std::string& args,
+                          const TempDirectory& scratch) {
     const std::string out = scratch.file("out"), err = scratch.file("err");
-    const std::string command =
-        std::string("'") + TAVRIN_TOOL + "' " + args + " >'" + out + "' 2>'" + err + "'";
+    const std::string command = "'" + program + "' " + args + " >'" + out + "' 2>'" + err + "'";
     const int raw = std::system(command.c_str());
     ToolRun r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = readFile(out);
     r.err = readFile(err);
     return r;
+}
+
+inline ToolRun runTool(const std::string& args, const TempDirectory& scratch) {
+    return runProgram(TAVRIN_TOOL, args, scratch);
 }
 
 }  // namespace tavrin::support

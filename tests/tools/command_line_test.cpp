@@ -59,15 +59,11 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutputWithStatusZero) {
 }
 
 TEST_F(CommandLine, TheProgramAnswersHelpAndVersionWithoutAWindow) {
-    for (const char* args : {"--help", "-h", "--version"}) {
-        const std::string command = std::string("'") + TAVRIN_PROGRAM + "' " + args + " >'" +
-                                    path("out") + "' 2>'" + path("err") + "'";
-        const int raw = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(raw)) << args;
-        EXPECT_EQ(WEXITSTATUS(raw), 0) << args;
-        const std::string out = readFile(path("out"));
-        EXPECT_EQ(out.rfind(args == std::string("--version") ? "tavrin " : "bruk: tavrin", 0), 0u)
-            << args << ": " << out;
+    for (const std::string args : {"--help", "-h", "--version"}) {
+        const ToolRun r = tavrin::support::runProgram(TAVRIN_PROGRAM, args, dir_);
+        EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+        EXPECT_EQ(r.out.rfind(args == "--version" ? "tavrin " : "bruk: tavrin", 0), 0u)
+            << args << ": " << r.out;
     }
 }
 
