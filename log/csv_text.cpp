@@ -1,9 +1,15 @@
 #include "log/csv_text.h"
 
+#include <algorithm>
+
 namespace tavrin::log {
 
 void appendCsvField(std::string& out, std::string_view utf8) {
-    if (utf8.find_first_of(";\"\r\n") == std::string_view::npos) {
+    // One pass over a short field, rather than a search for each of the four characters.
+    const bool plain = std::none_of(utf8.begin(), utf8.end(), [](char c) {
+        return c == ';' || c == '"' || c == '\r' || c == '\n';
+    });
+    if (plain) {
         out += utf8;
         return;
     }

@@ -16,7 +16,7 @@ std::vector<DayTotals> dailyTotals(platform::TTable& fortable, const FeedFilter&
     const platform::TField& karnr = fortable.FieldByName(QStringLiteral("KARNR"));
     const platform::TField& formengde = fortable.FieldByName(QStringLiteral("FORMENGDE"));
     const platform::TField& utAntall = fortable.FieldByName(QStringLiteral("UT_ANTALL"));
-    for (filter.SeekPeriod(fortable); !fortable.Eof() && !filter.PastPeriod(dato);
+    for (filter.seekPeriod(fortable); !fortable.Eof() && !filter.pastPeriod(dato);
          fortable.Next()) {
         if (!filter.matches(dato, karnr)) continue;
         DayTotals& day = days[static_cast<std::size_t>(dato.AsDateTime() - first)];

@@ -21,10 +21,14 @@ void appendExportText(std::string& out, const platform::TField& field) {
     } else if (const auto* number = std::get_if<double>(&value)) {
         appendStoredDecimal(out, *number, field.Decimals());
     } else if (const auto* date = std::get_if<engine::Date>(&value)) {
-        char buffer[16];
-        const int n = std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d", date->day, date->month,
-                                    date->year);
-        if (n > 0) out.append(buffer, std::min<std::size_t>(n, sizeof buffer - 1));
+        // dd.MM.yyyy; a stored date has a year of four digits.
+        auto digit = [](int v) { return static_cast<char>('0' + v % 10); };
+        const char text[] = {
+            digit(date->day / 10),    digit(date->day),        '.',
+            digit(date->month / 10),  digit(date->month),      '.',
+            digit(date->year / 1000), digit(date->year / 100), digit(date->year / 10),
+            digit(date->year)};
+        out.append(text, sizeof text);
     }
 }
 
@@ -45,7 +49,7 @@ int exportFeedLog(platform::TTable& fortable, const FeedFilter& filter, const Te
 
     int rows = 0;
     std::string text;
-    for (filter.SeekPeriod(fortable); !fortable.Eof() && !filter.PastPeriod(dato);
+    for (filter.seekPeriod(fortable); !fortable.Eof() && !filter.pastPeriod(dato);
          fortable.Next()) {
         if (!filter.matches(dato, karnr)) continue;
         for (const platform::TField* field : fields) {

@@ -20,7 +20,7 @@ bool FeedFilter::matches(const platform::TField& dato, const platform::TField& k
     return tank < 1 || karnr.AsFloat() == tank;
 }
 
-void FeedFilter::SeekPeriod(platform::TTable& fortable) const {
+void FeedFilter::seekPeriod(platform::TTable& fortable) const {
     // A row matches from the first whole day at or after the from bound; undated rows (day 0)
     // sort first and lie before any bound after that day.
     const double first = std::ceil(from);

@@ -28,8 +28,8 @@ struct FeedFilter {
     // For the commands that read only their period: stands fortable (in DATO order) on the
     // first row that can lie in the period, and tells the row after its last. The rows between
     // are those a scan from the first row would test; the filter still chooses among them.
-    void SeekPeriod(platform::TTable& fortable) const;
-    bool PastPeriod(const platform::TField& dato) const { return dato.AsDateTime() > to; }
+    void seekPeriod(platform::TTable& fortable) const;
+    bool pastPeriod(const platform::TField& dato) const { return dato.AsDateTime() > to; }
 };
 
 }  // namespace tavrin::log

@@ -70,7 +70,7 @@ MonthReport buildMonthReport(platform::TTable& fortable, int year, int month) {
     const FeedFilter filter = monthFilter(year, month);
     std::map<TankKey, TankMonth> tanks;
     std::set<QString> types;
-    for (filter.SeekPeriod(fortable); !fortable.Eof() && !filter.PastPeriod(dato);
+    for (filter.seekPeriod(fortable); !fortable.Eof() && !filter.pastPeriod(dato);
          fortable.Next()) {
         if (!filter.matches(dato, karnr)) continue;
         const QString type = fortype.AsString();
