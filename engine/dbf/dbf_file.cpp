@@ -180,19 +180,30 @@ const std::uint8_t* DbfFile::readAside(std::uint32_t recno) {
     constexpr std::size_t kSideBlocks = 192;
     const std::uint32_t length = header_.recordLength;
     const auto now = CoarseClock::now();
-    ReadAhead* victim = nullptr;
-    for (ReadAhead& block : side_) {
-        if (block.count != 0 && now - block.readAt > kReadAheadLifetime) block.count = 0;
-        if (const std::uint8_t* held = block.find(recno, length)) {
-            block.lastUse = ++uses_;
-            return held;
-        }
-        if (!victim || block.count == 0 || (victim->count != 0 && block.lastUse < victim->lastUse))
-            victim = &block;
-    }
-    if (side_.size() < kSideBlocks) victim = &side_.emplace_back();
     const std::uint32_t span = std::max<std::uint32_t>(1, kSideBytes / length);
-    const std::uint32_t first = (recno - 1) / span * span + 1;
+    const std::uint32_t number = (recno - 1) / span;
+    if (auto it = sideIndex_.find(number); it != sideIndex_.end()) {
+        ReadAhead& block = side_[it->second];
+        if (now - block.readAt <= kReadAheadLifetime) {
+            if (const std::uint8_t* held = block.find(recno, length)) {
+                block.lastUse = ++uses_;
+                return held;
+            }
+        }
+        block.count = 0;
+        sideIndex_.erase(it);
+    }
+    ReadAhead* victim = nullptr;
+    if (side_.size() < kSideBlocks) {
+        victim = &side_.emplace_back();
+    } else {
+        victim = &side_.front();
+        for (ReadAhead& block : side_)
+            if (block.count == 0 || (victim->count != 0 && block.lastUse < victim->lastUse))
+                victim = &block;
+        if (victim->count != 0) sideIndex_.erase((victim->first - 1) / span);
+    }
+    const std::uint32_t first = number * span + 1;
     const std::uint32_t count = std::min(span, recordCount_ - first + 1);
     victim->count = 0;
     victim->bytes.resize(static_cast<std::size_t>(count) * length);
@@ -201,6 +212,7 @@ const std::uint8_t* DbfFile::readAside(std::uint32_t recno) {
     victim->count = static_cast<std::uint32_t>(got / length);
     victim->readAt = now;
     victim->lastUse = ++uses_;
+    if (victim->count != 0) sideIndex_[number] = static_cast<std::size_t>(victim - side_.data());
     return victim->find(recno, length);
 }
 

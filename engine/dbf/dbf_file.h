@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/dbf/dbf_format.h"
@@ -169,7 +170,8 @@ private:
     const std::uint8_t* readAside(std::uint32_t recno);
     void dropReadAhead() {
         readAhead_.count = 0;
-        for (ReadAhead& block : side_) block.count = 0;
+        side_.clear();
+        sideIndex_.clear();
     }
     void requireWritable() const;
     void requireRecord(std::uint32_t recno);
@@ -194,6 +196,7 @@ private:
     // Blocks around records read out of order (a row registered late sits far from its
     // neighbours in date order, near rows of the days it was registered among).
     std::vector<ReadAhead> side_;
+    std::unordered_map<std::uint32_t, std::size_t> sideIndex_;  // block number to side_ slot
     std::uint64_t uses_ = 0;
     std::uint32_t lastRead_ = 0;        // the record read last, to tell a walk
     std::vector<std::uint8_t> single_;  // a record read alone

@@ -26,6 +26,7 @@ int numericClass(std::string_view key) {
 }  // namespace
 
 int compareKeys(KeyType type, std::string_view a, std::string_view b) {
+    if (a == b) return 0;  // the same bytes are the same key of any type (runs of equal dates)
     switch (type) {
         case KeyType::Date: {
             double x = dateKeyValue(a), y = dateKeyValue(b);

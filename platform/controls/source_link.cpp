@@ -59,7 +59,7 @@ bool SourceLink::fieldIsNumber(int index) const {
 
 int SourceLink::rowCount() const { return active() ? table().DisplayRowCount() : 0; }
 
-int SourceLink::currentRow() const { return active() ? table().RecNo() - 1 : -1; }
+int SourceLink::currentRow() const { return active() ? table().DisplayRecNo() - 1 : -1; }
 
 bool SourceLink::bof() const {
     if (!active()) return true;

@@ -463,11 +463,17 @@ bool TTable::RowMapComplete() const { return rowMap_ && rowMap_->complete(); }
 
 int TTable::RecordCount() {
     if (!Active()) return 0;
-    ensureRowKnown(-1);
+    ensureRowMap();
     return rowMap_->count();
 }
 
 int TTable::RecNo() {
+    if (!Active()) return 0;
+    ensureRowMap();
+    return DisplayRecNo();
+}
+
+int TTable::DisplayRecNo() {
     if (!Active()) return 0;
     ensureRowKnown(-1);
     if (state_ == TDataSetState::dsInsert) {
@@ -502,7 +508,9 @@ void TTable::SetRecNo(int row) {
 }
 
 int TTable::DisplayRowCount() {
-    return RecordCount() + (state_ == TDataSetState::dsInsert ? 1 : 0);
+    if (!Active()) return 0;
+    ensureRowKnown(-1);
+    return rowMap_->count() + (state_ == TDataSetState::dsInsert ? 1 : 0);
 }
 
 engine::Record TTable::RowRecord(int row) {
@@ -510,7 +518,7 @@ engine::Record TTable::RowRecord(int row) {
     ensureRowKnown(-1);
     int stored = row;
     if (state_ == TDataSetState::dsInsert) {
-        int at = RecNo();
+        int at = DisplayRecNo();
         if (row == at) return *buffer_;
         if (row > at) --stored;
     }

@@ -112,7 +112,10 @@ public:
     int RecNo();  // 1-based row of the current row (of the new row when inserting); 0: none
     void SetRecNo(int row);  // a move to that row of the stored rows
     // The rows as a grid shows them: the stored rows, with the row being inserted at its place.
+    // While a big table's map is only its ends, the count is an estimate and DisplayRecNo, SetRecNo
+    // and RowRecord count the newest rows back from it; RecordCount and RecNo are always exact.
     int DisplayRowCount();
+    int DisplayRecNo();
     // The record of display row `row` (1-based) without moving the cursor or raising events;
     // the current row comes from the edit buffer, so it shows what has been typed.
     engine::Record RowRecord(int row);

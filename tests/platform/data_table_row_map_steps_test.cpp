@@ -52,10 +52,10 @@ protected:
 TEST_F(RowMapSteps, TheEndsFirstAndTheWholeMapFromTheEventLoop) {
     table.Open();
     table.Last();
-    const int estimate = table.RecordCount();
+    const int estimate = table.DisplayRowCount();
     EXPECT_FALSE(table.RowMapComplete());
     EXPECT_GE(estimate, static_cast<int>(expected.size()));
-    EXPECT_EQ(table.RecNo(), estimate) << "the newest row stands last";
+    EXPECT_EQ(table.DisplayRecNo(), estimate) << "the newest row stands last";
     for (int back = 0; back < 40; ++back)
         EXPECT_EQ(rowText(estimate - back), expected[expected.size() - 1 - back]) << back;
     EXPECT_EQ(rowText(1), expected[0]);
@@ -63,16 +63,16 @@ TEST_F(RowMapSteps, TheEndsFirstAndTheWholeMapFromTheEventLoop) {
     finish();
     EXPECT_TRUE(table.RowMapComplete());
     EXPECT_GE(told, 1) << "the controls are told when the map is whole";
-    ASSERT_EQ(table.RecordCount(), static_cast<int>(expected.size()));
-    EXPECT_EQ(table.RecNo(), table.RecordCount());
-    for (int row = 1; row <= table.RecordCount(); ++row)
+    ASSERT_EQ(table.DisplayRowCount(), static_cast<int>(expected.size()));
+    EXPECT_EQ(table.DisplayRecNo(), table.DisplayRowCount());
+    for (int row = 1; row <= table.DisplayRowCount(); ++row)
         ASSERT_EQ(rowText(row), expected[row - 1]) << row;
 }
 
 TEST_F(RowMapSteps, ARowTheEndsLackIsFoundAtOnce) {
     table.Open();
     table.Last();
-    table.RecordCount();
+    table.DisplayRowCount();
     ASSERT_FALSE(table.RowMapComplete());
     EXPECT_EQ(rowText(1200), expected[1199]);
     EXPECT_TRUE(table.RowMapComplete());
@@ -81,16 +81,26 @@ TEST_F(RowMapSteps, ARowTheEndsLackIsFoundAtOnce) {
     EXPECT_EQ(table.RecNo(), 700);
 }
 
+TEST_F(RowMapSteps, RecordCountAndRecNoAreExactWhileTheMapIsInSteps) {
+    table.Open();
+    table.Last();
+    table.DisplayRowCount();
+    ASSERT_FALSE(table.RowMapComplete());
+    EXPECT_EQ(table.RecordCount(), static_cast<int>(expected.size()));
+    EXPECT_EQ(table.RecNo(), table.RecordCount());
+    EXPECT_TRUE(table.RowMapComplete());
+}
+
 TEST_F(RowMapSteps, APostWhileTheMapIsInStepsStartsItAgain) {
     table.Open();
     table.Last();
-    table.RecordCount();
+    table.DisplayRowCount();
     table.Append();
     dato.SetAsDateTime(dateTime("20300101"));
     karnr.SetAsString("new");
     table.Post();
     EXPECT_FALSE(table.RowMapComplete());
-    table.RecordCount();  // as a grid asks on being told of the post
+    table.DisplayRowCount();  // as a grid asks on being told of the post
     finish();
     ASSERT_EQ(table.RecordCount(), static_cast<int>(expected.size()) + 1);
     EXPECT_EQ(rowText(table.RecordCount()), "20300101:new");
@@ -109,11 +119,11 @@ TEST_F(RowMapSteps, ADamagedIndexMetByAStepIsReportedByTheNextQuestion) {
     fs.put("d/for.mdx", mdx);
     table.Open();
     table.Last();
-    table.RecordCount();
+    table.DisplayRowCount();
     finish();
-    EXPECT_THROW(table.RecordCount(), EDatabaseError);
+    EXPECT_THROW(table.DisplayRowCount(), EDatabaseError);
     try {
-        table.RecordCount();
+        table.DisplayRowCount();
     } catch (const EDatabaseError& e) {
         EXPECT_TRUE(e.Message().contains("tavrin-tool reindex")) << e.Message().toStdString();
     }
