@@ -44,7 +44,9 @@ struct Printer {
 
     // The ratio of a pair benchmark's large_us to its small_us counter (medians of alternating
     // single timings); counts: whether the line is a target or shown for reference.
-    void counterRatio(const char* figure, const std::string& name, double target, bool counts) {
+    // large: the rows of the large log ("1000000", "5000000").
+    void counterRatio(const char* figure, const std::string& name, const std::string& large,
+                      double target, bool counts) {
         const Median* m = find(name);
         if (!m || !m->counters.count("small_us") || !m->counters.count("large_us")) return;
         const double s = m->counters.at("small_us") * 1e-6, l = m->counters.at("large_us") * 1e-6;
@@ -52,7 +54,7 @@ struct Printer {
         const bool holds = r <= target;
         if (counts) allHold = allHold && holds;
         std::printf("  %-12s %-22s %12s  vs %-22s %12s  = %7.4fx  (<= %.1fx)  %s\n", figure,
-                    (name + "/1000000").c_str(), timeText(l).c_str(), (name + "/1000").c_str(),
+                    (name + "/" + large).c_str(), timeText(l).c_str(), (name + "/1000").c_str(),
                     timeText(s).c_str(), r, target,
                     !counts ? "for reference"
                     : holds ? "holds"
@@ -126,8 +128,9 @@ bool printFigures(const std::map<std::string, Median>& medians, bool small, bool
                 readNote(medians, "open_with_grid/" + n), false);
     }
     if (small && (large || huge)) {
-        p.counterRatio("3 post", "post", huge ? 1.2 : 2.0, true);
-        p.counterRatio("  (grid on)", "post_with_grid", 2.0, false);
+        const std::string rows = huge ? "5000000" : "1000000";
+        p.counterRatio("3 post", "post", rows, huge ? 1.2 : 2.0, true);
+        p.counterRatio("  (grid on)", "post_with_grid", rows, 2.0, false);
     }
     if (large) p.ratio("4 grid", "grid_screen/900000", "grid_screen/10", 2.0);
     std::printf("  5 memory     see peak_memory.sh below\n");
