@@ -1,7 +1,7 @@
 # The first two targets are the README's two commands.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench deps build build-test build-bench fuzz
+.PHONY: run test bench deps build build-test build-bench fuzz windows
 
 run: build
 	test -f build/demo/for.dbf || build/tools/tavrin-tool create --demo build/demo
@@ -20,6 +20,15 @@ build: deps
 build-test: deps
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=ON
 	cmake --build build-test -j$(JOBS)
+
+# The Windows programs, cross-built with mingw-w64 against Qt built for Windows (a kit in the cache
+# that scripts/qt-mingw-kit.sh provides), Release and stripped in build-windows/, then the portable
+# folder dist/tavrin-windows-x64/ and dist/tavrin-windows-x64.zip.
+windows: deps
+	qt=$$(scripts/qt-mingw-kit.sh) && $$qt/bin/qt-cmake -S . -B build-windows \
+	    -DCMAKE_BUILD_TYPE=Release -DTAVRIN_TESTS=OFF -DQT_CHAINLOAD_TOOLCHAIN_FILE=$$qt/mingw64.cmake
+	cmake --build build-windows -j$(JOBS)
+	cmake --build build-windows --target windows_package
 
 # The readers of files other programs write, fuzzed for FUZZ_SECONDS each (both at once) with
 # clang's libFuzzer under ASan and UBSan, built apart from the program in build-fuzz/. Seeds:

@@ -64,4 +64,19 @@ std::string formatYyyymmdd(const Date& d) {
     return buf;
 }
 
+std::tm localTime(std::time_t when) {
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &when);
+#else
+    localtime_r(&when, &local);
+#endif
+    return local;
+}
+
+Date localToday() {
+    const std::tm local = localTime(std::time(nullptr));
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
 }  // namespace tavrin::engine

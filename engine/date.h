@@ -5,6 +5,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,5 +34,10 @@ inline double toDateTime(const Date& date) {
 // "YYYYMMDD" as DBF date fields and DTOS keys hold it; nullopt for anything else.
 std::optional<Date> parseYyyymmdd(std::string_view text);
 std::string formatYyyymmdd(const Date& date);
+
+// The local calendar time of `when` by the system's time zone, on every system.
+std::tm localTime(std::time_t when);
+// Today's date by the local clock, as the file headers record the last update.
+Date localToday();
 
 }  // namespace tavrin::engine

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and only those that are missing.
-# Without root it prints the exact command to run and stops.
+# Without root it prints the exact command to run and stops. With --qt-source it also installs what
+# building Qt for Windows from Debian's source package needs (scripts/qt-mingw-kit.sh asks for it).
 set -euo pipefail
 
 packages=(
@@ -17,6 +18,20 @@ packages=(
     xvfb x11-utils xauth
     desktop-file-utils
 )
+
+# The Windows build and its test run: the mingw-w64 cross compiler, googletest's sources (built for
+# Windows beside our tests), wine to run the Windows programs, Xvfb and xwd with netpbm for the
+# screenshot of the Windows window, python3 for the program icon, zip for the portable folder.
+packages+=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+    googletest
+    wine64 wine fonts-wine fonts-dejavu-core
+    xvfb xauth x11-apps netpbm
+    python3 zip xz-utils
+)
+if [[ ${1:-} == --qt-source ]]; then
+    packages+=(ninja-build patch dpkg-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

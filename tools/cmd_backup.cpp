@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "engine/date.h"
 #include "engine/maintenance.h"
 #include "tools/commands.h"
 #include "tools/feeding_log_file.h"
@@ -12,9 +13,7 @@ namespace tavrin::tools {
 
 namespace {
 std::string localStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = engine::localTime(std::time(nullptr));
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
     return text;

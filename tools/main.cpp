@@ -8,6 +8,7 @@
 
 #include "engine/error.h"
 #include "tools/command_line.h"
+#include "tools/system_console.h"
 
 namespace {
 
@@ -46,8 +47,10 @@ int runCommand(const CommandSpec& command, const QStringList& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tavrin::tools::prepareConsole();
     QStringList args;
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    for (const std::string& arg : tavrin::tools::commandArguments(argc, argv))
+        args << QString::fromStdString(arg);
     if (args.isEmpty()) return fail(std::string("ingen kommando; ") + kSeeHelp);
     const QString& first = args.front();
     if (first == "--help" || first == "-h") return print(overview());

@@ -14,7 +14,11 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 }  // namespace
 
 OffscreenGui::OffscreenGui() {
+#ifndef _WIN32
+    // On Windows the windows platform draws into images without showing anything, with the
+    // system's fonts; offscreen there would need a font folder of its own.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     qInstallMessageHandler(quietMessages);
     application_ = std::make_unique<QGuiApplication>(argc_, argv_);
 }

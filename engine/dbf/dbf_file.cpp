@@ -1,7 +1,6 @@
 #include "engine/dbf/dbf_file.h"
 
 #include <algorithm>
-#include <ctime>
 #include <limits>
 
 #include "engine/dbf/dbf_format.h"
@@ -9,17 +8,6 @@
 #include "engine/fs/little_endian.h"
 
 namespace tavrin::engine {
-
-namespace {
-
-Date localToday() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
-
-}  // namespace
 
 // --- RecordBlock ---------------------------------------------------------------------------
 

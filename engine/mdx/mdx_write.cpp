@@ -1,7 +1,6 @@
 #include "engine/mdx/mdx_write.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "engine/error.h"
 #include "engine/mdx/mdx_format.h"
@@ -11,12 +10,10 @@ namespace tavrin::engine {
 using namespace mdx;
 
 void putIndexDate(std::span<std::uint8_t> at3) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    at3[0] = static_cast<std::uint8_t>((local.tm_year + 1900) % 100);
-    at3[1] = static_cast<std::uint8_t>(local.tm_mon + 1);
-    at3[2] = static_cast<std::uint8_t>(local.tm_mday);
+    const Date today = localToday();
+    at3[0] = static_cast<std::uint8_t>(today.year % 100);
+    at3[1] = static_cast<std::uint8_t>(today.month);
+    at3[2] = static_cast<std::uint8_t>(today.day);
 }
 
 MdxWrite::MdxWrite(MdxFile& file) : file_(file), header_(file.header()) {}
