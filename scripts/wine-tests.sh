@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs the Windows test programs of a cross build under wine: wine-tests.sh BUILD_DIR [ctest options]
+# A fresh wine prefix is made once in the build tree; one wineserver is kept running for the whole
+# run (a process then starts in milliseconds instead of almost half a second) and stopped at the
+# end, also when a test fails. The exit status is ctest's.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+shift
+. "$build/wine-env.sh"
+
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+    rm -rf "$WINEPREFIX"
+    wine wineboot -i >/dev/null 2>&1
+fi
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+start=$(date +%s)
+status=0
+(cd "$build" && ctest --output-on-failure --timeout 600 "$@") || status=$?
+echo "Windows tests under wine: $(($(date +%s) - start)) s"
+exit $status
