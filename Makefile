@@ -1,7 +1,7 @@
 # The first two targets are the README's two commands.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench deps build build-test build-bench fuzz windows
+.PHONY: run test bench deps build build-test build-bench fuzz windows test-windows build-windows-test
 
 run: build
 	test -f build/demo/for.dbf || build/tools/tavrin-tool create --demo build/demo
@@ -29,6 +29,16 @@ windows: deps
 	    -DCMAKE_BUILD_TYPE=Release -DTAVRIN_TESTS=OFF -DQT_CHAINLOAD_TOOLCHAIN_FILE=$$qt/mingw64.cmake
 	cmake --build build-windows -j$(JOBS)
 	cmake --build build-windows --target windows_package
+
+# The test programs cross-built for Windows (Debug, no sanitizers) in build-windows-test/ and run
+# under wine, offscreen, with a wine prefix of their own there (scripts/wine-tests.sh).
+test-windows: build-windows-test
+	scripts/wine-tests.sh build-windows-test -j$(JOBS)
+
+build-windows-test: deps
+	qt=$$(scripts/qt-mingw-kit.sh) && $$qt/bin/qt-cmake -S . -B build-windows-test \
+	    -DCMAKE_BUILD_TYPE=Debug -DQT_CHAINLOAD_TOOLCHAIN_FILE=$$qt/mingw64.cmake
+	cmake --build build-windows-test -j$(JOBS)
 
 # The readers of files other programs write, fuzzed for FUZZ_SECONDS each (both at once) with
 # clang's libFuzzer under ASan and UBSan, built apart from the program in build-fuzz/. Seeds:

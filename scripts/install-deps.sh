@@ -26,7 +26,7 @@ packages+=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
     googletest
     wine64 wine fonts-wine fonts-dejavu-core
-    xvfb xauth x11-apps netpbm
+    x11-apps netpbm
     python3 zip xz-utils
 )
 if [[ ${1:-} == --qt-source ]]; then

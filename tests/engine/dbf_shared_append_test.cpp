@@ -1,13 +1,12 @@
 // Two processes append to one table on the real file system at the same moment.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
 
 #include "engine/dbf/dbf_file.h"
 #include "engine/error.h"
+#include "support/child_role.h"
 #include "support/temp_directory.h"
 
 namespace tavrin::engine {
@@ -15,18 +14,19 @@ namespace {
 
 constexpr int kRowsEach = 2000;
 
-// Appends kRowsEach rows marked with `writer`; the exit status says whether all went in.
-[[noreturn]] void appendRows(const std::string& path, int writer, int startPipe) {
-    int status = 0;
+// A child (args: path, writer, go signal): appends kRowsEach rows marked with writer once the
+// signal is raised; the exit status says whether all went in.
+TAVRIN_CHILD_ROLE(AppendRows) {
+    const std::string& path = args.at(0);
+    const int writer = std::stoi(args.at(1));
     try {
         // A writer in a tight loop can keep the append byte for long stretches; the other waits
         // its turn, here for as long as the whole run may take on a slow, busy machine.
         DbfOptions options;
         options.appendLockRetry.timeout = std::chrono::minutes(2);
         DbfFile dbf(realFileSystem(), path, options);
-        char go = 0;
-        if (::read(startPipe, &go, 1) != 1) status = 2;
-        for (int i = 1; i <= kRowsEach && status == 0; ++i) {
+        if (!support::waitForSignal(args.at(2))) return 2;
+        for (int i = 1; i <= kRowsEach; ++i) {
             Record r = dbf.blankRecord();
             r.set(0, std::string(1, static_cast<char>('A' + writer)));
             r.set(1, static_cast<double>(i));
@@ -34,9 +34,9 @@ constexpr int kRowsEach = 2000;
             dbf.append(r);
         }
     } catch (const std::exception&) {
-        status = 1;
+        return 1;
     }
-    ::_exit(status);
+    return 0;
 }
 
 TEST(DbfSharedAppend, TwoProcessesAppendingAtOnceLoseNoRow) {
@@ -45,23 +45,12 @@ TEST(DbfSharedAppend, TwoProcessesAppendingAtOnceLoseNoRow) {
     DbfFile::create(realFileSystem(), path,
                     {{"HVEM", 'C', 1}, {"NR", 'N', 6, 0}, {"KONTROLL", 'N', 10, 0}});
 
-    int start[2];
-    ASSERT_EQ(::pipe(start), 0);
-    std::vector<pid_t> children;
-    for (int writer = 0; writer < 2; ++writer) {
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) appendRows(path, writer, start[0]);
-        children.push_back(pid);
-    }
-    ASSERT_EQ(::write(start[1], "gg", 2), 2);  // both start at the same moment
-    for (pid_t pid : children) {
-        int status = -1;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
-    ::close(start[0]);
-    ::close(start[1]);
+    const std::string go = dir.file("go");
+    std::vector<support::ChildProcess> children;
+    for (int writer = 0; writer < 2; ++writer)
+        children.push_back(support::startChild("AppendRows", {path, std::to_string(writer), go}));
+    support::raiseSignal(go);  // both start at the same moment
+    for (auto& child : children) EXPECT_EQ(child.wait(), 0);
 
     DbfFile dbf(realFileSystem(), path, {.readOnly = true});
     ASSERT_EQ(dbf.recordCount(), 2u * kRowsEach);

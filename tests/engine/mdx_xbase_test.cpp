@@ -31,6 +31,10 @@ std::optional<std::vector<std::uint32_t>> xbaseOrder(const std::string& mdx, con
 }
 
 TEST(XbaseReader, WalksOurDatoTagInOurOrder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Perl's XBase modules run on the build machine, not under Windows; the Linux "
+                    "run reads the same index code with them";
+#endif
     support::TempDirectory dir("tavrin-xbase");
     FileSystem& fs = realFileSystem();
     const std::string dbf = dir.file("for.dbf");

@@ -1,12 +1,9 @@
 // The crash loop, on real files: a child process adds rows to the feeding log
 // as the window does (Insert, fields, Post) and prints each row's number once
-// Post has returned; it is killed with SIGKILL at a random moment, fifty times
-// over. After each kill every printed row must be in the log as the DATO tag
+// Post has returned; it is killed (SIGKILL, TerminateProcess) at a random moment,
+// fifty times over. After each kill every printed row must be in the log as the DATO tag
 // shows it, once the log has been opened again, and `check` must then pass.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +15,8 @@
 #include "engine/maintenance.h"
 #include "log/feed_log.h"
 #include "reliability/log_files.h"
+#include "support/child_role.h"
+#include "support/files.h"
 
 namespace tavrin::reliability {
 namespace {
@@ -25,11 +24,12 @@ namespace {
 constexpr int kKills = 50;
 constexpr int kRowsPerRun = 100000;  // row numbers of run k start at k * kRowsPerRun
 
-// Adds rows until killed, writing "<number>\n" to `out` after each Post.
-[[noreturn]] void addRowsUntilKilled(const std::string& directory, int run, int out) {
+// A child (args: directory, run): adds rows until killed, printing "<number>\n" after each Post.
+TAVRIN_CHILD_ROLE(AddRowsUntilKilled) {
+    const int run = std::stoi(args.at(1));
     try {
         log::FeedLog feedLog;
-        feedLog.setFixedDirectory(QString::fromStdString(directory));
+        feedLog.setFixedDirectory(QString::fromStdString(args.at(0)));
         feedLog.open();
         for (int i = 1; i < kRowsPerRun; ++i) {
             const int number = run * kRowsPerRun + i;
@@ -39,31 +39,29 @@ constexpr int kRowsPerRun = 100000;  // row numbers of run k start at k * kRowsP
             feedLog.fortableFORMENGDE.SetAsFloat(i);
             feedLog.fortableNR.SetAsFloat(number);
             feedLog.fortable.Post();
-            char line[16];
-            int n = std::snprintf(line, sizeof line, "%d\n", number);
-            if (::write(out, line, static_cast<std::size_t>(n)) != n) ::_exit(4);
+            // Out of the process before the next row: what a kill leaves is the system's.
+            if (std::printf("%d\n", number) < 0 || std::fflush(stdout) != 0) return 4;
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "child: %s\n", e.what());
-        ::_exit(3);
+        return 3;
     }
-    ::_exit(0);
+    return 0;
 }
 
-// Reads whole lines from `in` until the pipe closes; calls onLine for each.
-template <typename F>
-void readLines(int in, std::string& pending, F&& onLine, bool untilClosed) {
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n <= 0) return;
-        pending.append(buffer, static_cast<std::size_t>(n));
-        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            onLine(std::stoi(pending.substr(0, end)));
-            pending.erase(0, end + 1);
-        }
-        if (!untilClosed) return;
-    }
+// The numbers on the whole lines of `text`.
+std::vector<int> printedNumbers(const std::string& text) {
+    std::vector<int> numbers;
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        numbers.push_back(std::stoi(text.substr(start, end - start)));
+    return numbers;
+}
+
+bool hasWholeLine(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec) &&
+           support::readFile(path).find('\n') != std::string::npos;
 }
 
 TEST(CrashLoop, EveryRowWhosePostReturnedSurvivesAKill) {
@@ -78,25 +76,18 @@ TEST(CrashLoop, EveryRowWhosePostReturnedSurvivesAKill) {
     std::set<int> printed;
     for (int run = 1; run <= kKills; ++run) {
         SCOPED_TRACE("kill " + std::to_string(run));
-        int pipe[2];
-        ASSERT_EQ(::pipe(pipe), 0);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(pipe[0]);
-            addRowsUntilKilled(dir.string(), run, pipe[1]);
-        }
-        ::close(pipe[1]);
-        std::string pending;
-        auto note = [&](int number) { printed.insert(number); };
-        readLines(pipe[0], pending, note, false);  // the child is writing rows
+        const std::string out = dir.file("printed-" + std::to_string(run));
+        auto child =
+            support::startChild("AddRowsUntilKilled", {dir.string(), std::to_string(run)}, out);
+        // Until the child is writing rows (or has stopped, which its status below tells).
+        for (auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+             !hasWholeLine(out) && std::chrono::steady_clock::now() < giveUp;)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        readLines(pipe[0], pending, note, true);
-        ::close(pipe[0]);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself, status " << status;
+        child.kill();
+        const int status = child.wait();
+        for (int number : printedNumbers(support::readFile(out))) printed.insert(number);
+        ASSERT_EQ(status, -1) << "the child stopped by itself";
 
         std::set<int> shown;
         {

@@ -1,10 +1,10 @@
 // A fresh folder under the system's temporary one for the test that makes it, named after the
 // test and the process so that tests running at the same time never meet, and removed with all
-// it holds when the object goes. A child process that leaves by _exit leaves the folder alone.
+// it holds when the object goes.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <unistd.h>  // getpid, which mingw has too
 
 #include <atomic>
 #include <cctype>

@@ -2,30 +2,27 @@
 // what it printed on standard output and standard error, caught in files of a scratch folder.
 #pragma once
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <string>
 
+#include "support/child_process.h"
 #include "support/files.h"
 #include "support/temp_directory.h"
 
 namespace tavrin::support {
 
 struct ToolRun {
-    int status = -1;  // the exit status; -1 when the tool did not exit (a signal)
+    int status = -1;  // the exit status; -1 when the program did not exit (killed, crashed)
     std::string out;
     std::string err;
 };
 
-// A program of ours (its path) with args given to the shell as they are: quote paths ('...').
+// A program of ours (its path) with args split as a shell would split them, but no shell runs,
+// on any system: quote paths ('...').
 inline ToolRun runProgram(const std::string& program, const std::string& args,
                           const TempDirectory& scratch) {
     const std::string out = scratch.file("out"), err = scratch.file("err");
-    const std::string command = "'" + program + "' " + args + " >'" + out + "' 2>'" + err + "'";
-    const int raw = std::system(command.c_str());
     ToolRun r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.status = ChildProcess(program, shellWords(args), out, err).wait();
     r.out = readFile(out);
     r.err = readFile(err);
     return r;
