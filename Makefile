@@ -23,12 +23,14 @@ build-test: deps
 
 # The Windows programs, cross-built with mingw-w64 against Qt built for Windows (a kit in the cache
 # that scripts/qt-mingw-kit.sh provides), Release and stripped in build-windows/, then the portable
-# folder dist/tavrin-windows-x64/ and dist/tavrin-windows-x64.zip.
+# folder dist/tavrin-windows-x64/ and dist/tavrin-windows-x64.zip; last, a picture of the window
+# under wine and Xvfb with the demo log, build-windows/screenshot.png, for a person to look at.
 windows: deps
 	qt=$$(scripts/qt-mingw-kit.sh) && $$qt/bin/qt-cmake -S . -B build-windows \
 	    -DCMAKE_BUILD_TYPE=Release -DTAVRIN_TESTS=OFF -DQT_CHAINLOAD_TOOLCHAIN_FILE=$$qt/mingw64.cmake
 	cmake --build build-windows -j$(JOBS)
 	cmake --build build-windows --target windows_package
+	scripts/windows-screenshot.sh dist/tavrin-windows-x64 build-windows/screenshot.png
 
 # The test programs cross-built for Windows (Debug, no sanitizers) in build-windows-test/ and run
 # under wine, offscreen, with a wine prefix of their own there (scripts/wine-tests.sh).

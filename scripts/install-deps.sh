@@ -21,12 +21,12 @@ packages=(
 
 # The Windows build and its test run: the mingw-w64 cross compiler, googletest's sources (built for
 # Windows beside our tests), wine to run the Windows programs, Xvfb and xwd with netpbm for the
-# screenshot of the Windows window, python3 for the program icon, zip for the portable folder.
+# screenshot of the Windows window (locales for its Norwegian regional settings), python3 for the program icon, zip for the portable folder.
 packages+=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
     googletest
     wine64 wine fonts-wine fonts-dejavu-core
-    x11-apps netpbm
+    x11-apps netpbm locales
     python3 zip xz-utils
 )
 if [[ ${1:-} == --qt-source ]]; then

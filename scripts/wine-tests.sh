@@ -8,12 +8,11 @@ build=$(cd "$1" && pwd)
 shift
 . "$build/wine-env.sh"
 
+[[ -f $WINEPREFIX/system.reg ]] || rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-    rm -rf "$WINEPREFIX"
-    wine wineboot -i </dev/null >/dev/null 2>&1
-fi
+[[ -f $WINEPREFIX/system.reg ]] || wine wineboot -i </dev/null >/dev/null 2>&1
 # The prefix's own services start with its first program and live as long as the server. Started
 # here, they do not hold on to the output pipes of the first test (ctest would wait for them).
 wine wineboot </dev/null >/dev/null 2>&1
