@@ -65,6 +65,10 @@ TEST_F(ReportPdf, DemoLogsReportReadsBackAsTheTextReport) {
     ASSERT_EQ(pdf.status, 0) << pdf.err;
     EXPECT_TRUE(pdf.out.empty());
     EXPECT_EQ(readFile(path("r.pdf")).rfind("%PDF-", 0), 0u);
+#ifdef _WIN32
+    GTEST_SKIP() << "pdftotext, which reads the PDF back, is a program of the build machine; the "
+                    "Linux run reads what the same code writes";
+#endif
 
     const std::vector<std::string> pages = pdfPages(path("r.pdf"));
     ASSERT_EQ(pages.size(), 1u);
@@ -104,6 +108,11 @@ TEST_F(ReportPdf, AReportOverAPageHasTheTitlesOnEveryPageAndPageNumbers) {
     const ToolRun text = run("report " + log() + " --month 2025-03");
     ASSERT_EQ(text.status, 0) << text.err;
     ASSERT_EQ(run("report " + log() + " --month 2025-03 --pdf '" + path("r.pdf") + "'").status, 0);
+    EXPECT_EQ(readFile(path("r.pdf")).rfind("%PDF-", 0), 0u);
+#ifdef _WIN32
+    GTEST_SKIP() << "pdftotext, which reads the PDF back, is a program of the build machine; the "
+                    "Linux run reads what the same code writes";
+#endif
 
     const std::vector<std::string> expected = contentLines(text.out);
     const std::vector<std::string> pages = pdfPages(path("r.pdf"));
