@@ -9,8 +9,8 @@ namespace {
 
 using namespace tavrin::tools::testing;
 
-// An argument made by the shell's printf, for bytes a command line cannot type: "a\\tb".
-std::string printed(const char* format) { return std::string("\"$(printf '") + format + "')\""; }
+// An argument holding bytes a command line cannot type ("a\tb"), given to the tool as they are.
+std::string printed(const char* bytes) { return std::string("'") + bytes + "'"; }
 
 // The lines of the code block under the README's "## tavrin-tool".
 std::string readmeCommandTable() {
@@ -87,9 +87,9 @@ TEST_F(CommandLine, AWrongCallIsOneLineWithTheCommandsUsage) {
     const Case cases[] = {
         {"add " + log + " 1 2 s --date 2025-01-01 --date 2025-01-02", "--date er gitt to ganger",
          "add"},
-        {"add " + log + " " + printed("1\\t2") + " 1 s", "«1\\t2» har et styretegn", "add"},
-        {"add " + log + " 1 1 " + printed("S\\nM"), "«S\\nM» har et styretegn", "add"},
-        {"add " + log + " 1 1 " + printed("S\\177"), "«S\\x7f» har et styretegn", "add"},
+        {"add " + log + " " + printed("1\t2") + " 1 s", "«1\\t2» har et styretegn", "add"},
+        {"add " + log + " 1 1 " + printed("S\nM"), "«S\\nM» har et styretegn", "add"},
+        {"add " + log + " 1 1 " + printed("S\177"), "«S\\x7f» har et styretegn", "add"},
         {"add " + log + " 1 1", "FORTYPE mangler", "add"},
         {"add " + log + " 1 1 s 2", "UT_VEKT NR mangler", "add"},
         {"add " + log + " 1 1 s 2 3 4 5", "for mange argumenter", "add"},
@@ -133,8 +133,8 @@ TEST_F(CommandLine, AMessageQuotingAVeryLongArgumentShowsItsStart) {
 TEST_F(CommandLine, TextIsStoredInNormalFormCAndNumbersDumpWithTheirFieldsDecimals) {
     ASSERT_EQ(run("create " + quoted("log")).status, 0);
     // "kafé" with the é written as e and a combining acute accent (U+0301).
-    ToolRun added = run("add " + quoted("log") + " " + printed("e\\314\\201") + " 100000 " +
-                        printed("kafe\\314\\201") + " 7 0.5 123456 --date 2025-03-01");
+    ToolRun added = run("add " + quoted("log") + " " + printed("e\314\201") + " 100000 " +
+                        printed("kafe\314\201") + " 7 0.5 123456 --date 2025-03-01");
     ASSERT_EQ(added.status, 0) << added.err;
     const auto lines = split(run("dump " + quoted("log")).out, '\n');
     ASSERT_EQ(lines.size(), 2u);
