@@ -10,7 +10,7 @@ shift
 
 [[ -f $WINEPREFIX/system.reg ]] || rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
-wineserver -p
+wineserver -p 2>/dev/null || true  # (one already running for this prefix serves as well)
 trap 'wineserver -k 2>/dev/null || true' EXIT
 [[ -f $WINEPREFIX/system.reg ]] || wine wineboot -i </dev/null >/dev/null 2>&1
 # The prefix's own services start with its first program and live as long as the server. Started
