@@ -25,7 +25,7 @@ packages=(
 packages+=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
     googletest
-    wine64 wine fonts-wine fonts-dejavu-core
+    wine64 wine fonts-wine
     x11-apps netpbm locales
     python3 zip xz-utils
 )

@@ -37,7 +37,7 @@ for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
 
 mkdir -p "$WINEPREFIX"
-wineserver -p
+wineserver -p </dev/null >/dev/null 2>&1
 wineserver_started=1
 wine wineboot -i </dev/null >/dev/null 2>&1
 

@@ -10,7 +10,9 @@ shift
 
 [[ -f $WINEPREFIX/system.reg ]] || rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
-wineserver -p 2>/dev/null || true  # (one already running for this prefix serves as well)
+# (One already running for this prefix serves as well. Its output goes nowhere: the server would
+# hold on to the caller's pipes.)
+wineserver -p </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 [[ -f $WINEPREFIX/system.reg ]] || wine wineboot -i </dev/null >/dev/null 2>&1
 # The prefix's own services start with its first program and live as long as the server. Started
