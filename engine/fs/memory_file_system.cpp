@@ -181,8 +181,12 @@ std::vector<std::string> MemoryFileSystem::list(const std::string& directory) {
 }
 
 void MemoryFileSystem::createDirectories(const std::string& path) {
-    for (auto p = std::filesystem::path(normal(path)); !p.empty() && p != "."; p = p.parent_path())
+    // Up to the root ("/", "p:\\"), which is its own parent.
+    for (auto p = std::filesystem::path(normal(path)); !p.empty() && p != ".";) {
         state_->directories.insert(p.string());
+        if (p.parent_path() == p) break;
+        p = p.parent_path();
+    }
 }
 
 void MemoryFileSystem::rename(const std::string& from, const std::string& to) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/error.h"
 
 namespace tavrin::engine {
@@ -64,6 +66,20 @@ TEST(MemoryFileSystem, LocksConflictBetweenHandlesNotWithinOne) {
     EXPECT_TRUE(b->tryLock(100, 10, LockKind::Exclusive));
     b.reset();
     EXPECT_TRUE(a->tryLock(100, 10, LockKind::Exclusive));
+}
+
+TEST(MemoryFileSystem, MakesDirectoriesUpToTheRoot) {
+    MemoryFileSystem fs;
+    std::vector<std::string> paths = {"/srv/farm/log", "a/b"};
+#ifdef _WIN32
+    paths.push_back("p:\\trandiko\\farmer");
+#endif
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        fs.createDirectories(path);
+        EXPECT_TRUE(fs.isDirectory(path));
+        EXPECT_TRUE(fs.isDirectory(std::filesystem::path(path).parent_path().string()));
+    }
 }
 
 TEST(MemoryFileSystem, FindsNamesIgnoringCase) {
