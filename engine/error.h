@@ -171,8 +171,9 @@ enum class Fault {
     IndexTagsUnreadable,  // cause: why not even the tag definitions could be read
 
     // --- Backups (file) ---
-    BackupExists,
+    BackupExists,  // keep last (kLastFault): new faults go into their group above
 };
+inline constexpr Fault kLastFault = Fault::BackupExists;
 
 class EngineError;
 

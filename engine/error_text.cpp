@@ -118,6 +118,7 @@ std::optional<std::string> damage(Fault fault, const ErrorFacts& f, bool tagName
 }
 
 std::string sentence(Fault fault, const ErrorFacts& f) {
+    if (auto what = damage(fault, f, true)) return "Indeksen er skadet: " + *what;
     switch (fault) {
         case Fault::Other:
             return f.detail;
@@ -331,39 +332,10 @@ std::string sentence(Fault fault, const ErrorFacts& f) {
             return (f.cause ? f.cause->message() + " " : std::string()) +
                    "Taggene kan ikke leses, så indeksen kan ikke bygges opp på nytt.";
 
-        case Fault::IndexTooShort:
-        case Fault::IndexUnknownVersion:
-        case Fault::IndexBlockSizeWrong:
-        case Fault::IndexTagTableWrong:
-        case Fault::IndexShorterThanHeader:
-        case Fault::IndexFreeBlockOutside:
-        case Fault::IndexFreeChainBroken:
-        case Fault::IndexPageOutside:
-        case Fault::IndexTreeTooDeep:
-        case Fault::IndexTreeLoop:
-        case Fault::TagNameMissing:
-        case Fault::TagHeaderOutside:
-        case Fault::TagKeyTypeUnknown:
-        case Fault::TagKeyLengthWrong:
-        case Fault::TagGroupLengthWrong:
-        case Fault::TagTooManyKeys:
-        case Fault::TagRootOutside:
-        case Fault::TagPageMisplaced:
-        case Fault::TagPageReused:
-        case Fault::TagKeysOutOfOrder:
-        case Fault::TagPointsPastTable:
-        case Fault::NodeTooManyKeys:
-        case Fault::NodePastBlock:
-        case Fault::NodePointerOutside:
-        case Fault::NodeKeysOutOfOrder:
-        case Fault::NodeOutsideBounds:
-        case Fault::TagChildOutside:
-        case Fault::TagRecordTwice:
-        case Fault::TagKeepsChanging:
-            return "Indeksen er skadet: " + damage(fault, f, true).value_or("");
-
         case Fault::BackupExists:
             return "Sikkerhetskopien finnes fra før.";
+        default:  // damage to an index, above
+            break;
     }
     return f.detail;
 }

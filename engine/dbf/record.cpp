@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/dbf/dbf_format.h"
 #include "engine/dbf/record_codec.h"
 #include "engine/dbf/record_layout.h"
 #include "engine/error.h"
@@ -21,7 +22,7 @@ void Record::assign(std::span<const std::uint8_t> bytes) {
     std::copy(bytes.begin(), bytes.end(), bytes_.begin());
 }
 
-bool Record::deleted() const { return bytes_[0] == '*'; }
+bool Record::deleted() const { return bytes_[0] == dbf::kDeleted; }
 
 namespace {
 const FieldInfo& fieldAt(const RecordLayout& layout, std::size_t field) {

@@ -104,7 +104,7 @@ std::vector<std::uint8_t> productionIndexImage(DbfFile& dbf, const std::string& 
     const std::uint8_t language = dbf.header().languageDriver;
     file[header::kVersion] = 2;
     putIndexDate(std::span(file).subspan(header::kCreated, 3));
-    putText(file, header::kTableName, asciiUpper(stem).substr(0, 16));
+    putText(file, header::kTableName, asciiUpper(stem).substr(0, header::kTableNameLength));
     put16(file, header::kPagesPerBlock, pagesPerBlock);
     put16(file, header::kBlockBytes, blockBytes);
     file[header::kProduction] = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/dbf/dbf_format.h"
 #include "engine/error.h"
 #include "engine/fs/ascii.h"
 #include "engine/mdx/mdx_format.h"
@@ -128,8 +129,9 @@ MdxTag MdxFile::readTag(int slotIndex, std::span<const std::uint8_t> s) {
     if (!isNodePage(t.root(), shape)) corrupt(Fault::TagRootOutside, inTag);
     t.expression = cString(std::span(h).subspan(tag::kExpression, tag::kExpressionLength));
     // Character keys follow the collation of the language driver. Byte order is that of no
-    // driver or of the "ascii" one (0x57); DTOS keys hold digits, alike in every collation.
-    shape.orderKnown = shape.type != KeyType::Character || language() == 0 || language() == 0x57 ||
+    // driver or of the "ascii" one (Windows-1252); DTOS keys hold digits, alike in every collation.
+    shape.orderKnown = shape.type != KeyType::Character || language() == 0 ||
+                       language() == dbf::kLanguageDriverWindows1252 ||
                        asciiUpper(t.expression).rfind("DTOS(", 0) == 0;
     t.hasFor = h[tag::kHasFor] != 0;
     if (h.size() >= tag::kForExpression + tag::kExpressionLength)

@@ -20,7 +20,8 @@ inline constexpr int kMaxTreeDepth = 32;
 namespace header {
 inline constexpr std::size_t kVersion = 0;
 inline constexpr std::size_t kCreated = 1;
-inline constexpr std::size_t kTableName = 4;  // 16 bytes
+inline constexpr std::size_t kTableName = 4;
+inline constexpr std::size_t kTableNameLength = 16;
 inline constexpr std::size_t kPagesPerBlock = 20;
 inline constexpr std::size_t kBlockBytes = 22;
 inline constexpr std::size_t kProduction = 24;
@@ -78,6 +79,7 @@ namespace node {
 inline constexpr std::size_t kCount = 0;
 inline constexpr std::size_t kFreeLink = 4;
 inline constexpr std::size_t kEntries = 8;
+inline constexpr std::size_t kEntryKey = 4;   // in an entry, after its record or child pointer
 inline constexpr std::size_t kReserved = 12;  // in the max-keys formula
 }  // namespace node
 

@@ -38,8 +38,8 @@ std::uint32_t entryPointer(std::span<const std::uint8_t> block, const TagShape& 
 
 std::string_view entryKey(std::span<const std::uint8_t> block, const TagShape& shape,
                           std::size_t i) {
-    const std::size_t at =
-        mdx::node::kEntries + static_cast<std::size_t>(shape.groupLength) * i + 4;
+    const std::size_t at = mdx::node::kEntries + static_cast<std::size_t>(shape.groupLength) * i +
+                           mdx::node::kEntryKey;
     return {reinterpret_cast<const char*>(block.data()) + at,
             static_cast<std::size_t>(shape.keyLength)};
 }
@@ -88,7 +88,8 @@ std::vector<std::uint8_t> encodeNode(const Node& n, const TagShape& shape) {
     for (std::size_t i = 0; i < n.entries.size(); ++i) {
         std::size_t at = node::kEntries + g * i;
         put32(block, at, n.entries[i].pointer);
-        std::copy(n.entries[i].key.begin(), n.entries[i].key.end(), block.begin() + at + 4);
+        std::copy(n.entries[i].key.begin(), n.entries[i].key.end(),
+                  block.begin() + at + node::kEntryKey);
     }
     if (!n.leaf) put32(block, node::kEntries + g * n.entries.size(), n.lastChild);
     return block;

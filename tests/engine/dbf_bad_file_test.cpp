@@ -4,7 +4,9 @@
 
 #include "dbf_test_support.h"
 #include "engine/dbf/dbf_file.h"
+#include "engine/dbf/dbf_format.h"
 #include "engine/error.h"
+#include "engine/fs/little_endian.h"
 #include "engine/fs/memory_file_system.h"
 #include "support/files.h"
 
@@ -12,8 +14,12 @@ namespace tavrin::engine {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using namespace dbf;
 
-// The dBASE IV fixture: header 97 bytes, TEST1 C(50) at descriptor byte 32, TEST2 N(10) at 64.
+// The dBASE IV fixture: a header of 97 bytes with two descriptors, TEST1 C(50) and TEST2 N(10).
+constexpr std::size_t kFixtureHeader = field::kFirst + 2 * field::kBytes + 1;
+constexpr std::size_t kTest1 = field::kFirst;                  // its descriptor
+constexpr std::size_t kTest2 = field::kFirst + field::kBytes;  // its descriptor
 struct BadFileCase {
     const char* name;
     std::function<void(Bytes&)> spoil;
@@ -21,11 +27,6 @@ struct BadFileCase {
     Fault fault;
     ErrorFacts facts;  // those the error must name besides the file
 };
-
-void put16(Bytes& b, std::size_t at, int v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
 
 const BadFileCase kCases[] = {
     {"truncated header",
@@ -39,60 +40,60 @@ const BadFileCase kCases[] = {
      Fault::DbfHeaderTruncated,
      {.value = 0, .limit = 32}},
     {"unknown version",
-     [](Bytes& b) { b[0] = 0x30; },
+     [](Bytes& b) { b[header::kVersion] = 0x30; },
      ErrorKind::Unsupported,
      Fault::DbfUnknownVersion,
      {.bytes = {0x30}}},
     {"header length beyond the descriptors",
-     [](Bytes& b) { put16(b, 8, 129); },
+     [](Bytes& b) { put16(b, header::kHeaderLength, 129); },
      ErrorKind::Corrupt,
      Fault::DbfHeaderLengthWrong,
      {.value = 129}},
     {"header length inside a descriptor",
-     [](Bytes& b) { put16(b, 8, 65); },
+     [](Bytes& b) { put16(b, header::kHeaderLength, 65); },
      ErrorKind::Corrupt,
      Fault::DbfHeaderLengthWrong,
      {.value = 65}},
     {"header length below the descriptors",
-     [](Bytes& b) { put16(b, 8, 20); },
+     [](Bytes& b) { put16(b, header::kHeaderLength, 20); },
      ErrorKind::Corrupt,
      Fault::DbfHeaderLengthWrong,
      {.value = 20}},
     {"record length not the sum of the fields",
-     [](Bytes& b) { put16(b, 10, 60); },
+     [](Bytes& b) { put16(b, header::kRecordLength, 60); },
      ErrorKind::Corrupt,
      Fault::DbfRecordLengthWrong,
      {.value = 60, .limit = 61}},
     {"no fields",
      [](Bytes& b) {
-         b[32] = 0x0D;
-         put16(b, 8, 33);
+         b[field::kFirst] = kHeaderTerminator;
+         put16(b, header::kHeaderLength, field::kFirst + 1);
      },
      ErrorKind::Corrupt,
      Fault::DbfNoFields,
      {}},
     {"field length 0",
-     [](Bytes& b) { b[32 + 16] = 0; },
+     [](Bytes& b) { b[kTest1 + field::kLength] = 0; },
      ErrorKind::Corrupt,
      Fault::DbfFieldLengthZero,
      {.field = "TEST1"}},
     {"C field over 254",
-     [](Bytes& b) { b[32 + 16] = 255; },
+     [](Bytes& b) { b[kTest1 + field::kLength] = 255; },
      ErrorKind::Corrupt,
      Fault::DbfTextFieldTooLong,
      {.field = "TEST1"}},
     {"field name without terminator",
-     [](Bytes& b) { std::fill(b.begin() + 64, b.begin() + 64 + 11, 'A'); },
+     [](Bytes& b) { std::fill_n(b.begin() + kTest2 + field::kName, field::kNameBytes, 'A'); },
      ErrorKind::Corrupt,
      Fault::DbfFieldNameUnterminated,
      {.value = 2}},
     {"control character in a field name",
-     [](Bytes& b) { b[64 + 2] = 0x07; },
+     [](Bytes& b) { b[kTest2 + field::kName + 2] = 0x07; },
      ErrorKind::Corrupt,
      Fault::DbfFieldNameInvalid,
      {.value = 2}},
     {"field without a name",
-     [](Bytes& b) { std::fill(b.begin() + 64, b.begin() + 64 + 11, 0); },
+     [](Bytes& b) { std::fill_n(b.begin() + kTest2 + field::kName, field::kNameBytes, 0); },
      ErrorKind::Corrupt,
      Fault::DbfFieldNameMissing,
      {.value = 2}},
@@ -102,7 +103,7 @@ const BadFileCase kCases[] = {
      Fault::DbfShorterThanHeader,
      {.value = 80, .limit = 97}},
     {"file ends just before the terminator",
-     [](Bytes& b) { b.resize(96); },
+     [](Bytes& b) { b.resize(kFixtureHeader - 1); },
      ErrorKind::Corrupt,
      Fault::DbfShorterThanHeader,
      {.value = 96, .limit = 97}},
@@ -134,8 +135,8 @@ TEST(DbfBadFile, EachFaultGivesOneClearErrorAndLeavesTheFileAlone) {
 
 TEST(DbfBadFile, OldWritersPadByteAfterTheTerminatorIsAccepted) {
     Bytes bytes = support::readFixture("dbase4-TEST.DBF");
-    bytes.insert(bytes.begin() + 97, 0x00);
-    put16(bytes, 8, 98);
+    bytes.insert(bytes.begin() + kFixtureHeader, 0x00);
+    put16(bytes, header::kHeaderLength, kFixtureHeader + 1);
     MemoryFileSystem fs;
     fs.put("TEST.DBF", bytes);
     DbfFile dbf(fs, "TEST.DBF");
@@ -144,8 +145,8 @@ TEST(DbfBadFile, OldWritersPadByteAfterTheTerminatorIsAccepted) {
 
 TEST(DbfBadFile, FieldListEndingWithLineFeedIsReadButNeverWritten) {
     Bytes bytes = support::readFixture("dbase4-TEST.DBF");
-    ASSERT_EQ(bytes[96], 0x0D);
-    bytes[96] = 0x0A;  // as some older programs end the field list
+    ASSERT_EQ(bytes[kFixtureHeader - 1], kHeaderTerminator);
+    bytes[kFixtureHeader - 1] = kOldHeaderTerminator;  // as some older programs end the field list
     MemoryFileSystem fs;
     fs.put("TEST.DBF", bytes);
     DbfFile dbf(fs, "TEST.DBF");

@@ -179,7 +179,7 @@ TEST(DbfWrite, CountBeyondTheFileReadsWhatIsThereAndRefusesWrites) {
         DbfImage image = smallTable();
         image.endOfFileByte = false;
         Bytes bytes = image.bytes();
-        bytes[4] = 4;  // the header says four
+        bytes[dbf::header::kRecordCount] = 4;  // the header says four
         bytes.resize(bytes.size() - cut);
         MemoryFileSystem fs;
         fs.put("t.dbf", bytes);

@@ -130,6 +130,15 @@ TEST(ErrorText, EachFaultHasItsKindAndItsSentenceMadeFromItsFacts) {
     }
 }
 
+TEST(ErrorText, EveryFaultHasASentenceOfItsOwn) {
+    for (int i = static_cast<int>(Fault::Other) + 1; i <= static_cast<int>(kLastFault); ++i) {
+        const auto fault = static_cast<Fault>(i);
+        const std::string text = faultText(fault, {});
+        EXPECT_FALSE(text.empty()) << "fault " << i;
+        EXPECT_EQ(text.back(), '.') << "fault " << i << ": " << text;
+    }
+}
+
 TEST(ErrorText, ASentenceFromALayerAboveKeepsItsKindAndWords) {
     EngineError e(ErrorKind::InvalidValue, "", "Ugyldig dato.");
     EXPECT_EQ(e.fault(), Fault::Other);

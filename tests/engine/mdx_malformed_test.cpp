@@ -6,8 +6,10 @@
 #include <cstring>
 #include <functional>
 
+#include "engine/dbf/dbf_format.h"
 #include "engine/error.h"
 #include "engine/maintenance.h"
+#include "engine/mdx/index_key.h"
 #include "engine/mdx/mdx_format.h"
 #include "table_fixture.h"
 
@@ -16,7 +18,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::size_t kTagHeader = 4 * 512;
+using namespace mdx;
+
+constexpr std::size_t kTagHeader = kHeaderPages * kPageBytes;   // the DATO tag's header
+constexpr std::size_t kGroup = groupLengthFor(kDateKeyLength);  // one entry of a DATO node
 
 class MalformedIndex : public ::testing::Test {
 protected:
@@ -52,9 +57,14 @@ protected:
     MemoryFileSystem fs;
 };
 
-std::uint32_t root(const Bytes& b) { return get32(b, kTagHeader); }
-std::size_t at(std::uint32_t page) { return static_cast<std::size_t>(page) * 512; }
-std::uint32_t child(const Bytes& b, std::size_t i) { return get32(b, at(root(b)) + 8 + 12 * i); }
+std::uint32_t root(const Bytes& b) { return get32(b, kTagHeader + tag::kRoot); }
+std::size_t at(std::uint32_t page) { return static_cast<std::size_t>(page) * kPageBytes; }
+// Where entry i of the node at page begins, and its key.
+std::size_t entry(std::uint32_t page, std::size_t i) {
+    return at(page) + node::kEntries + kGroup * i;
+}
+std::size_t key(std::uint32_t page, std::size_t i) { return entry(page, i) + node::kEntryKey; }
+std::uint32_t child(const Bytes& b, std::size_t i) { return get32(b, entry(root(b), i)); }
 
 TEST_F(MalformedIndex, EachDamageGivesOneClearErrorAndChangesNothing) {
     struct Case {
@@ -63,43 +73,45 @@ TEST_F(MalformedIndex, EachDamageGivesOneClearErrorAndChangesNothing) {
         Fault fault;
     };
     const Case cases[] = {
-        {"root outside the file", [](Bytes& b) { put32(b, kTagHeader, 9999); },
+        {"root outside the file", [](Bytes& b) { put32(b, kTagHeader + tag::kRoot, 9999); },
          Fault::TagRootOutside},
-        {"child outside the file", [](Bytes& b) { put32(b, at(root(b)) + 8, 9999); },
+        {"child outside the file", [](Bytes& b) { put32(b, entry(root(b), 0), 9999); },
          Fault::NodePointerOutside},
-        {"odd child page", [](Bytes& b) { put32(b, at(root(b)) + 8, 2); },
+        {"odd child page", [](Bytes& b) { put32(b, entry(root(b), 0), 2); },
          Fault::NodePointerOutside},
-        {"key count over the maximum", [](Bytes& b) { put32(b, at(child(b, 0)), 85); },
-         Fault::NodeTooManyKeys},
-        {"a page that is its own child", [](Bytes& b) { put32(b, at(root(b)) + 8, root(b)); },
+        {"key count over the maximum",
+         [](Bytes& b) { put32(b, at(child(b, 0)) + node::kCount, 85); }, Fault::NodeTooManyKeys},
+        {"a page that is its own child", [](Bytes& b) { put32(b, entry(root(b), 0), root(b)); },
          Fault::IndexTreeLoop},
         {"keys out of order in a leaf",
          [](Bytes& b) {
-             std::size_t leaf = at(child(b, 0));
-             std::swap_ranges(b.begin() + leaf + 12, b.begin() + leaf + 20, b.begin() + leaf + 36);
+             const std::uint32_t leaf = child(b, 0);
+             std::swap_ranges(b.begin() + key(leaf, 0), b.begin() + key(leaf, 0) + kDateKeyLength,
+                              b.begin() + key(leaf, 2));
          },
          Fault::NodeKeysOutOfOrder},
         {"leaves in the wrong order",
          [](Bytes& b) {
              std::uint32_t first = child(b, 0), second = child(b, 1);
-             put32(b, at(root(b)) + 8, second);
-             put32(b, at(root(b)) + 20, first);
+             put32(b, entry(root(b), 0), second);
+             put32(b, entry(root(b), 1), first);
          },
          Fault::TagPageMisplaced},
-        {"key length not fitting the type", [](Bytes& b) { put16(b, kTagHeader + 12, 9); },
-         Fault::TagKeyLengthWrong},
-        {"more keys than a block holds", [](Bytes& b) { put16(b, kTagHeader + 14, 90); },
+        {"key length not fitting the type",
+         [](Bytes& b) { put16(b, kTagHeader + tag::kKeyLength, 9); }, Fault::TagKeyLengthWrong},
+        {"more keys than a block holds", [](Bytes& b) { put16(b, kTagHeader + tag::kMaxKeys, 90); },
          Fault::TagTooManyKeys},
-        {"file shorter than its header says", [](Bytes& b) { put32(b, 32, get32(b, 32) + 2); },
+        {"file shorter than its header says",
+         [](Bytes& b) { put32(b, header::kPagesInFile, get32(b, header::kPagesInFile) + 2); },
          Fault::IndexShorterThanHeader},
-        {"free chain outside the file", [](Bytes& b) { put32(b, 36, 77777); },
+        {"free chain outside the file", [](Bytes& b) { put32(b, header::kFirstFree, 77777); },
          Fault::IndexFreeBlockOutside},
-        {"unknown version", [](Bytes& b) { b[0] = 9; }, Fault::IndexUnknownVersion},
+        {"unknown version", [](Bytes& b) { b[header::kVersion] = 9; }, Fault::IndexUnknownVersion},
         {"truncated to its header", [](Bytes& b) { b.resize(1000); }, Fault::IndexTooShort},
         // Found by fuzzing: entries for records the table does not have went unnoticed until a
         // read of the table said the row was missing.
-        {"entry for a record past the table", [](Bytes& b) { put32(b, at(child(b, 0)) + 8, 4427); },
-         Fault::TagPointsPastTable},
+        {"entry for a record past the table",
+         [](Bytes& b) { put32(b, entry(child(b, 0), 0), 4427); }, Fault::TagPointsPastTable},
     };
     const Bytes good = fs.contents("d/for.mdx");
     const Bytes dbf = fs.contents("d/for.dbf");
@@ -128,17 +140,17 @@ TEST_F(MalformedIndex, EachDamageGivesOneClearErrorAndChangesNothing) {
 TEST_F(MalformedIndex, BlocksTheHeaderDoesNotCountYetAreReadAndNeverHandedOutAgain) {
     const Bytes before = fs.contents("d/for.mdx");
     auto table = Table::open(fs, "d/for.dbf");
-    std::uint32_t pages = get32(before, 32);
-    for (int i = 0; get32(fs.contents("d/for.mdx"), 32) == pages; ++i) {
+    std::uint32_t pages = get32(before, header::kPagesInFile);
+    for (int i = 0; get32(fs.contents("d/for.mdx"), header::kPagesInFile) == pages; ++i) {
         auto r = table->blankRecord();
         r.set(0, fromJulianDay(toJulianDay({2021, 1, 1}) + i % 7));
         table->append(r);
     }
     Bytes died = fs.contents("d/for.mdx");
-    std::copy(before.begin(), before.begin() + 48, died.begin());
-    std::copy(before.begin() + kTagHeader, before.begin() + kTagHeader + 8,
-              died.begin() + kTagHeader);
-    put32(died, kTagHeader, get32(fs.contents("d/for.mdx"), kTagHeader));  // the root it wrote
+    std::copy_n(before.begin(), header::kBytes, died.begin());
+    std::copy_n(before.begin() + kTagHeader, tag::kKeyFormat, died.begin() + kTagHeader);
+    put32(died, kTagHeader + tag::kRoot,
+          get32(fs.contents("d/for.mdx"), kTagHeader + tag::kRoot));  // the root it wrote
     fs.put("d/for.mdx", died);
     table.reset();
     table = Table::open(fs, "d/for.dbf");
@@ -156,16 +168,16 @@ TEST_F(MalformedIndex, TagsWeCannotMaintainLetTheTableReadButRefuseEveryWrite) {
         Fault fault;
     };
     auto expression = [](Bytes& b, const char* text) {
-        std::fill(b.begin() + kTagHeader + 24, b.begin() + kTagHeader + 244, 0);
-        std::copy(text, text + std::strlen(text), b.begin() + kTagHeader + 24);
+        std::fill_n(b.begin() + kTagHeader + tag::kExpression, tag::kExpressionLength, 0);
+        std::copy(text, text + std::strlen(text), b.begin() + kTagHeader + tag::kExpression);
     };
     const Case cases[] = {
-        {"FOR condition", [](Bytes& b) { b[kTagHeader + 245] = 1; }, Fault::TagHasFor},
+        {"FOR condition", [](Bytes& b) { b[kTagHeader + tag::kHasFor] = 1; }, Fault::TagHasFor},
         {"other expression", [&](Bytes& b) { expression(b, "DATO+1"); },
          Fault::TagExpressionUnsupported},
         {"expression of another type", [&](Bytes& b) { expression(b, "KARNR"); },
          Fault::TagExpressionMismatch},
-        {"date keys of another encoding", [](Bytes& b) { b[at(child(b, 0)) + 12 + 7] ^= 0x01; },
+        {"date keys of another encoding", [](Bytes& b) { b[key(child(b, 0), 0) + 7] ^= 0x01; },
          Fault::TagDateKeysForeign},
     };
     const Bytes good = fs.contents("d/for.mdx");
@@ -215,9 +227,12 @@ TEST(CollatedTag, ReadsInTheFilesOrderAndRefusesWrites) {
     }
     Bytes mdx = fs.contents("d/for.mdx");
     Bytes dbf = fs.contents("d/for.dbf");
-    mdx[31] = dbf[29] = 0x17;  // DB865NO0
-    const std::size_t leaf = at(get32(mdx, 8 * 512));
-    mdx[leaf + 12] = 0xC5;  // record 1 "Å" before record 2 "B" is not byte order
+    mdx[header::kLanguage] = dbf[engine::dbf::header::kLanguageDriver] = 0x17;  // DB865NO0
+    const std::size_t karnr =  // the second tag's header page
+        get32(mdx, slot::kTableOffset + 2 * mdx[header::kSlotLength] + slot::kHeaderPage);
+    const std::uint32_t leaf = get32(mdx, at(karnr) + tag::kRoot);
+    // Record 1 "Å" before record 2 "B" is not byte order.
+    mdx[at(leaf) + node::kEntries + node::kEntryKey] = 0xC5;
     fs.put("d/for.mdx", mdx);
     fs.put("d/for.dbf", dbf);
     auto table = Table::open(fs, "d/for.dbf");

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "engine/dbf/dbf_format.h"
+#include "engine/mdx/index_key.h"
 #include "engine/mdx/mdx_format.h"
 #include "support/files.h"
 #include "support/temp_directory.h"
@@ -64,8 +66,11 @@ TEST_F(ToolOnTable, CheckNamesEachFaultAndChangesNothing) {
     const auto bytes = [](const std::string& s) {
         return std::vector<std::uint8_t>(s.begin(), s.end());
     };
-    const std::uint32_t root = get32(bytes(mdx), 4 * 512);
-    const std::uint32_t leaf = get32(bytes(mdx), root * 512 + 8);
+    using namespace mdx;
+    const std::size_t kGroup = groupLengthFor(kDateKeyLength);  // one entry of a DATO node
+    const auto at = [](std::uint32_t page) { return std::size_t{page} * kPageBytes; };
+    const std::uint32_t root = get32(bytes(mdx), at(kHeaderPages) + tag::kRoot);
+    const std::uint32_t leaf = get32(bytes(mdx), at(root) + node::kEntries);
     struct Case {
         const char* name;
         std::string mdx, dbf;
@@ -74,27 +79,29 @@ TEST_F(ToolOnTable, CheckNamesEachFaultAndChangesNothing) {
     std::vector<Case> cases;
     {
         std::string m = mdx;  // the first leaf's first two entries swap record numbers
-        std::swap_ranges(m.begin() + leaf * 512 + 8, m.begin() + leaf * 512 + 12,
-                         m.begin() + leaf * 512 + 20);
+        const std::size_t first = at(leaf) + node::kEntries;
+        std::swap_ranges(m.begin() + first, m.begin() + first + node::kEntryKey,
+                         m.begin() + first + kGroup);
         cases.push_back({"record numbers swapped", m, dbf, "stemmer ikke"});
     }
     {
         std::string m = mdx;  // an interior key that is not its child's highest
-        m[root * 512 + 12] = static_cast<char>(m[root * 512 + 12] + 1);
+        const std::size_t key = at(root) + node::kEntries + node::kEntryKey;
+        m[key] = static_cast<char>(m[key] + 1);
         cases.push_back({"interior key", m, dbf, "høyeste"});
     }
     {
         std::string m = mdx;
         std::string d = dbf;
-        const std::size_t header = static_cast<unsigned char>(dbf[8]) | (dbf[9] << 8);
+        const std::size_t header = get16(bytes(dbf), engine::dbf::header::kHeaderLength);
         d.replace(header + 1, 8, "19000101");  // record 1's date changed behind the index
         cases.push_back({"date changed behind the index", m, d, "stemmer ikke"});
     }
     {
         std::string m = mdx;  // free chain pointing into the tree
-        std::string r(4, '\0');
-        for (int i = 0; i < 4; ++i) r[i] = static_cast<char>(leaf >> (8 * i));
-        m.replace(36, 4, r);
+        std::vector<std::uint8_t> b = bytes(m);
+        put32(b, header::kFirstFree, leaf);
+        m.assign(b.begin(), b.end());
         cases.push_back({"free block in use", m, dbf, "brukt to ganger"});
     }
     for (const auto& c : cases) {

@@ -9,6 +9,7 @@
 
 #include "engine/error.h"
 #include "engine/maintenance.h"
+#include "engine/mdx/index_key.h"
 #include "engine/mdx/mdx_format.h"
 #include "table_fixture.h"
 
@@ -17,15 +18,19 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::size_t kTagHeader = 4 * 512;
+constexpr std::size_t kTagHeader = mdx::kHeaderPages * mdx::kPageBytes;  // the first tag's
 constexpr int kRows = 400;
 
-std::size_t at(std::uint32_t page) { return static_cast<std::size_t>(page) * 512; }
-std::uint32_t root(const Bytes& b) { return get32(b, kTagHeader); }
-std::uint32_t keys(const Bytes& b, std::uint32_t page) { return get32(b, at(page)); }
+constexpr std::size_t kGroup = mdx::groupLengthFor(kDateKeyLength);  // one entry of a DATO node
+
+std::size_t at(std::uint32_t page) { return static_cast<std::size_t>(page) * mdx::kPageBytes; }
+std::uint32_t root(const Bytes& b) { return get32(b, kTagHeader + mdx::tag::kRoot); }
+std::uint32_t keys(const Bytes& b, std::uint32_t page) {
+    return get32(b, at(page) + mdx::node::kCount);
+}
 // Where child i's page number sits in the root.
 std::size_t childSlot(const Bytes& b, std::uint32_t i) {
-    return at(root(b)) + 8 + 12 * std::min(i, keys(b, root(b)));
+    return at(root(b)) + mdx::node::kEntries + kGroup * std::min(i, keys(b, root(b)));
 }
 std::uint32_t child(const Bytes& b, std::uint32_t i) { return get32(b, childSlot(b, i)); }
 
@@ -71,28 +76,31 @@ TEST_F(WalkCheck, DamagedTreesStopTheWalkWithAnErrorNamingTagAndCure) {
         const char* name;
         std::function<int(int)> days;
         std::function<void(Bytes&)> damage;
-        const char* says;
+        Fault fault;
     };
     const auto empty = [](int) { return 0; };
     const auto spread = [](int i) { return 1 + (i * 7919) % 500; };
     const Case cases[] = {
         // Equal keys throughout: only the record met twice shows that a child is wrong.
         {"wrong child among empty dates", empty,
-         [](Bytes& b) { put32(b, childSlot(b, 1), child(b, 0)); }, "to ganger"},
+         [](Bytes& b) { put32(b, childSlot(b, 1), child(b, 0)); }, Fault::TagRecordTwice},
         {"the first child points at the second", empty,
-         [](Bytes& b) { put32(b, childSlot(b, 0), child(b, 1)); }, "to ganger"},
+         [](Bytes& b) { put32(b, childSlot(b, 0), child(b, 1)); }, Fault::TagRecordTwice},
         {"a leaf under the wrong key", spread,
-         [](Bytes& b) { put32(b, childSlot(b, 0), child(b, 2)); }, "feil plass i treet"},
+         [](Bytes& b) { put32(b, childSlot(b, 0), child(b, 2)); }, Fault::NodeOutsideBounds},
         {"a separating key lowered", spread,
          [](Bytes& b) {
              // The root's first key made the lowest key of its first leaf, whose other keys then
              // lie above what the root says of them.
-             const std::size_t lowest = at(child(b, 0)) + 8 + 4, key = at(root(b)) + 8 + 4;
-             std::copy(b.begin() + lowest, b.begin() + lowest + 8, b.begin() + key);
+             const std::size_t lowest =
+                 at(child(b, 0)) + mdx::node::kEntries + mdx::node::kEntryKey;
+             const std::size_t key = at(root(b)) + mdx::node::kEntries + mdx::node::kEntryKey;
+             std::copy_n(b.begin() + lowest, kDateKeyLength, b.begin() + key);
          },
-         "feil plass i treet"},
+         Fault::NodeOutsideBounds},
         {"an entry for a record past the table", spread,
-         [](Bytes& b) { put32(b, at(child(b, 1)) + 8, kRows + 50); }, "peker til post 450"},
+         [](Bytes& b) { put32(b, at(child(b, 1)) + mdx::node::kEntries, kRows + 50); },
+         Fault::TagPointsPastTable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,10 +116,12 @@ TEST_F(WalkCheck, DamagedTreesStopTheWalkWithAnErrorNamingTagAndCure) {
             ASSERT_TRUE(error);
             EXPECT_EQ(error->kind(), ErrorKind::Corrupt);
             EXPECT_EQ(error->file(), "d/for.mdx");
-            const std::string m = error->message();
-            EXPECT_NE(m.find(c.says), std::string::npos) << m;
-            EXPECT_NE(m.find("«DATO»"), std::string::npos) << m;
-            EXPECT_NE(m.find("tavrin-tool reindex"), std::string::npos) << m;
+            EXPECT_EQ(error->fault(), c.fault) << error->what();
+            EXPECT_EQ(error->facts().tag, "DATO");
+            EXPECT_TRUE(error->facts().tagWalk) << "the sentence says to build the index again";
+            if (c.fault == Fault::TagPointsPastTable) {
+                EXPECT_EQ(error->facts().record, kRows + 50u);
+            }
         }
         EXPECT_EQ(fs.contents("d/for.mdx"), bad) << "a walk writes nothing";
         EXPECT_FALSE(checkTable(fs, "d/for.dbf").faults.empty()) << "check finds it too";

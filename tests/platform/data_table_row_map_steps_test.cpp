@@ -7,6 +7,7 @@
 
 #include "controls_application.h"
 #include "data_feed_table.h"
+#include "engine/mdx/index_key.h"
 #include "engine/mdx/mdx_format.h"
 #include "platform/data/data_source.h"
 
@@ -111,11 +112,18 @@ TEST_F(RowMapSteps, APostWhileTheMapIsInStepsStartsItAgain) {
 TEST_F(RowMapSteps, ADamagedIndexMetByAStepIsReportedByTheNextQuestion) {
     // A leaf in the middle of the tree made to hold keys above what its parent allows.
     std::vector<std::uint8_t> mdx = fs.contents("d/for.mdx");
-    const std::size_t root = std::size_t{engine::get32(mdx, 4 * 512)} * 512;
-    const std::uint32_t keys = engine::get32(mdx, root);
+    using namespace engine::mdx;
+    const std::size_t group = groupLengthFor(engine::kDateKeyLength);  // one DATO entry
+    const auto at = [](std::uint32_t page) { return std::size_t{page} * kPageBytes; };
+    const auto entry = [&](std::size_t block, std::size_t i) {
+        return block + node::kEntries + group * i;
+    };
+    const std::size_t root = at(engine::get32(mdx, at(kHeaderPages) + tag::kRoot));
+    const std::uint32_t keys = engine::get32(mdx, root + node::kCount);
     ASSERT_GE(keys, 4u);
-    const std::size_t leaf = std::size_t{engine::get32(mdx, root + 8 + 12 * (keys / 2))} * 512;
-    for (int i = 0; i < 8; ++i) mdx[leaf + 8 + 4 + i] = mdx[root + 8 + 12 * (keys - 1) + 4 + i];
+    const std::size_t leaf = at(engine::get32(mdx, entry(root, keys / 2)));
+    std::copy_n(mdx.begin() + entry(root, keys - 1) + node::kEntryKey, engine::kDateKeyLength,
+                mdx.begin() + entry(leaf, 0) + node::kEntryKey);
     fs.put("d/for.mdx", mdx);
     table.Open();
     table.Last();
