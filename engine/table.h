@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/dbf/record.h"
+#include "engine/error.h"
 #include "engine/fs/file.h"
 #include "engine/mdx/tag_cursor.h"
 #include "engine/value.h"
@@ -25,6 +26,24 @@ struct TableOptions {
     // Look on opening whether the index covers the table, and build it again when it does not.
     // Off for `check`, which reports what it finds and changes nothing.
     bool checkIndex = true;
+};
+
+inline constexpr char kAppendNotIndexedMessage[] =
+    "Raden er lagret, men ikke i indeksen. Det rettes neste gang loggen åpnes.";
+inline constexpr char kEditNotIndexedMessage[] =
+    "Endringen er lagret, men ikke i indeksen. Lagre raden på nytt, eller kjør «tavrin-tool "
+    "reindex».";
+
+// A write whose undo the disk refused: the row is in the table (as record recno) but its index
+// entry is not. The text ends with one of the two messages above.
+class StoredWithoutIndexError : public EngineError {
+public:
+    StoredWithoutIndexError(std::string file, const std::string& message, std::uint32_t recno)
+        : EngineError(ErrorKind::Io, std::move(file), message), recno_(recno) {}
+    std::uint32_t recno() const noexcept { return recno_; }
+
+private:
+    std::uint32_t recno_;
 };
 
 class Table {
@@ -56,6 +75,9 @@ public:
 
     virtual void lockRecord(std::uint32_t recno) = 0;  // Fault::RecordLocked
     virtual void unlockRecord(std::uint32_t recno) = 0;
+    // A write that fails is undone before its error is thrown: the table is as it was, and the
+    // same write can be tried again. Only when the undo itself fails is the row stored without
+    // its index entry, and then the error is a StoredWithoutIndexError.
     virtual void update(std::uint32_t recno, const Record& record) = 0;
     virtual std::uint32_t append(const Record& record) = 0;  // returns the new record number
     virtual void markDeleted(std::uint32_t recno) = 0;

@@ -159,6 +159,7 @@ void TableImpl::update(std::uint32_t recno, const Record& record) {
                 }
         }
     } unlock{dbf_, recno, !heldAlready};
+    dbf_.requireStillAtPath();  // before anything is written: a refusal needs no undo
     Record before = dbf_.readRecord(recno);
     auto write = index_->beginWrite();
     write->change(recno, before.bytes(), record.bytes());
@@ -166,30 +167,55 @@ void TableImpl::update(std::uint32_t recno, const Record& record) {
         dbf_.writeRecord(recno, record);
         write->commit();
     } catch (...) {
-        restoreRecord(recno, before, record);
+        if (settleFailedUpdate(recno, before, record)) return;
         throw;
     }
 }
 
+namespace {
+std::string messageOf(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EngineError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+    }
+    return {};
+}
+
+[[noreturn]] void throwStoredWithoutIndex(const std::string& file, const std::string& cause,
+                                          const char* what, std::uint32_t recno) {
+    throw StoredWithoutIndexError(file, cause.empty() ? what : cause + " " + what, recno);
+}
+}  // namespace
+
 // After a failed edit the row goes back to what it was, unless the index already holds its new
-// keys (its write got as far as the root) and they can be made to stay: then the new row stands.
-void TableImpl::restoreRecord(std::uint32_t recno, const Record& before,
-                              const Record& after) noexcept {
+// keys (its write got as far as the root) and they can be made to stay: then the edit stands
+// and true is returned. When even the old row cannot be put back, the edit is in the table but
+// not in the index, and the error says so; saving the row again puts the index right.
+bool TableImpl::settleFailedUpdate(std::uint32_t recno, const Record& before, const Record& after) {
+    const std::exception_ptr failure = std::current_exception();
     try {
         index_->file().reload();  // the failed write may have grown the file
         if (index_->holdsRecord(recno, after.bytes()) &&
             !index_->holdsRecord(recno, before.bytes())) {
             try {
                 index_->file().file().sync();
-                return;
+                return true;
             } catch (...) {
                 // Not sure to stay: the old keys are what the disk holds for certain.
             }
         }
-        dbf_.writeRecord(recno, before);
     } catch (...) {
-        // The disk refuses even this; `check` names the row whose key does not match.
     }
+    try {
+        dbf_.writeRecord(recno, before);
+        return false;
+    } catch (...) {
+    }
+    throwStoredWithoutIndex(index_->path(), messageOf(failure), kEditNotIndexedMessage, recno);
 }
 
 std::uint32_t TableImpl::append(const Record& record) {
@@ -205,10 +231,34 @@ std::uint32_t TableImpl::append(const Record& record) {
     write->add(recno, record.bytes());
     append.write(record);
     append.commit();
-    // From here the row is in the table. Should the index write fail, the index stays as it
-    // was, and only this row lacks its keys until the next append or opening adds them.
-    write->commit();
+    try {
+        write->commit();
+    } catch (...) {
+        settleFailedAppend(append, recno, record);
+    }
     return recno;
+}
+
+// The row is counted in the table and its index write failed: the table goes back to what it
+// was and the error stands, so that posting the row again stores it once. When the index got
+// far enough to hold the row (its new root is on disk) the table must keep the row, or the index
+// would lead past the table's end: if every tag holds it and the index syncs, the append stands;
+// otherwise, and when the table cannot be put back, the error says that the row is stored but not
+// in the index, which the next opening or append puts right.
+void TableImpl::settleFailedAppend(DbfAppend& append, std::uint32_t recno, const Record& record) {
+    const std::exception_ptr failure = std::current_exception();
+    bool inIndex = true;  // when the index cannot be read, the safe guess
+    try {
+        index_->file().reload();
+        if (index_->holdsRecord(recno, record.bytes())) {
+            index_->file().file().sync();
+            return;
+        }
+        inIndex = index_->holdsAnyOf(recno, record.bytes());
+    } catch (...) {
+    }
+    if (!inIndex && append.rollback()) std::rethrow_exception(failure);
+    throwStoredWithoutIndex(index_->path(), messageOf(failure), kAppendNotIndexedMessage, recno);
 }
 
 void TableImpl::markDeleted(std::uint32_t recno) {

@@ -52,7 +52,8 @@ private:
     void openIndex();
     void repairStaleIndex(const ErrorFacts& reason);
     bool rebuildAlone();
-    void restoreRecord(std::uint32_t recno, const Record& before, const Record& after) noexcept;
+    bool settleFailedUpdate(std::uint32_t recno, const Record& before, const Record& after);
+    void settleFailedAppend(DbfAppend& append, std::uint32_t recno, const Record& record);
 
     FileSystem& fs_;
     TableOptions options_;

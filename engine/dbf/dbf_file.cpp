@@ -33,7 +33,7 @@ Record RecordBlock::record(std::uint32_t i) const {
 // --- DbfFile: opening ----------------------------------------------------------------------
 
 DbfFile::DbfFile(FileSystem& fs, std::string path, DbfOptions options)
-    : path_(std::move(path)), options_(std::move(options)) {
+    : fs_(fs), path_(std::move(path)), options_(std::move(options)) {
     file_ = fs.open(path_, options_.readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
 
     std::array<std::uint8_t, dbf::header::kBytes> fixed{};
@@ -267,6 +267,7 @@ void DbfFile::writeInPlace(std::uint32_t recno, std::size_t at,
     dropReadAhead();
     RangeLock ownLock;
     if (!holdsRecordLock(recno)) ownLock = acquireRecordLock(recno);
+    requireStillAtPath();
     file_->writeAt(recordOffset(recno) + at, bytes);
     {
         auto gate = RangeLock::acquire(*file_, dbf::kGateLock, LockKind::Exclusive,
@@ -309,9 +310,13 @@ DbfAppend::DbfAppend(DbfFile& dbf) : dbf_(&dbf) {
         RangeLock::acquire(file, dbf::kAppendLock, LockKind::Exclusive, retry, Fault::TableLocked);
     gateLock_ =
         RangeLock::acquire(file, dbf::kGateLock, LockKind::Exclusive, retry, Fault::TableLocked);
+    dbf.requireStillAtPath();
     dbf.refreshHeader();  // the count as it is now, under the lock
     dbf.requireWritable();
     base_ = dbf.header_.recordCount;
+    sizeBefore_ = file.size();
+    std::copy(dbf.header_.updated.begin(), dbf.header_.updated.end(), headerBefore_.begin());
+    put32(headerBefore_, dbf::header::kRecordCount - dbf::header::kUpdated, base_);
     if (base_ >= dbf::kMaxRecords) throw EngineError(Fault::TableFull, {.file = dbf.path_});
     recordLock_ = RangeLock::acquire(file, dbf::recordLock(base_ + 1), LockKind::Exclusive, retry,
                                      Fault::RecordLocked);
@@ -338,7 +343,19 @@ void DbfAppend::writeRecords(std::span<const std::uint8_t> records) {
     out.assign(records.begin(), records.end());
     out.push_back(dbf::kEndOfFile);
     dbf_->dropReadAhead();
-    dbf_->file_->writeAt(dbf_->recordOffset(base_ + written_ + 1), out);
+    const std::uint64_t at = dbf_->recordOffset(base_ + written_ + 1);
+    const std::uint64_t first = dbf_->recordOffset(base_ + 1);
+    // Keep what lay under these bytes within the old length, for rollback().
+    const std::uint64_t end = std::min<std::uint64_t>(sizeBefore_, at + out.size());
+    if (end > first + overwritten_.size()) {
+        const std::size_t keptBefore = overwritten_.size();
+        overwritten_.resize(static_cast<std::size_t>(end - first));
+        const std::uint64_t from = first + keptBefore;
+        std::span<std::uint8_t> more(overwritten_.data() + keptBefore, end - from);
+        more = more.first(dbf_->file_->readAt(from, more));
+        overwritten_.resize(keptBefore + more.size());
+    }
+    dbf_->file_->writeAt(at, out);
     dbf_->file_->sync();
     written_ += static_cast<std::uint32_t>(n);
 }
@@ -356,6 +373,40 @@ void DbfAppend::commit() {
     dbf_->file_->sync();
     dbf_->header_.updated = date;
     dbf_->updateCount(count);
+}
+
+bool DbfAppend::rollback() noexcept {
+    File& file = *dbf_->file_;
+    try {
+        dbf_->dropReadAhead();
+        if (dbf_->header_.recordCount != base_) {
+            file.writeAt(dbf::header::kUpdated, headerBefore_);
+            file.sync();
+            std::copy(headerBefore_.begin(), headerBefore_.begin() + 3,
+                      dbf_->header_.updated.begin());
+            dbf_->updateCount(base_);
+        }
+    } catch (...) {
+        // The header may or may not have reached the disk: what it says now is what counts.
+        try {
+            dbf_->refreshHeader();
+        } catch (...) {
+        }
+        if (dbf_->header_.recordCount != base_) return false;
+    }
+    // Beyond the count the bytes mean nothing; putting them back is tidiness, not safety.
+    try {
+        if (!overwritten_.empty()) file.writeAt(dbf_->recordOffset(base_ + 1), overwritten_);
+        if (file.size() > sizeBefore_) file.truncate(sizeBefore_);
+        file.sync();
+    } catch (...) {
+    }
+    written_ = 0;
+    try {
+        dbf_->refreshHeader();
+    } catch (...) {
+    }
+    return true;
 }
 
 }  // namespace tavrin::engine

@@ -14,6 +14,7 @@
 //   // the locks go when `append` goes out of scope.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -82,6 +83,12 @@ public:
     void writeRecords(std::span<const std::uint8_t> wholeRecords);
     // Raises the header's count over everything written so far, with today's date; synced.
     void commit();
+    // Puts the table back as it was before this append, for a write whose index change failed:
+    // the header's count and date first, then the bytes the records and the end-of-file mark
+    // were written over, and the file's old length. Returns true when the count is back, so
+    // that the records are no longer in the table; false when the disk refused the header, and
+    // the records stay counted.
+    bool rollback() noexcept;
 
 private:
     friend class DbfFile;
@@ -92,6 +99,11 @@ private:
     RangeLock recordLock_;
     std::uint32_t base_ = 0;  // the count re-read under the lock
     std::uint32_t written_ = 0;
+    // What rollback() puts back: the file's length and header date and count before the
+    // append, and the bytes from the first new record on that the append wrote over.
+    std::uint64_t sizeBefore_ = 0;
+    std::array<std::uint8_t, 7> headerBefore_{};
+    std::vector<std::uint8_t> overwritten_;
 };
 
 class DbfFile {
@@ -150,6 +162,11 @@ public:
     void unlockRecord(std::uint32_t recno);
     bool holdsRecordLock(std::uint32_t recno) const { return recordLocks_.count(recno) != 0; }
 
+    // Refuses (kFileReplacedMessage) when the path no longer leads to the file this handle has
+    // open. Every write calls it under its lock; a caller may call it before a write it cannot
+    // take back.
+    void requireStillAtPath() { engine::requireStillAtPath(fs_, *file_); }
+
     // The file itself, for byte-range locks a caller coordinates with this table.
     File& file() { return *file_; }
 
@@ -183,6 +200,7 @@ private:
     void stampDateLocked();  // caller holds the gate
     Date today() const;
 
+    FileSystem& fs_;
     std::string path_;
     DbfOptions options_;
     std::unique_ptr<File> file_;

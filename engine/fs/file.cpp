@@ -17,6 +17,13 @@ std::optional<std::string> FileSystem::findIgnoringCase(const std::string& direc
     return std::nullopt;
 }
 
+void requireStillAtPath(FileSystem& fs, File& file) {
+    const std::optional<FileIdentity> open = file.identity();
+    if (!open) return;
+    if (fs.identity(file.path()) != open)
+        throw EngineError(ErrorKind::Io, file.path(), kFileReplacedMessage);
+}
+
 void readExact(File& file, std::uint64_t offset, std::span<std::uint8_t> out) {
     if (file.readAt(offset, out) != out.size())
         throw EngineError(Fault::FileTooShort, {.file = file.path()});

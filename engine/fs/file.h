@@ -20,6 +20,14 @@ enum class OpenMode {
 
 enum class LockKind { Shared, Exclusive };
 
+// Which file on which device a name or an open file stands for: device and inode on POSIX, the
+// volume serial number and file ID on Windows. Two equal identities are the same file.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 class File {
 public:
     virtual ~File() = default;
@@ -39,6 +47,10 @@ public:
     virtual void unlock(std::uint64_t offset, std::uint64_t length) = 0;
 
     virtual const std::string& path() const = 0;
+
+    // The file this handle has open, wherever its name has gone since; nullopt where the system
+    // cannot tell, and then no write is refused for a file replaced under the handle.
+    virtual std::optional<FileIdentity> identity() { return std::nullopt; }
 };
 
 class FileSystem {
@@ -55,6 +67,11 @@ public:
     // Atomically replaces `to` with `from`.
     virtual void rename(const std::string& from, const std::string& to) = 0;
     virtual void remove(const std::string& path) = 0;
+    // The file the name stands for now; nullopt when there is none or the system cannot tell.
+    virtual std::optional<FileIdentity> identity(const std::string& path) {
+        (void)path;
+        return std::nullopt;
+    }
 
     // The entry of `directory` whose name equals `name` without regard to ASCII case, as a path.
     std::optional<std::string> findIgnoringCase(const std::string& directory,
@@ -63,6 +80,14 @@ public:
 
 // The operating system's file system, with open-file-description locks.
 FileSystem& realFileSystem();
+
+// Throws EngineError(Io, file, kFileReplacedMessage) when the name file was opened under now
+// stands for another file, or for none: it was renamed away or replaced while open, and what is
+// written through the handle would go where no one looks. Called under the lock of each write.
+void requireStillAtPath(FileSystem& fs, File& file);
+
+inline constexpr char kFileReplacedMessage[] =
+    "Filen er flyttet eller byttet ut mens loggen var åpen. Åpne loggen på nytt.";
 
 // Reads exactly out.size() bytes or throws a Corrupt error that says the file is too short.
 void readExact(File& file, std::uint64_t offset, std::span<std::uint8_t> out);

@@ -9,6 +9,7 @@
 namespace tavrin::engine {
 
 struct MemoryFileSystem::Node {
+    std::uint64_t id = 0;  // the file's identity, kept through renames
     std::vector<std::uint8_t> data;
     std::vector<std::uint8_t> synced;
     struct Write {
@@ -31,11 +32,29 @@ struct MemoryFileSystem::State {
     std::set<std::string> directories{".", ""};
     std::uint64_t calls = 0;
     std::uint64_t failAt = 0;
+    std::uint64_t lastId = 0;
+    std::string failPath;  // failAt counts only this file's calls when set
+    std::uint64_t pathCalls = 0;
+    bool failAfter = false;
+    bool failing = false;
+
+    std::shared_ptr<Node> newNode() {
+        auto node = std::make_shared<Node>();
+        node->id = ++lastId;
+        return node;
+    }
 
     void count(const std::string& path) {
         ++calls;
-        if (failAt != 0 && calls == failAt)
+        const bool watched =
+            !failPath.empty() && std::filesystem::path(path).lexically_normal() == failPath;
+        if (watched) ++pathCalls;
+        const std::uint64_t n = failPath.empty() ? calls : pathCalls;
+        if (failAt != 0 && n == failAt && (failPath.empty() || watched)) failing = true;
+        if (failing) {
+            if (!failAfter) failing = false, failAt = 0;
             throw EngineError(Fault::SimulatedDiskFault, {.file = path});
+        }
     }
 };
 
@@ -133,6 +152,8 @@ public:
 
     const std::string& path() const override { return path_; }
 
+    std::optional<FileIdentity> identity() override { return FileIdentity{0, node_->id}; }
+
 private:
     std::shared_ptr<MemoryFileSystem::State> state_;
     std::shared_ptr<MemoryFileSystem::Node> node_;
@@ -153,7 +174,7 @@ std::unique_ptr<File> MemoryFileSystem::open(const std::string& path, OpenMode m
         if (it != state_->files.end()) throw EngineError(Fault::FileExists, {.file = path});
         if (!state_->directories.count(parentOf(key)))
             throw EngineError(Fault::DirectoryNotFound, {.file = path});
-        it = state_->files.emplace(key, std::make_shared<Node>()).first;
+        it = state_->files.emplace(key, state_->newNode()).first;
     } else if (it == state_->files.end()) {
         throw EngineError(Fault::FileNotFound, {.file = path});
     }
@@ -200,9 +221,15 @@ void MemoryFileSystem::rename(const std::string& from, const std::string& to) {
 
 void MemoryFileSystem::remove(const std::string& path) { state_->files.erase(normal(path)); }
 
+std::optional<FileIdentity> MemoryFileSystem::identity(const std::string& path) {
+    auto it = state_->files.find(normal(path));
+    if (it == state_->files.end()) return std::nullopt;
+    return FileIdentity{0, it->second->id};
+}
+
 void MemoryFileSystem::put(const std::string& path, std::vector<std::uint8_t> bytes) {
     createDirectories(parentOf(path));
-    auto node = std::make_shared<Node>();
+    auto node = state_->newNode();
     node->data = bytes;
     node->synced = std::move(bytes);
     node->unsynced.clear();
@@ -215,13 +242,26 @@ std::vector<std::uint8_t> MemoryFileSystem::contents(const std::string& path) co
 }
 
 void MemoryFileSystem::failOnCall(std::uint64_t n) {
+    state_->failPath.clear();
+    state_->failAfter = false;
+    state_->failing = false;
     state_->failAt = n == 0 ? 0 : state_->calls + n;
+}
+
+void MemoryFileSystem::failOnCallTo(const std::string& path, std::uint64_t n, bool andAfter) {
+    state_->failPath = normal(path);
+    state_->pathCalls = 0;
+    state_->failAfter = andAfter;
+    state_->failing = false;
+    state_->failAt = n;
 }
 
 std::uint64_t MemoryFileSystem::calls() const { return state_->calls; }
 void MemoryFileSystem::resetCalls() {
     state_->calls = 0;
     state_->failAt = 0;
+    state_->failPath.clear();
+    state_->failing = false;
 }
 
 void MemoryFileSystem::loseUnsyncedWrites() {

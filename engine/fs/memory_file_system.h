@@ -29,12 +29,16 @@ public:
     void createDirectories(const std::string& path) override;
     void rename(const std::string& from, const std::string& to) override;
     void remove(const std::string& path) override;
+    std::optional<FileIdentity> identity(const std::string& path) override;
 
     // Test verbs.
     void put(const std::string& path, std::vector<std::uint8_t> bytes);  // written and synced
     std::vector<std::uint8_t> contents(const std::string& path) const;
     void failOnCall(std::uint64_t n);  // the nth counted call from now on throws; 0 = never
-    std::uint64_t calls() const;       // counted calls so far
+    // The nth counted call on the file at path from now on throws (other files' calls do not
+    // count); with andAfter, every call after it throws too, on any file, as of a disk gone.
+    void failOnCallTo(const std::string& path, std::uint64_t n, bool andAfter = false);
+    std::uint64_t calls() const;  // counted calls so far
     void resetCalls();
     void loseUnsyncedWrites();  // power loss: every file back to its last synced state
     // Power loss on a disk that had written some of the unsynced writes: each is kept, in order,

@@ -93,6 +93,13 @@ public:
 
     const std::string& path() const override { return path_; }
 
+    std::optional<FileIdentity> identity() override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return std::nullopt;
+        return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                            static_cast<std::uint64_t>(st.st_ino)};
+    }
+
 private:
     int fd_;
     std::string path_;
@@ -156,6 +163,13 @@ public:
     void rename(const std::string& from, const std::string& to) override {
         if (::rename(from.c_str(), to.c_str()) != 0)
             throw EngineError(Fault::RenameFailed, {.file = to, .systemError = errno});
+    }
+
+    std::optional<FileIdentity> identity(const std::string& path) override {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+        return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                            static_cast<std::uint64_t>(st.st_ino)};
     }
 
     void remove(const std::string& path) override {

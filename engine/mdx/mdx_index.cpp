@@ -36,7 +36,8 @@ private:
 MdxIndex::MdxIndex(FileSystem& fs, const std::string& path, const std::vector<FieldInfo>& fields,
                    CodePage codePage, std::uint8_t tableLanguage, bool writable,
                    RecordReader reader)
-    : fields_(fields),
+    : fs_(fs),
+      fields_(fields),
       codePage_(codePage),
       tableLanguage_(tableLanguage),
       reader_(std::move(reader)),
@@ -181,26 +182,36 @@ std::optional<std::string> MdxIndex::keyForRecord(const IndexedTag& t,
     return t.expression->evaluate(record, t.style);
 }
 
-bool MdxIndex::holdsRecord(std::uint32_t recno, std::span<const std::uint8_t> record) {
-    for (const auto& t : tags_) {
-        const MdxTag* m = file_.findTag(t.name);
-        // A tag in an order we do not know cannot be searched by key.
-        if (!t.expression || m == nullptr || !m->shape.orderKnown) continue;
-        const std::string key = t.expression->evaluate(record, t.style);
-        FileNodes nodes(file_, *m);
-        TreeWalker walker(nodes, m->shape, path());
-        TreePath p = walker.descend(m->root(), key);
-        bool found = false;
-        for (bool more = true; more && !found;) {
-            const Node& leaf = walker.leaf(p);
-            std::size_t i = p.back().index;
-            for (; i < leaf.entries.size() && m->shape.compare(leaf.entries[i].key, key) == 0; ++i)
-                found = found || leaf.entries[i].pointer == recno;
-            more = !found && i == leaf.entries.size() && walker.nextLeaf(p);
-        }
-        if (!found) return false;
+std::optional<bool> MdxIndex::tagHolds(const IndexedTag& t, std::uint32_t recno,
+                                       std::span<const std::uint8_t> record) {
+    const MdxTag* m = file_.findTag(t.name);
+    // A tag in an order we do not know cannot be searched by key.
+    if (!t.expression || m == nullptr || !m->shape.orderKnown) return std::nullopt;
+    const std::string key = t.expression->evaluate(record, t.style);
+    FileNodes nodes(file_, *m);
+    TreeWalker walker(nodes, m->shape, path());
+    TreePath p = walker.descend(m->root(), key);
+    bool found = false;
+    for (bool more = true; more && !found;) {
+        const Node& leaf = walker.leaf(p);
+        std::size_t i = p.back().index;
+        for (; i < leaf.entries.size() && m->shape.compare(leaf.entries[i].key, key) == 0; ++i)
+            found = found || leaf.entries[i].pointer == recno;
+        more = !found && i == leaf.entries.size() && walker.nextLeaf(p);
     }
+    return found;
+}
+
+bool MdxIndex::holdsRecord(std::uint32_t recno, std::span<const std::uint8_t> record) {
+    for (const auto& t : tags_)
+        if (tagHolds(t, recno, record) == false) return false;
     return true;
+}
+
+bool MdxIndex::holdsAnyOf(std::uint32_t recno, std::span<const std::uint8_t> record) {
+    for (const auto& t : tags_)
+        if (tagHolds(t, recno, record) == true) return true;
+    return false;
 }
 
 std::optional<EngineError> MdxIndex::refusal() const {
@@ -223,6 +234,7 @@ std::unique_ptr<IndexWrite> MdxIndex::beginWrite() {
     requireWritable();
     RangeLock lock = RangeLock::acquire(file_.file(), mdx::kIndexLock, LockKind::Exclusive,
                                         LockRetry{}, Fault::IndexLocked);
+    requireStillAtPath(fs_, file_.file());
     file_.reload();
     describeTags();
     requireWritable();

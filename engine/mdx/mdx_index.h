@@ -66,6 +66,8 @@ public:
     // True when every tag we can search (its order known) holds (the record's key, recno), found
     // by key; reads only.
     bool holdsRecord(std::uint32_t recno, std::span<const std::uint8_t> record);
+    // Whether any tag we can search holds (the record's key, recno); reads only.
+    bool holdsAnyOf(std::uint32_t recno, std::span<const std::uint8_t> record);
 
     // Rises with every write we commit, so that cursors know to find their place again.
     std::uint64_t generation() const { return generation_; }
@@ -74,7 +76,11 @@ private:
     friend class IndexWrite;
     void describeTags();
     void checkStyle(IndexedTag& tag, const MdxTag& stored);
+    // nullopt for a tag that cannot be searched by key.
+    std::optional<bool> tagHolds(const IndexedTag& tag, std::uint32_t recno,
+                                 std::span<const std::uint8_t> record);
 
+    FileSystem& fs_;
     std::vector<FieldInfo> fields_;
     CodePage codePage_;
     std::uint8_t tableLanguage_;

@@ -613,6 +613,13 @@ void TTable::postRow() {
         else
             table_->update(recno_, *buffer_);
         if (!inserting) recno = recno_;
+    } catch (const engine::StoredWithoutIndexError& e) {
+        // The disk refused to take the write back: a new row is in the table, and the dataset
+        // goes on as after a post; an edit stays in edit, as typed, for the retry that puts the
+        // index right.
+        if (!inserting) throw EDatabaseError(e);
+        recno = e.recno();
+        failure.emplace(e);
     } catch (const engine::EngineError& e) {
         // An append can fail after its record is counted in the table file (the index write
         // came last). Then the row is there, and posting it again would write it twice: the
