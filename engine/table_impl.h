@@ -29,7 +29,7 @@ public:
     void refresh() override { dbf_.refreshHeader(); }
     Record read(std::uint32_t recno) override { return dbf_.readRecord(recno); }
     void readInto(std::uint32_t recno, Record& into) override {
-        into.assign(dbf_.readRecordBytes(recno));
+        into.assign(dbf_.readRecordBytes(recno), recno);
     }
     Record blankRecord() const override { return dbf_.blankRecord(); }
     std::vector<bool> deletedMarks() override;

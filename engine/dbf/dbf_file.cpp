@@ -27,7 +27,7 @@ std::span<const std::uint8_t> RecordBlock::bytes(std::uint32_t i) const {
 
 Record RecordBlock::record(std::uint32_t i) const {
     auto b = bytes(i);
-    return Record(layout_, std::vector<std::uint8_t>(b.begin(), b.end()));
+    return Record(layout_, std::vector<std::uint8_t>(b.begin(), b.end()), first_ + i);
 }
 
 // --- DbfFile: opening ----------------------------------------------------------------------
@@ -206,7 +206,7 @@ const std::uint8_t* DbfFile::readAside(std::uint32_t recno) {
 
 Record DbfFile::readRecord(std::uint32_t recno) {
     const auto bytes = readRecordBytes(recno);
-    return Record(layout_, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    return Record(layout_, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), recno);
 }
 
 std::span<const std::uint8_t> DbfFile::readRecordBytes(std::uint32_t recno) {

@@ -9,14 +9,16 @@
 
 namespace tavrin::engine {
 
-Record::Record(std::shared_ptr<const RecordLayout> layout, std::vector<std::uint8_t> bytes)
-    : layout_(std::move(layout)), bytes_(std::move(bytes)) {
+Record::Record(std::shared_ptr<const RecordLayout> layout, std::vector<std::uint8_t> bytes,
+               std::uint32_t recno)
+    : layout_(std::move(layout)), bytes_(std::move(bytes)), recno_(recno) {
     if (!layout_ || bytes_.size() != static_cast<std::size_t>(layout_->recordLength))
         throw EngineError(Fault::RecordWrongLength,
                           {.file = layout_ ? layout_->file : std::string()});
 }
 
-void Record::assign(std::span<const std::uint8_t> bytes) {
+void Record::assign(std::span<const std::uint8_t> bytes, std::uint32_t recno) {
+    recno_ = recno;
     if (bytes.size() != bytes_.size())
         throw EngineError(ErrorKind::InvalidValue, layout_->file, "Posten har feil lengde.");
     std::copy(bytes.begin(), bytes.end(), bytes_.begin());
@@ -32,12 +34,24 @@ const FieldInfo& fieldAt(const RecordLayout& layout, std::size_t field) {
 }
 }  // namespace
 
+std::span<const std::uint8_t> Record::stored(const FieldInfo& f) const {
+    return std::span<const std::uint8_t>(bytes_).subspan(static_cast<std::size_t>(f.offset),
+                                                         static_cast<std::size_t>(f.length));
+}
+
 Value Record::get(std::size_t field) const {
     const FieldInfo& f = fieldAt(*layout_, field);
-    return decodeField(f,
-                       std::span<const std::uint8_t>(bytes_).subspan(
-                           static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length)),
-                       layout_->codePage);
+    return decodeField(f, stored(f), layout_->codePage, FieldSite{layout_->file, recno_});
+}
+
+bool Record::malformed(std::size_t field) const {
+    const FieldInfo& f = fieldAt(*layout_, field);
+    return isMalformed(f, stored(f));
+}
+
+std::string Record::storedText(std::size_t field) const {
+    const FieldInfo& f = fieldAt(*layout_, field);
+    return engine::storedText(stored(f), layout_->codePage);
 }
 
 void Record::set(std::size_t field, const Value& value) {

@@ -25,21 +25,33 @@ struct RecordLayout;  // fields, record length and code page of one table
 // One record's bytes. Values are decoded and encoded on access, through the table's code page.
 class Record {
 public:
-    Record(std::shared_ptr<const RecordLayout> layout, std::vector<std::uint8_t> bytes);
+    // recno: the record's number in its table, named by the errors of its values; 0 for a
+    // record not read from the table.
+    Record(std::shared_ptr<const RecordLayout> layout, std::vector<std::uint8_t> bytes,
+           std::uint32_t recno = 0);
 
     bool deleted() const;
+    std::uint32_t recno() const { return recno_; }
+    // Throws EngineError(Corrupt) naming the record, the field and the stored text when a number
+    // or date field holds text that is none (malformedValueError); blank reads as Empty.
     Value get(std::size_t field) const;
+    bool malformed(std::size_t field) const;
+    // The field's stored bytes as text, padding dropped.
+    std::string storedText(std::size_t field) const;
     // Throws EngineError(InvalidValue) and leaves the record as it was when the value does not fit
     // the field (too wide a number, text the code page cannot hold, a wrong kind of value).
     void set(std::size_t field, const Value& value);
     std::span<const std::uint8_t> bytes() const { return bytes_; }
     // Takes another record's bytes of the same table (of the same length) into this one, so that
     // a walk can read row after row into one buffer.
-    void assign(std::span<const std::uint8_t> bytes);
+    void assign(std::span<const std::uint8_t> bytes, std::uint32_t recno = 0);
 
 private:
+    std::span<const std::uint8_t> stored(const FieldInfo& f) const;
+
     std::shared_ptr<const RecordLayout> layout_;
     std::vector<std::uint8_t> bytes_;
+    std::uint32_t recno_ = 0;
 };
 
 }  // namespace tavrin::engine

@@ -27,18 +27,6 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::uint64_t kExactMantissa = std::uint64_t{1} << 53;
 
-Value decodeNumber(std::string_view text) {
-    const StoredNumber n = parseStoredNumber(text);
-    if (n.kind != StoredKind::Value) return Empty{};
-    return n.value;
-}
-
-Value decodeDate(std::string_view text) {
-    const StoredDate d = parseStoredDate(text);
-    if (d.kind != StoredKind::Value) return Empty{};
-    return d.date;
-}
-
 Value decodeLogical(std::string_view text) {
     if (text.empty()) return Empty{};
     switch (text[0]) {
@@ -113,12 +101,42 @@ StoredNumber parseStoredNumber(std::string_view text) {
 }
 
 StoredDate parseStoredDate(std::string_view text) {
-    if (text == "        " || text == "00000000") return {};
+    if (trimmed(text).empty() || text == "00000000") return {};
     if (auto d = parseYyyymmdd(text)) return {StoredKind::Value, *d};
     return {StoredKind::Malformed};
 }
 
-Value decodeField(const FieldInfo& field, std::span<const std::uint8_t> stored, CodePage page) {
+bool isMalformed(const FieldInfo& field, std::span<const std::uint8_t> stored) {
+    switch (field.type) {
+        case 'D':
+            return parseStoredDate(asText(stored)).kind == StoredKind::Malformed;
+        case 'N':
+        case 'F':
+            return parseStoredNumber(asText(stored)).kind == StoredKind::Malformed;
+        default:
+            return false;
+    }
+}
+
+std::string storedText(std::span<const std::uint8_t> stored, CodePage page) {
+    std::string shown(trimmed(asText(stored)));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    return decodeText({reinterpret_cast<const std::uint8_t*>(shown.data()), shown.size()}, page);
+}
+
+EngineError malformedValueError(const FieldInfo& field, std::span<const std::uint8_t> stored,
+                                CodePage page, const FieldSite& site) {
+    const char* what = field.type == 'D' ? "en dato" : "et tall";
+    std::string where = site.recno != 0 ? "Post " + std::to_string(site.recno) + ": feltet "
+                                        : std::string("Feltet ");
+    return EngineError(
+        ErrorKind::Corrupt, site.file,
+        where + field.name + " har «" + storedText(stored, page) + "», som ikke er " + what + ".");
+}
+
+Value decodeField(const FieldInfo& field, std::span<const std::uint8_t> stored, CodePage page,
+                  const FieldSite& site) {
     switch (field.type) {
         case 'C': {
             auto text = asText(stored);
@@ -126,11 +144,21 @@ Value decodeField(const FieldInfo& field, std::span<const std::uint8_t> stored, 
                 text.remove_suffix(1);
             return decodeText({stored.data(), text.size()}, page);
         }
-        case 'D':
-            return decodeDate(asText(stored));
+        case 'D': {
+            const StoredDate d = parseStoredDate(asText(stored));
+            if (d.kind == StoredKind::Malformed)
+                throw malformedValueError(field, stored, page, site);
+            if (d.kind == StoredKind::Blank) return Empty{};
+            return d.date;
+        }
         case 'N':
-        case 'F':
-            return decodeNumber(asText(stored));
+        case 'F': {
+            const StoredNumber n = parseStoredNumber(asText(stored));
+            if (n.kind == StoredKind::Malformed)
+                throw malformedValueError(field, stored, page, site);
+            if (n.kind == StoredKind::Blank) return Empty{};
+            return n.value;
+        }
         case 'L':
             return decodeLogical(asText(stored));
         default: {

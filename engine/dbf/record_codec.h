@@ -10,16 +10,27 @@
 
 #include "engine/dbf/codepage.h"
 #include "engine/dbf/record.h"
+#include "engine/error.h"
 #include "engine/value.h"
 
 namespace tavrin::engine {
 
-Value decodeField(const FieldInfo& field, std::span<const std::uint8_t> stored, CodePage page);
+// Where a stored value lies, for the error that names it: the table file and the record number
+// (0 for a record not yet in the table).
+struct FieldSite {
+    const std::string& file;
+    std::uint32_t recno = 0;
+};
+
+// Throws malformedValueError for an N, F or D field whose stored text is neither blank nor a
+// value; blank fields read as Empty.
+Value decodeField(const FieldInfo& field, std::span<const std::uint8_t> stored, CodePage page,
+                  const FieldSite& site);
 
 // The stored text of an N or F field, and of a D field, read as what it holds: nothing (blank), a
 // value, or text that is none. decodeField reads those fields through these two, so code that
 // reads a record's bytes itself gets exactly the values (and the same judgement of what is not
-// a value) that decodeField gives.
+// a value) that decodeField gives; on Malformed it throws malformedValueError.
 enum class StoredKind { Blank, Value, Malformed };
 struct StoredNumber {
     StoredKind kind = StoredKind::Blank;
@@ -33,6 +44,18 @@ struct StoredDate {
 // arithmetic when the digits allow.
 StoredNumber parseStoredNumber(std::string_view text);
 StoredDate parseStoredDate(std::string_view text);
+
+// Whether field's stored bytes are neither blank nor a value of its kind (N, F and D only).
+bool isMalformed(const FieldInfo& field, std::span<const std::uint8_t> stored);
+
+// The stored bytes as text, in the code page, without the padding around them: what the grid
+// shows of a value that is not one.
+std::string storedText(std::span<const std::uint8_t> stored, CodePage page);
+
+// "Post 5: feltet FORMENGDE har «12a.5», som ikke er et tall." (a date: "... en dato."), as a
+// Corrupt error of the table file.
+EngineError malformedValueError(const FieldInfo& field, std::span<const std::uint8_t> stored,
+                                CodePage page, const FieldSite& site);
 
 // Exactly field.length bytes. Throws EngineError(InvalidValue, file, ...) when the value does not
 // fit: a number too wide, text too long or outside the code page, a value of the wrong kind.

@@ -29,6 +29,28 @@ engine::Value TField::currentRecordValue() const {
     return record ? ValueIn(*record) : engine::Value{};
 }
 
+std::optional<QString> TField::MalformedText(const engine::Record* record) const {
+    if (record == nullptr || !column_ || !record->malformed(*column_)) return std::nullopt;
+    return QString::fromStdString(record->storedText(*column_));
+}
+
+QString TField::DisplayText() const {
+    const engine::Record* record = currentRecordOrNull();
+    if (auto raw = MalformedText(record)) return *raw;
+    return DisplayTextOf(record ? ValueIn(*record) : engine::Value{});
+}
+
+QString TField::Text() const {
+    const engine::Record* record = currentRecordOrNull();
+    if (auto raw = MalformedText(record)) return *raw;
+    return TextOf(record ? ValueIn(*record) : engine::Value{});
+}
+
+QString TField::DisplayTextIn(const engine::Record& record) const {
+    if (auto raw = MalformedText(&record)) return *raw;
+    return DisplayTextOf(ValueIn(record));
+}
+
 double TField::AsFloat() const {
     const engine::Record* record = currentRecordOrNull();
     return record ? AsFloatIn(*record) : AsFloatOf(engine::Value{});

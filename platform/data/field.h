@@ -46,15 +46,16 @@ public:
     void SetAsFloat(double value);
     TDateTime AsDateTime() const;
     void SetAsDateTime(TDateTime value);
-    QString DisplayText() const { return DisplayTextOf(currentRecordValue()); }
-    QString Text() const { return TextOf(currentRecordValue()); }  // as an editor starts
-    void SetText(const QString& text);                             // as typed; may throw
+    // A stored number or date that is none (a damaged file) shows, and starts an editor, as its
+    // stored text, so that the user sees it and can type a value over it; every other reader
+    // of it throws the engine's error naming the record, the field and the text.
+    QString DisplayText() const;
+    QString Text() const;               // as an editor starts
+    void SetText(const QString& text);  // as typed; may throw
 
     // Any row's record (from TTable::RowRecord), read without the table's cursor.
     engine::Value ValueIn(const engine::Record& record) const;
-    QString DisplayTextIn(const engine::Record& record) const {
-        return DisplayTextOf(ValueIn(record));
-    }
+    QString DisplayTextIn(const engine::Record& record) const;
     bool IsNullIn(const engine::Record& record) const { return IsNullValue(ValueIn(record)); }
 
     // Whether a column of this dBASE type can hold this field.
@@ -88,6 +89,8 @@ private:
     friend class TTable;
     engine::Value currentRecordValue() const;
     const engine::Record* currentRecordOrNull() const;  // throws while the table is closed
+    // The stored text when the field's value in record is malformed.
+    std::optional<QString> MalformedText(const engine::Record* record) const;
     void write(const engine::Value& value);
 
     QString fieldName_;

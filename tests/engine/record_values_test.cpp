@@ -28,15 +28,11 @@ TEST(RecordValues, StoredBytesReadAsValues) {
         {field('D', 8), "20240229", Date{2024, 2, 29}},
         {field('D', 8), "        ", Empty{}},
         {field('D', 8), "00000000", Empty{}},
-        {field('D', 8), "20230229", Empty{}},  // not a real day
-        {field('D', 8), "2024 229", Empty{}},
+        {field('D', 8), std::string(8, '\0'), Empty{}},
         {field('N', 6, 2), "  0.50", 0.5},
         {field('N', 6, 2), " -1.25", -1.25},
         {field('N', 10), "        10", 10.0},
         {field('N', 6, 2), "      ", Empty{}},
-        {field('N', 6, 2), "  1.2.", Empty{}},
-        {field('N', 6, 2), "******", Empty{}},
-        {field('N', 6, 2), "  1e10", Empty{}},
         {field('F', 8, 3), "  -0.125", -0.125},
         {field('L', 1), "T", true},
         {field('L', 1), "y", true},
@@ -44,9 +40,45 @@ TEST(RecordValues, StoredBytesReadAsValues) {
         {field('L', 1), "?", Empty{}},
         {field('M', 10), "        17", std::string("17")},
     };
+    const std::string file = "t.dbf";
     for (const auto& c : cases)
-        EXPECT_EQ(decodeField(c.field, raw(c.stored), CodePage::Cp1252), c.expected)
+        EXPECT_EQ(decodeField(c.field, raw(c.stored), CodePage::Cp1252, {file, 3}), c.expected)
             << c.field.type << " '" << c.stored << "'";
+}
+
+// A number or a date field holding text that is none is an error naming the record, the field
+// and the text as stored, never an empty value that a sum would leave out without a word.
+TEST(RecordValues, StoredTextThatIsNoValueIsAnErrorNamingRecordFieldAndText) {
+    struct Case {
+        FieldInfo field;
+        std::string stored;
+        std::string message;
+    } cases[] = {
+        {field('D', 8), "20230229", "Post 4: feltet F har «20230229», som ikke er en dato."},
+        {field('D', 8), "19000229", "Post 4: feltet F har «19000229», som ikke er en dato."},
+        {field('D', 8), "2024 229", "Post 4: feltet F har «2024 229», som ikke er en dato."},
+        {field('N', 10, 2), "     12a.5", "Post 4: feltet F har «12a.5», som ikke er et tall."},
+        {field('N', 10, 2), "  1,200.00", "Post 4: feltet F har «1,200.00», som ikke er et tall."},
+        {field('N', 10, 2), "     1e400", "Post 4: feltet F har «1e400», som ikke er et tall."},
+        {field('N', 10, 2), "       nan", "Post 4: feltet F har «nan», som ikke er et tall."},
+        {field('N', 6, 2), "  1.2.", "Post 4: feltet F har «1.2.», som ikke er et tall."},
+        {field('N', 6, 2), "******", "Post 4: feltet F har «******», som ikke er et tall."},
+        {field('N', 4, 0), "\xff\xff\xff\xff", "Post 4: feltet F har «ÿÿÿÿ», som ikke er et tall."},
+        {field('F', 4, 0), " \x01 1", "Post 4: feltet F har «? 1», som ikke er et tall."},
+    };
+    const std::string file = "t.dbf";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_TRUE(isMalformed(c.field, raw(c.stored)));
+        try {
+            decodeField(c.field, raw(c.stored), CodePage::Cp1252, {file, 4});
+            ADD_FAILURE() << "read as a value";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Corrupt);
+            EXPECT_EQ(e.file(), file);
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
 }
 
 // The integer fast path of numbers gives the very double the general decimal reading gives, for
