@@ -114,7 +114,7 @@ void TableImpl::healLastRecord() {
     const std::uint32_t last = dbf_.recordCount();
     if (last == 0) return;
     Record record = dbf_.readRecord(last);
-    if (index_->holdsRecord(last, record.bytes())) return;
+    if (!index_->canKey(record.bytes()) || index_->holdsRecord(last, record.bytes())) return;
     auto write = index_->beginWrite();
     write->change(last, record.bytes(), record.bytes());
     write->commit();
@@ -226,7 +226,8 @@ std::uint32_t TableImpl::append(const Record& record) {
     if (recno > 1) {
         // Keys a writer that died after counting its record never wrote; nothing when present.
         Record previous = dbf_.readRecord(recno - 1);
-        write->change(recno - 1, previous.bytes(), previous.bytes());
+        if (index_->canKey(previous.bytes()))
+            write->change(recno - 1, previous.bytes(), previous.bytes());
     }
     write->add(recno, record.bytes());
     append.write(record);

@@ -15,7 +15,8 @@ std::optional<ErrorFacts> staleIndexReason(DbfFile& dbf, MdxIndex& index) {
     for (std::uint32_t recno = count; recno >= 1 && recno + kRecordsCheckedForKeys > count;
          --recno) {
         Record record = dbf.readRecord(recno);
-        if (!index.holdsRecord(recno, record.bytes()))
+        // A row whose key cannot be made (a date that is none) is for check and the grid to show.
+        if (index.canKey(record.bytes()) && !index.holdsRecord(recno, record.bytes()))
             return ErrorFacts{.file = index.path(), .record = recno, .value = count};
     }
     return std::nullopt;

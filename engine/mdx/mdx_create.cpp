@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/dbf/dbf_file.h"
+#include "engine/dbf/record_codec.h"
 #include "engine/error.h"
 #include "engine/fs/ascii.h"
 #include "engine/mdx/index_expression.h"
@@ -143,8 +144,18 @@ std::vector<std::uint8_t> productionIndexImage(DbfFile& dbf, const std::string& 
         if (tags[t].style) style = *tags[t].style;
         std::vector<NodeEntry> entries;
         entries.reserve(records.size());
-        for (std::size_t r = 0; r < records.size(); ++r)
+        // A date or number that is none would be keyed as empty, and the row would lose its
+        // place without a word: refuse, naming it.
+        const FieldInfo& keyed = dbf.fields()[e->field()];
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            const auto stored = std::span<const std::uint8_t>(records[r])
+                                    .subspan(static_cast<std::size_t>(keyed.offset),
+                                             static_cast<std::size_t>(keyed.length));
+            if (isMalformed(keyed, stored))
+                throw malformedValueError(keyed, stored, dbf.layout()->codePage,
+                                          FieldSite{dbf.path(), static_cast<std::uint32_t>(r + 1)});
             entries.push_back({static_cast<std::uint32_t>(r + 1), e->evaluate(records[r], style)});
+        }
         std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
             return shape.compare(a.key, b.key) < 0;
         });

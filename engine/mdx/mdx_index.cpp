@@ -202,6 +202,17 @@ std::optional<bool> MdxIndex::tagHolds(const IndexedTag& t, std::uint32_t recno,
     return found;
 }
 
+bool MdxIndex::canKey(std::span<const std::uint8_t> record) const {
+    for (const auto& t : tags_) {
+        if (!t.expression) continue;
+        const FieldInfo& f = fields_[t.expression->field()];
+        if (isMalformed(f, record.subspan(static_cast<std::size_t>(f.offset),
+                                          static_cast<std::size_t>(f.length))))
+            return false;
+    }
+    return true;
+}
+
 bool MdxIndex::holdsRecord(std::uint32_t recno, std::span<const std::uint8_t> record) {
     for (const auto& t : tags_)
         if (tagHolds(t, recno, record) == false) return false;

@@ -66,6 +66,9 @@ public:
     // True when every tag we can search (its order known) holds (the record's key, recno), found
     // by key; reads only.
     bool holdsRecord(std::uint32_t recno, std::span<const std::uint8_t> record);
+    // Whether every key of record can be made: no tag's field holds a number or date that is
+    // none, which would key as empty and move the row without a word.
+    bool canKey(std::span<const std::uint8_t> record) const;
     // Whether any tag we can search holds (the record's key, recno); reads only.
     bool holdsAnyOf(std::uint32_t recno, std::span<const std::uint8_t> record);
 
