@@ -19,11 +19,18 @@ namespace tavrin::engine {
 // tag holding exactly one entry per record (deleted ones included) with the record's key; keys in
 // order; interior keys equal to the highest key below them; no page used twice; the free chain
 // sound. It only reads.
+// Beyond the index it finds what readers would refuse later: field types the program cannot read,
+// a field name twice, deletion marks other than a space and '*', numbers and dates that are none.
+// Notes are what is sound but worth knowing (bytes after the last record other than one 0x1A, a
+// tag in an order the program does not know, which it reads in file order and never writes).
 struct CheckReport {
     std::uint32_t rows = 0;
     std::uint32_t deleted = 0;
     std::size_t tags = 0;
     std::vector<std::string> faults;  // one sentence each; empty when all is well
+    std::size_t faultsLeftOut = 0;    // found beyond those kept in faults
+    std::vector<std::string> notes;   // one sentence each; not faults
+    std::size_t faultCount() const { return faults.size() + faultsLeftOut; }
 };
 
 CheckReport checkTable(FileSystem& fs, const std::string& dbfPath);

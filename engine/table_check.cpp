@@ -1,7 +1,10 @@
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 
+#include "engine/dbf/record_codec.h"
 #include "engine/error.h"
 #include "engine/maintenance.h"
 #include "engine/mdx/mdx_format.h"
@@ -13,14 +16,65 @@ namespace {
 
 constexpr std::size_t kMaxFaults = 100;
 
+void addFault(CheckReport& report, const std::string& s) {
+    if (report.faults.size() < kMaxFaults)
+        report.faults.push_back(s);
+    else
+        ++report.faultsLeftOut;
+}
+
+constexpr std::string_view kReadableTypes = "CDNFLM";
+
+// The fields: each of a type we read, each name once.
+void checkFields(const std::vector<FieldInfo>& fields, CheckReport& report) {
+    std::set<std::string> names;
+    for (const auto& f : fields) {
+        if (kReadableTypes.find(f.type) == std::string_view::npos)
+            addFault(report, "Feltet " + f.name + " har typen «" + std::string(1, f.type) +
+                                 "», som dette programmet ikke kan lese.");
+        if (!names.insert(f.name).second)
+            addFault(report, "Feltet " + f.name + " finnes to ganger i tabellen.");
+    }
+}
+
+// One record: its deletion mark and every number and date in it.
+void checkRecord(const DbfFile& dbf, std::uint32_t recno, std::span<const std::uint8_t> bytes,
+                 CheckReport& report) {
+    if (bytes[0] != ' ' && bytes[0] != '*') {
+        char mark[8];
+        std::snprintf(mark, sizeof mark, "0x%02X", bytes[0]);
+        addFault(report, "Post " + std::to_string(recno) + " har slettemerket " + mark +
+                             ", som verken er mellomrom eller «*».");
+    }
+    for (const auto& f : dbf.fields()) {
+        const auto stored =
+            bytes.subspan(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length));
+        if (isMalformed(f, stored))
+            addFault(report, malformedValueError(f, stored, dbf.layout()->codePage,
+                                                 FieldSite{dbf.path(), recno})
+                                 .message());
+    }
+}
+
+// What lies after the last record: nothing, or the end-of-file mark 0x1A, in a file we wrote.
+void checkTail(DbfFile& dbf, CheckReport& report) {
+    const std::uint64_t end =
+        dbf.header().headerLength + std::uint64_t{dbf.recordCount()} * dbf.header().recordLength;
+    const std::uint64_t size = dbf.file().size();
+    if (size <= end) return;
+    std::uint8_t first = 0;
+    dbf.file().readAt(end, std::span<std::uint8_t>(&first, 1));
+    if (size == end + 1 && first == dbf::kEndOfFile) return;
+    report.notes.push_back("Etter siste post ligger " + std::to_string(size - end) +
+                           " byte som ikke hører til noen post.");
+}
+
 class Checker {
 public:
     Checker(CheckReport& report, MdxFile& file, std::set<std::uint32_t>& used)
         : report_(report), file_(file), used_(used) {}
 
-    void fault(const std::string& s) {
-        if (report_.faults.size() < kMaxFaults) report_.faults.push_back(s);
-    }
+    void fault(const std::string& s) { addFault(report_, s); }
 
     bool usePage(std::uint32_t page, const std::string& what) {
         if (!used_.insert(page).second) {
@@ -131,7 +185,13 @@ void checkIndex(TableImpl& table, MdxIndex& index, CheckReport& report, std::uin
         for (std::size_t r = 1; r < seen.size(); ++r) missing += seen[r] == 0;
         if (missing > 0)
             checker.fault(where + ": " + std::to_string(missing) + " poster mangler i taggen.");
-        if (info && info->refusal) checker.fault(info->refusal->message());
+        if (info && info->expression && !tag.shape.orderKnown)
+            report.notes.push_back(where +
+                                   " er sortert etter reglene til en språkdriver som dette "
+                                   "programmet ikke kjenner: den leses i filens rekkefølge og "
+                                   "skrives ikke.");
+        else if (info && info->refusal)
+            checker.fault(info->refusal->message());
     }
     // The free chain: pages inside the file, used by no tag, no page twice.
     std::uint32_t page = file.firstFree();
@@ -165,15 +225,20 @@ CheckReport checkTable(FileSystem& fs, const std::string& dbfPath) {
     }
     DbfFile& dbf = table->dbf();
     report.rows = dbf.recordCount();
+    checkFields(dbf.fields(), report);
     if (dbf.header().recordCount != dbf.recordCount())
-        report.faults.push_back("Tabellhodet sier " + std::to_string(dbf.header().recordCount) +
-                                " poster, men filen rommer bare " +
-                                std::to_string(dbf.recordCount()) + ".");
+        addFault(report, "Tabellhodet sier " + std::to_string(dbf.header().recordCount) +
+                             " poster, men filen rommer bare " + std::to_string(dbf.recordCount()) +
+                             ".");
     try {
         for (std::uint32_t first = 1; first <= report.rows; first += 4096) {
             RecordBlock block = dbf.readRecords(first, 4096);
-            for (std::uint32_t i = 0; i < block.size(); ++i) report.deleted += block.deleted(i);
+            for (std::uint32_t i = 0; i < block.size(); ++i) {
+                report.deleted += block.deleted(i);
+                checkRecord(dbf, first + i, block.bytes(i), report);
+            }
         }
+        checkTail(dbf, report);
     } catch (const EngineError& e) {
         report.faults.push_back(e.what());
         return report;

@@ -1,5 +1,8 @@
 // tavrin-tool check DIR: reads the feeding log and its production index through and says what it
-// found: "ok: N rows, M deleted, T tags" and status 0, or one line per fault and status 1.
+// found, the verdict first: "ok: N rows, M deleted, T tags" and status 0, or "feil: K feil i
+// loggen" followed by the first 20 faults, one a line, and how many more there are, status 1.
+// Notes (what is sound but worth knowing) follow as lines "merk: ..."; they do not fail the check.
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/maintenance.h"
@@ -8,17 +11,26 @@
 
 namespace tavrin::tools {
 
+namespace {
+constexpr std::size_t kFaultsShown = 20;
+}
+
 int runCheck(const CommandLine& line) {
     engine::FileSystem& fs = engine::realFileSystem();
     const std::string path = findFeedingLog(fs, line.argument(0));
     engine::CheckReport report = engine::checkTable(fs, path);
-    if (report.faults.empty()) {
+    const std::size_t faults = report.faultCount();
+    if (faults == 0) {
         std::printf("ok: %u rows, %u deleted, %zu tags\n", report.rows, report.deleted,
                     report.tags);
-        return 0;
+    } else {
+        std::printf("feil: %zu feil i loggen\n", faults);
+        const std::size_t shown = std::min(kFaultsShown, report.faults.size());
+        for (std::size_t i = 0; i < shown; ++i) std::printf("%s\n", report.faults[i].c_str());
+        if (faults > shown) std::printf("... og %zu feil til\n", faults - shown);
     }
-    for (const auto& fault : report.faults) std::printf("%s\n", fault.c_str());
-    return 1;
+    for (const auto& note : report.notes) std::printf("merk: %s\n", note.c_str());
+    return faults == 0 ? 0 : 1;
 }
 
 }  // namespace tavrin::tools

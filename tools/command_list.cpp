@@ -25,7 +25,7 @@ const std::vector<CommandSpec>& commands() {
          runCreate},
         {"dump", "loggen som tabulatordelt tekst, i datorekkefølge", {kDir}, {1}, {}, runDump},
         {"check",
-         "leser for.dbf og for.mdx igjennom; \"ok: ...\" eller en linje per feil",
+         "leser for.dbf og for.mdx igjennom; \"ok: ...\" eller \"feil: ...\" først",
          {kDir},
          {1},
          {},

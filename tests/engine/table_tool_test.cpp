@@ -117,5 +117,40 @@ TEST_F(ToolOnTable, CheckNamesEachFaultAndChangesNothing) {
     }
 }
 
+// The verdict comes first, then at most 20 faults and how many more there are, then the notes;
+// a note alone does not fail the check.
+TEST_F(ToolOnTable, CheckGivesTheVerdictFirstAtMostTwentyFaultsAndTheNotes) {
+    ASSERT_EQ(run("create --rows 30 " + log()).first, 0);
+    std::string dbf = slurp(dir / "log/for.dbf");
+    const std::size_t header = static_cast<unsigned char>(dbf[8]) | (dbf[9] << 8);
+    const std::size_t length = static_cast<unsigned char>(dbf[10]) | (dbf[11] << 8);
+    dbf.resize(header + 30 * length);
+    dbf += "\x1A and more";
+    spit(dir / "log/for.dbf", dbf);
+    {
+        auto [status, out] = run("check " + log());
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(out.rfind("ok: 30 rows, ", 0), 0u) << out;
+        EXPECT_NE(out.find("\nmerk: Etter siste post ligger 10 byte"), std::string::npos) << out;
+    }
+    for (std::size_t r = 0; r < 30; ++r) dbf.replace(header + r * length + 13, 10, "   1,200.0");
+    spit(dir / "log/for.dbf", dbf);
+    auto [status, out] = run("check " + log());
+    EXPECT_EQ(status, 1);
+    std::istringstream lines(out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "feil: 30 feil i loggen");
+    for (int i = 1; i <= 20; ++i) {
+        std::getline(lines, line);
+        EXPECT_EQ(line.rfind("Post ", 0), 0u) << line;
+        EXPECT_NE(line.find("«1,200.0», som ikke er et tall."), std::string::npos) << line;
+    }
+    std::getline(lines, line);
+    EXPECT_EQ(line, "... og 10 feil til");
+    std::getline(lines, line);
+    EXPECT_EQ(line.rfind("merk: ", 0), 0u) << line;
+}
+
 }  // namespace
 }  // namespace tavrin::engine
