@@ -229,6 +229,7 @@ std::uint32_t TableImpl::append(const Record& record) {
         if (index_->canKey(previous.bytes()))
             write->change(recno - 1, previous.bytes(), previous.bytes());
     }
+    requireUnlistedSlot(recno, record);
     write->add(recno, record.bytes());
     append.write(record);
     append.commit();
@@ -238,6 +239,20 @@ std::uint32_t TableImpl::append(const Record& record) {
         settleFailedAppend(append, recno, record);
     }
     return recno;
+}
+
+// The slot an append fills lies past the table's count, so no index entry may lead to it. One
+// that does (a count lowered under the index's records) would be taken for the new row, and the
+// record the slot holds now (a row the index knows) would be overwritten: refuse before writing.
+void TableImpl::requireUnlistedSlot(std::uint32_t recno, const Record& record) {
+    const std::vector<std::uint8_t> left = dbf_.slotBytes(recno);
+    const bool listed = index_->holdsAnyOf(recno, record.bytes()) ||
+                        (left.size() == record.bytes().size() && index_->canKey(left) &&
+                         index_->holdsAnyOf(recno, left));
+    if (listed)
+        throw EngineError(ErrorKind::Corrupt, index_->path(),
+                          "Indeksen er skadet: den peker til post " + std::to_string(recno) +
+                              ", som ikke finnes.");
 }
 
 // The row is counted in the table and its index write failed: the table goes back to what it

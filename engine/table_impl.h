@@ -53,6 +53,7 @@ private:
     void repairStaleIndex(const ErrorFacts& reason);
     bool rebuildAlone();
     bool settleFailedUpdate(std::uint32_t recno, const Record& before, const Record& after);
+    void requireUnlistedSlot(std::uint32_t recno, const Record& record);
     void settleFailedAppend(DbfAppend& append, std::uint32_t recno, const Record& record);
 
     FileSystem& fs_;

@@ -221,6 +221,12 @@ std::span<const std::uint8_t> DbfFile::readRecordBytes(std::uint32_t recno) {
     return single_;
 }
 
+std::vector<std::uint8_t> DbfFile::slotBytes(std::uint32_t recno) {
+    std::vector<std::uint8_t> bytes(header_.recordLength);
+    bytes.resize(recno == 0 ? 0 : file_->readAt(recordOffset(recno), bytes));
+    return bytes;
+}
+
 RecordBlock DbfFile::readRecords(std::uint32_t first, std::uint32_t count) {
     std::uint32_t n = 0;
     if (first >= 1 && first <= recordCount_)

@@ -148,6 +148,9 @@ public:
     // refresh through this handle.
     std::span<const std::uint8_t> readRecordBytes(std::uint32_t recno);
     static constexpr std::chrono::milliseconds kReadAheadLifetime{100};
+    // What the file holds at record slot recno, counted or not: fewer bytes (none) where the
+    // file ends before the slot does.
+    std::vector<std::uint8_t> slotBytes(std::uint32_t recno);
     // Up to count records from recno first on, clipped at recordCount(), in one read.
     RecordBlock readRecords(std::uint32_t first, std::uint32_t count);
 

@@ -25,8 +25,15 @@ Node& TagEditor::change(const TreePath& path, std::size_t level) {
     return nodes_.at(page);
 }
 
+std::uint32_t TagEditor::allocate() {
+    const std::uint32_t page = write_.allocate();
+    // A block this change read as a node of the tree is in use, whatever the free chain says.
+    if (nodes_.count(page) != 0) write_.inUse(page);
+    return page;
+}
+
 std::uint32_t TagEditor::newNode(Node n) {
-    std::uint32_t page = write_.allocate();
+    std::uint32_t page = allocate();
     ++allocated_;
     nodes_[page] = std::move(n);
     dirty_[page] = kMaxTreeDepth;
@@ -40,19 +47,28 @@ void TagEditor::release(std::uint32_t page) {
     nodes_.erase(page);
 }
 
+void TagEditor::misplaced(std::uint32_t page) const {
+    throw EngineError(Fault::TagPageMisplaced, {.file = file_.path(), .tag = tag_.name, .page = page});
+}
+
 void TagEditor::verify(const TreePath& path) {
     const TagShape& s = tag_.shape;
     for (std::size_t l = 0; l + 1 < path.size(); ++l) {
         const Node& parent = node(path[l].page);
         std::size_t i = path[l].index;
+        // A child met twice below one parent is a subtree shared by two places in the tree: a
+        // change through one of them would change the other too.
+        std::size_t seen = 0;
+        for (std::size_t c = 0; c < parent.childCount(); ++c)
+            seen += parent.child(c) == path[l + 1].page;
         const Node& child = node(path[l + 1].page);
+        if (seen > 1) misplaced(path[l + 1].page);
         if (child.entries.empty()) continue;
         const std::string* low = i > 0 ? &parent.entries[i - 1].key : nullptr;
         const std::string* high = i < parent.entries.size() ? &parent.entries[i].key : nullptr;
         if ((low && s.compare(child.entries.front().key, *low) < 0) ||
             (high && s.compare(child.entries.back().key, *high) > 0))
-            throw EngineError(Fault::TagPageMisplaced,
-                              {.file = file_.path(), .tag = tag_.name, .page = path[l + 1].page});
+            misplaced(path[l + 1].page);
     }
 }
 
@@ -275,7 +291,7 @@ std::uint32_t TagEditor::relocate(std::uint32_t page) {
         write_.stageNode(page, encodeNode(n, tag_.shape), page == root_ ? 0 : 1);
         return page;
     }
-    std::uint32_t fresh = write_.allocate();
+    std::uint32_t fresh = allocate();
     ++allocated_;
     write_.stageNode(fresh, encodeNode(n, tag_.shape), 1);
     release(page);

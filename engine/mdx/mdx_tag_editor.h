@@ -33,8 +33,11 @@ public:
     void finish();
 
 private:
-    // Throws Corrupt unless every node on path lies within the keys its parent gives it.
+    // Throws Corrupt unless every node on path lies within the keys its parent gives it and is
+    // met only once below it.
     void verify(const TreePath& path);
+    [[noreturn]] void misplaced(std::uint32_t page) const;
+    std::uint32_t allocate();  // from the write, refusing a block this change read as a node
     std::optional<TreePath> find(std::string_view key, std::uint32_t recno);
     std::optional<TreePath> findRecord(std::uint32_t recno);
     void removeAt(const TreePath& path);

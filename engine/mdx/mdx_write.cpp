@@ -4,6 +4,7 @@
 
 #include "engine/error.h"
 #include "engine/mdx/mdx_format.h"
+#include "engine/mdx/mdx_node.h"
 
 namespace tavrin::engine {
 
@@ -20,6 +21,41 @@ MdxWrite::MdxWrite(MdxFile& file) : file_(file), header_(file.header()) {}
 
 std::uint32_t MdxWrite::pagesInFile() const { return get32(header_, header::kPagesInFile); }
 
+void MdxWrite::inUse(std::uint32_t page) const {
+    throw EngineError(ErrorKind::Corrupt, file_.path(),
+                      "Indeksen er skadet: kjeden av frie blokker peker til side " +
+                          std::to_string(page) + ", som er i bruk.");
+}
+
+// Every block a tag uses: its header, its root and every child of its interior nodes, found by
+// reading the interior nodes only (a tree's leaves all lie at one depth). Read once per change.
+const std::set<std::uint32_t>& MdxWrite::pagesInUse() {
+    if (inUse_) return *inUse_;
+    std::set<std::uint32_t> used;
+    for (const auto& tag : file_.tags()) {
+        used.insert(tag.headerPage);
+        used.insert(tag.root());
+        int depth = 0;  // of the leaves, from the leftmost path
+        for (Node n = file_.readNode(tag, tag.root()); !n.leaf && depth <= kMaxTreeDepth;
+             n = file_.readNode(tag, n.child(0)))
+            ++depth;
+        std::vector<std::pair<std::uint32_t, int>> interior;
+        if (depth > 0) interior.emplace_back(tag.root(), 0);
+        while (!interior.empty()) {
+            const auto [page, level] = interior.back();
+            interior.pop_back();
+            const Node n = file_.readNode(tag, page);
+            for (std::size_t i = 0; i < n.childCount(); ++i) {
+                const std::uint32_t child = n.child(i);
+                if (!used.insert(child).second) continue;  // met twice: check tells of it
+                if (level + 1 < depth) interior.emplace_back(child, level + 1);
+            }
+        }
+    }
+    inUse_ = std::move(used);
+    return *inUse_;
+}
+
 std::uint32_t MdxWrite::allocate() {
     std::uint32_t ppb = file_.pagesPerBlock();
     std::uint32_t page = get32(header_, header::kFirstFree);
@@ -27,6 +63,7 @@ std::uint32_t MdxWrite::allocate() {
         if (fresh_.count(page) || page < kHeaderPages || page >= file_.pagesOnDisk() ||
             file_.pagesOnDisk() - page < ppb)
             throw EngineError(Fault::IndexFreeChainBroken, {.file = file_.path()});
+        if (pagesInUse().count(page) != 0) inUse(page);
         put32(header_, header::kFirstFree, get32(file_.readBlock(page), node::kFreeLink));
         fromChain_.insert(page);
     } else {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -16,7 +17,9 @@ class MdxWrite {
 public:
     explicit MdxWrite(MdxFile& file);
 
-    std::uint32_t allocate();          // a block that nothing points to yet
+    std::uint32_t allocate();  // a block that nothing points to yet
+    // Refuses (Corrupt) a block the free chain hands out that a tag uses.
+    [[noreturn]] void inUse(std::uint32_t page) const;
     void release(std::uint32_t page);  // onto the free chain, once the change is written
     bool isNew(std::uint32_t page) const { return fresh_.count(page) != 0; }
     std::uint32_t pagesInFile() const;
@@ -30,7 +33,10 @@ public:
     void commit();
 
 private:
+    const std::set<std::uint32_t>& pagesInUse();
+
     MdxFile& file_;
+    std::optional<std::set<std::uint32_t>> inUse_;
     std::vector<std::uint8_t> header_;
     std::set<std::uint32_t> fresh_;
     std::set<std::uint32_t> fromChain_;  // fresh blocks taken from the free chain

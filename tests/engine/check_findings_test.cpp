@@ -5,12 +5,13 @@
 #include <functional>
 
 #include "engine/maintenance.h"
+#include "support/files.h"
 #include "table_fixture.h"
 
 namespace tavrin::engine {
 namespace {
 
-using testing::readFixture;
+using support::readFixture;
 
 const std::string kPath = "d/for.dbf";
 

@@ -121,12 +121,12 @@ TEST_F(ToolOnTable, CheckNamesEachFaultAndChangesNothing) {
 // a note alone does not fail the check.
 TEST_F(ToolOnTable, CheckGivesTheVerdictFirstAtMostTwentyFaultsAndTheNotes) {
     ASSERT_EQ(run("create --rows 30 " + log()).first, 0);
-    std::string dbf = slurp(dir / "log/for.dbf");
+    std::string dbf = readFile(dir.path() / "log/for.dbf");
     const std::size_t header = static_cast<unsigned char>(dbf[8]) | (dbf[9] << 8);
     const std::size_t length = static_cast<unsigned char>(dbf[10]) | (dbf[11] << 8);
     dbf.resize(header + 30 * length);
     dbf += "\x1A and more";
-    spit(dir / "log/for.dbf", dbf);
+    writeFile(dir.path() / "log/for.dbf", dbf);
     {
         auto [status, out] = run("check " + log());
         EXPECT_EQ(status, 0);
@@ -134,7 +134,7 @@ TEST_F(ToolOnTable, CheckGivesTheVerdictFirstAtMostTwentyFaultsAndTheNotes) {
         EXPECT_NE(out.find("\nmerk: Etter siste post ligger 10 byte"), std::string::npos) << out;
     }
     for (std::size_t r = 0; r < 30; ++r) dbf.replace(header + r * length + 13, 10, "   1,200.0");
-    spit(dir / "log/for.dbf", dbf);
+    writeFile(dir.path() / "log/for.dbf", dbf);
     auto [status, out] = run("check " + log());
     EXPECT_EQ(status, 1);
     std::istringstream lines(out);

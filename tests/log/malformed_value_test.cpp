@@ -33,9 +33,9 @@ protected:
         add({"01.01.1998", "1", "10", "s"});
         add({"02.01.1998", "1", "20", "s"});
         add({"03.01.1998", "1", "30", "s"});
-        log.Close();
+        log.close();
     }
-    QString sum() { return FeedSum(log.fortable, "01.01.98", "31.12.98", "0"); }
+    QString sum() { return feedSum(log.fortable, "01.01.98", "31.12.98", "0"); }
     platform::TTable& t() { return log.fortable; }
 };
 
@@ -53,7 +53,7 @@ TEST_F(MalformedValue, TheSumStopsNamingRecordFieldAndText) {
         SCOPED_TRACE(c.text);
         fs.remove(path);
         fs.remove("d/for.mdx");
-        path = CreateFeedLogFile(fs, "d");
+        path = createFeedLogFile(fs, "d");
         addRows();
         damageAndOpen(2, c.field, c.text);
         try {
@@ -63,7 +63,7 @@ TEST_F(MalformedValue, TheSumStopsNamingRecordFieldAndText) {
             EXPECT_NE(e.Message().toStdString().find(c.message), std::string::npos)
                 << e.Message().toStdString();
         }
-        log.Close();
+        log.close();
     }
 }
 

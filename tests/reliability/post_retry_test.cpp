@@ -35,8 +35,8 @@ Files logWithRows(int rows) {
 // The window's log on fs, opened as the window opens it.
 struct Window {
     explicit Window(MemoryFileSystem& fs) : log(fs) {
-        log.SetFixedDirectory(QString::fromStdString(kDirectory));
-        log.Open();
+        log.setFixedDirectory(QString::fromStdString(kDirectory));
+        log.open();
     }
     log::FeedLog log;
 };
