@@ -49,10 +49,11 @@ struct BackupFiles {
 };
 
 // Copies dbfPath (and its production index) into destination, created when missing, as
-// <stem>-<stamp>.dbf and <stem>-<stamp>.mdx; stamp is the date and time, "YYYYMMDD-HHMMSS".
-// Refuses (Fault::BackupExists) to replace a copy that exists; Fault::BackupRowInEdit when another
-// user keeps a row in edit and Fault::IndexLocked when another keeps the index locked, after some
-// seconds of trying. The copies are made by durability rule D14.
+// <stem>-<stamp>.dbf and <stem>-<stamp>.mdx; stamp is the date and time, "YYYYMMDD-HHMMSS",
+// followed by "-2", "-3" ... when a copy of that name exists (a copy is never replaced).
+// Fault::BackupRowInEdit when another user keeps a row in edit and Fault::IndexLocked when
+// another keeps the index locked, after some seconds of trying. The copies are made by
+// durability rule D14, the index before the table.
 BackupFiles backupTable(FileSystem& fs, const std::string& dbfPath, const std::string& destination,
                         const std::string& stamp,
                         const LockRetry& retry = {std::chrono::seconds(10),

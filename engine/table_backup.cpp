@@ -48,15 +48,21 @@ BackupFiles backupTable(FileSystem& fs, const std::string& dbfPath, const std::s
                                        Fault::IndexLocked);
 
     fs.createDirectories(destination);
-    const std::string base = std::filesystem::path(dbfPath).stem().string() + "-" + stamp;
+    // A name no copy has yet: a second backup within the same second gets "-2", and so on.
+    const std::string stem = std::filesystem::path(dbfPath).stem().string() + "-" + stamp;
     std::filesystem::path dest(destination);
     BackupFiles files;
-    files.table = (dest / (base + ".dbf")).string();
-    if (index) files.index = (dest / (base + ".mdx")).string();
-    if (index && fs.exists(files.index))
-        throw EngineError(Fault::BackupExists, {.file = files.index});
-    copyFile(fs, *table, files.table);
+    for (int n = 1;; ++n) {
+        const std::string base = n == 1 ? stem : stem + "-" + std::to_string(n);
+        files.table = (dest / (base + ".dbf")).string();
+        files.index = index ? (dest / (base + ".mdx")).string() : std::string();
+        if (!fs.exists(files.table) && (files.index.empty() || !fs.exists(files.index))) break;
+        if (n == 1000) throw EngineError(Fault::BackupExists, {.file = files.table});
+    }
+    // The index first: a backup cut off between the two leaves an index without its table,
+    // which nothing opens, never a table whose index is missing.
     if (index) copyFile(fs, *index, files.index);
+    copyFile(fs, *table, files.table);
     return files;
 }
 

@@ -6,16 +6,17 @@
 #include "log/feed_log.h"
 #include "log/feed_sum.h"
 #include "tools/commands.h"
+#include "tools/log_reader.h"
 
 namespace tavrin::tools {
 
 int runSum(const CommandLine& line) {
     const std::vector<std::string>& args = line.arguments();
-    log::FeedLog log;
-    log.fortable.SetDatabaseName(QString::fromStdString(args[0]));
-    log.fortable.Open();
+    // Read-only, as every reading command: a stale index is reported with what to do, not built
+    // again, and a read-only file or share is summed.
+    const auto log = openLogForReading(args[0]);
     const QString text =
-        log::feedSum(log.fortable, QString::fromStdString(args[1]), QString::fromStdString(args[2]),
+        log::feedSum(log->fortable, QString::fromStdString(args[1]), QString::fromStdString(args[2]),
                      QString::fromStdString(args.size() == 4 ? args[3] : "0"));
     std::printf("[%s]\n", text.toUtf8().constData());
     return 0;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/error.h"
+#include "engine/fs/file.h"
 #include "log/feed_log.h"
 #include "log/feed_log_file.h"
 
@@ -73,6 +74,11 @@ void CommandOutput::write(const QByteArray& piece) {
 
 void CommandOutput::commit() {
     if (file_ ? !file_->commit() : std::fflush(stdout) != 0) fail();
+    if (file_) {
+        // The new name is durable only once its folder is.
+        const fs::path parent = fs::path(shown_).parent_path();
+        engine::realFileSystem().syncDirectory(parent.string());
+    }
     file_.reset();
 }
 

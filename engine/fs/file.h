@@ -67,6 +67,17 @@ public:
     // Atomically replaces `to` with `from`.
     virtual void rename(const std::string& from, const std::string& to) = 0;
     virtual void remove(const std::string& path) = 0;
+    // The name a symbolic link at path leads to, links followed to the end; path itself when it
+    // is no link (or the system has none).
+    virtual std::string resolveLinks(const std::string& path) { return path; }
+    // Gives the file at `to` the owner, group and permission bits of the file at `from`, as far
+    // as this process may (best effort: a file we cannot give away stays ours).
+    virtual void copyOwnership(const std::string& from, const std::string& to) {
+        (void)from;
+        (void)to;
+    }
+    // Makes the names in directory durable, so that a rename there is not undone by a power cut.
+    virtual void syncDirectory(const std::string& directory) { (void)directory; }
     // The file the name stands for now; nullopt when there is none or the system cannot tell.
     virtual std::optional<FileIdentity> identity(const std::string& path) {
         (void)path;

@@ -165,6 +165,31 @@ public:
             throw EngineError(Fault::RenameFailed, {.file = to, .systemError = errno});
     }
 
+    std::string resolveLinks(const std::string& path) override {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(path, ec)) return path;
+        const auto target = std::filesystem::canonical(path, ec);
+        return ec ? path : target.string();
+    }
+
+    void copyOwnership(const std::string& from, const std::string& to) override {
+        struct stat st {};
+        if (::stat(from.c_str(), &st) != 0) return;
+        if (::chown(to.c_str(), st.st_uid, st.st_gid) != 0)
+            (void)::chown(to.c_str(), static_cast<uid_t>(-1), st.st_gid);  // the group alone
+        (void)::chmod(to.c_str(), st.st_mode & 07777);
+    }
+
+    void syncDirectory(const std::string& directory) override {
+        const std::string dir = directory.empty() ? "." : directory;
+        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) throw EngineError(Fault::OpenFailed, {.file = dir, .systemError = errno});
+        const int failed = ::fsync(fd);
+        const int err = errno;
+        ::close(fd);
+        if (failed != 0) throw EngineError(Fault::SyncFailed, {.file = dir, .systemError = err});
+    }
+
     std::optional<FileIdentity> identity(const std::string& path) override {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) return std::nullopt;

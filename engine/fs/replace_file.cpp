@@ -1,15 +1,21 @@
 #include "engine/fs/replace_file.h"
 
+#include <filesystem>
+
 namespace tavrin::engine {
 
-void replaceFile(FileSystem& fs, const std::string& path, const std::function<void(File&)>& fill) {
+void replaceFile(FileSystem& fs, const std::string& name, const std::function<void(File&)>& fill) {
+    // Through a symbolic link to the file it leads to, so that the link stays a link.
+    const std::string path = fs.resolveLinks(name);
     const std::string temporary = path + ".tmp";
+    const bool replacing = fs.exists(path);
     fs.remove(temporary);  // left by a write that died; never in use
     {
         auto out = fs.open(temporary, OpenMode::CreateNew);
         try {
             fill(*out);
             out->sync();
+            if (replacing) fs.copyOwnership(path, temporary);
         } catch (...) {
             out.reset();
             try {
@@ -20,6 +26,7 @@ void replaceFile(FileSystem& fs, const std::string& path, const std::function<vo
         }
     }
     fs.rename(temporary, path);
+    fs.syncDirectory(std::filesystem::path(path).parent_path().string());
 }
 
 }  // namespace tavrin::engine

@@ -9,7 +9,10 @@
 
 namespace tavrin::engine {
 
-// Calls fill with a new, empty file, syncs it and renames it onto path, replacing what is there.
+// Calls fill with a new, empty file, syncs it and renames it onto path, replacing what is there,
+// then syncs the folder so that a power cut cannot bring the old file back. The new file keeps
+// the owner, group and mode of the one it replaces; a path that is a symbolic link is followed,
+// and the file it leads to replaced, so the link stays.
 void replaceFile(FileSystem& fs, const std::string& path, const std::function<void(File&)>& fill);
 
 }  // namespace tavrin::engine

@@ -50,9 +50,45 @@ TEST(Backup, WaitsForARowInEditAndNeverReplacesACopy) {
         }
         EXPECT_FALSE(fs.exists("kopier/for-20261218-101500.dbf"));
     }
-    engine::backupTable(fs, path, "kopier", "20261218-101500", kBrief);
-    EXPECT_THROW(engine::backupTable(fs, path, "kopier", "20261218-101500", kBrief),
-                 engine::EngineError);
+    const engine::BackupFiles first =
+        engine::backupTable(fs, path, "kopier", "20261218-101500", kBrief);
+    const auto firstTable = fs.contents(first.table), firstIndex = fs.contents(first.index);
+    {
+        auto table = Table::open(fs, path);
+        table->append(feedingRow(*table, 4, {2025, 1, 1}));
+    }
+    // A second backup within the same second gets a name of its own.
+    const engine::BackupFiles second =
+        engine::backupTable(fs, path, "kopier", "20261218-101500", kBrief);
+    EXPECT_EQ(second.table, "kopier/for-20261218-101500-2.dbf");
+    EXPECT_EQ(second.index, "kopier/for-20261218-101500-2.mdx");
+    EXPECT_EQ(fs.contents(first.table), firstTable);
+    EXPECT_EQ(fs.contents(first.index), firstIndex);
+    EXPECT_EQ(Table::open(fs, second.table)->recordCount(), 4u);
+}
+
+// A backup cut off at any call to the disk never leaves a table copy without its index under
+// the final names: the index is renamed into place first.
+TEST(Backup, CutOffAtAnyCallNeverLeavesATableWithoutItsIndex) {
+    for (std::uint64_t n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 200u);
+        MemoryFileSystem fs;
+        const std::string path = createLogWithRows(fs, "farm", 5);
+        fs.failOnCall(n);
+        bool done = false;
+        try {
+            engine::backupTable(fs, path, "kopier", "20261218-101500", kBrief);
+            done = true;
+        } catch (const engine::EngineError&) {
+        }
+        fs.failOnCall(0);
+        if (fs.exists("kopier/for-20261218-101500.dbf")) {
+            EXPECT_TRUE(fs.exists("kopier/for-20261218-101500.mdx"));
+            EXPECT_TRUE(engine::checkTable(fs, "kopier/for-20261218-101500.dbf").faults.empty());
+        }
+        if (done) break;
+    }
 }
 
 using Tools = tools::testing::TavrinTool;

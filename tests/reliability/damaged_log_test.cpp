@@ -8,6 +8,7 @@
 
 #include "engine/error.h"
 #include "engine/fs/memory_file_system.h"
+#include "engine/fs/little_endian.h"
 #include "engine/mdx/mdx_format.h"
 #include "log/feed_log.h"
 #include "log/feed_sum.h"
@@ -33,7 +34,7 @@ struct Files {
     std::uint8_t* field(std::uint32_t recno, std::size_t offset) {
         return &dbf[header() + (recno - 1) * length() + offset];
     }
-    std::uint32_t root() const { return mdx::get32(mdx, 4 * mdx::kPageBytes); }
+    std::uint32_t root() const { return engine::get32(mdx, 4 * mdx::kPageBytes); }
     // The child pointer of entry i of the root.
     std::size_t rootChild(std::size_t i) const {
         return root() * mdx::kPageBytes + mdx::node::kEntries + i * 12;
@@ -57,10 +58,10 @@ const Damage kDamages[] = {
                           f.mdx.begin() + f.rootChild(1));
      },
      true, true, true},
-    {"count lowered under the index's records", [](Files& f) { mdx::put32(f.dbf, 4, kRows - 3); },
+    {"count lowered under the index's records", [](Files& f) { engine::put32(f.dbf, 4, kRows - 3); },
      true, true, true},
     {"free list into a live leaf",
-     [](Files& f) { mdx::put32(f.mdx, 36, mdx::get32(f.mdx, f.rootChild(2))); }, false, false,
+     [](Files& f) { engine::put32(f.mdx, 36, engine::get32(f.mdx, f.rootChild(2))); }, false, false,
      true},
     {"an amount that is no number",
      [](Files& f) {
