@@ -31,6 +31,8 @@ std::string systemReason(int err) {
             return "disken er full.";
         case EROFS:
             return "disken er skrivebeskyttet.";
+        case EFBIG:
+            return "filen ville bli større enn systemet tillater.";
         default:
             return std::string("systemfeil (") + std::strerror(err) + ").";
     }

@@ -2,6 +2,7 @@
 // standard output, and turns every error into one line on stderr and exit status 1.
 #include <QString>
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -48,6 +49,11 @@ int runCommand(const CommandSpec& command, const QStringList& args) {
 
 int main(int argc, char** argv) {
     tavrin::tools::prepareConsole();
+#ifdef SIGXFSZ
+    // A file-size limit makes a write fail with its error, which is reported, instead of
+    // killing the process without a word halfway through it.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QStringList args;
     for (const std::string& arg : tavrin::tools::commandArguments(argc, argv))
         args << QString::fromStdString(arg);

@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
 
 #include "platform/controls/application.h"
@@ -37,6 +38,11 @@ const char* answerWithoutWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+    // A file-size limit makes a write fail with its error, which is reported, instead of
+    // killing the process without a word halfway through it.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     if (const char* text = answerWithoutWindow(argc, argv)) {
         std::fputs(text, stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
