@@ -36,8 +36,11 @@ struct CheckReport {
 CheckReport checkTable(FileSystem& fs, const std::string& dbfPath);
 
 // `tavrin-tool reindex`: opens the table at dbfPath and rebuilds its production index, refusing
-// (Fault::TableInUse) while another process has the table open.
-RebuildReport reindexTable(FileSystem& fs, const std::string& dbfPath);
+// (Locked, kTableInUseMessage) while another process has the table open. When the index is
+// missing, or cannot be read at all (empty, cut short), and newTags are given, a new index with
+// those tags is made from the table (report.madeNew); without them that is refused.
+RebuildReport reindexTable(FileSystem& fs, const std::string& dbfPath,
+                           const std::vector<TagSpec>& newTags = {});
 
 // A copy of a table and its production index taken as one state: while it is made no other
 // program can edit, add or delete a row (the dBASE table lock) or change the index (its lock),

@@ -1,9 +1,11 @@
 // tavrin-tool reindex DIR: builds every tag of the feeding log's production index again from the
 // table, keeping the tags' definitions; refuses while another program has the log open. Prints
-// "ok: N rows, tags T1 T2 ..." and status 0.
+// "ok: N rows, tags T1 T2 ..." and status 0. A log whose for.mdx is missing, empty or cut short
+// gets a new one with the tag DATO on DATO, as `create` makes it, and is told so.
 #include <cstdio>
 
 #include "engine/maintenance.h"
+#include "log/feed_log.h"
 #include "tools/commands.h"
 #include "tools/feeding_log_file.h"
 
@@ -12,9 +14,13 @@ namespace tavrin::tools {
 int runReindex(const CommandLine& line) {
     engine::FileSystem& fs = engine::realFileSystem();
     const std::string path = findFeedingLog(fs, line.argument(0));
-    engine::RebuildReport report = engine::reindexTable(fs, path);
+    // The feeding log's own index, as `create` makes it, for a log whose for.mdx is gone.
+    engine::RebuildReport report =
+        engine::reindexTable(fs, path, {{log::kIndexName, log::kIndexName}});
     std::string tags;
     for (const auto& t : report.tags) tags += " " + t;
+    if (report.madeNew)
+        std::printf("for.mdx manglet eller kunne ikke leses; en ny indeks er laget.\n");
     std::printf("ok: %u rows, tags%s\n", report.rows, tags.c_str());
     return 0;
 }

@@ -63,7 +63,33 @@ Definitions readDefinitions(FileSystem& fs, DbfFile& dbf, const std::string& mdx
     return d;
 }
 
+// Writes the index built from dbf's records with tags in place of mdxPath.
+RebuildReport writeIndex(FileSystem& fs, DbfFile& dbf, const std::string& mdxPath,
+                         const std::vector<TagSpec>& tags, std::uint32_t pagesPerBlock) {
+    const std::string stem = std::filesystem::path(dbf.path()).stem().string();
+    std::vector<std::uint8_t> image = productionIndexImage(dbf, stem, tags, pagesPerBlock);
+    replaceFile(fs, mdxPath, [&](File& out) { out.writeAt(0, image); });
+    RebuildReport report;
+    report.rows = dbf.recordCount();
+    for (const auto& t : tags) report.tags.push_back(t.name);
+    return report;
+}
+
+const LockRetry kRebuildRetry{std::chrono::seconds(10)};
+
 }  // namespace
+
+RebuildReport makeNewProductionIndex(FileSystem& fs, DbfFile& dbf, const std::string& mdxPath,
+                                     const std::vector<TagSpec>& tags) {
+    const RangeLock append = RangeLock::acquire(dbf.file(), dbf::kAppendLock, LockKind::Exclusive,
+                                                kRebuildRetry, Fault::TableLocked);
+    const RangeLock gate = RangeLock::acquire(dbf.file(), dbf::kGateLock, LockKind::Exclusive,
+                                              kRebuildRetry, Fault::TableLocked);
+    dbf.refreshHeader();
+    RebuildReport report = writeIndex(fs, dbf, mdxPath, tags, 2);
+    report.madeNew = true;
+    return report;
+}
 
 RebuildReport rebuildProductionIndex(FileSystem& fs, DbfFile& dbf, const std::string& mdxPath) {
     // Old programs that do not know the open lock still take these before they write.
@@ -78,15 +104,7 @@ RebuildReport rebuildProductionIndex(FileSystem& fs, DbfFile& dbf, const std::st
     dbf.refreshHeader();
 
     Definitions d = readDefinitions(fs, dbf, mdxPath);
-    const std::string stem = std::filesystem::path(dbf.path()).stem().string();
-    std::vector<std::uint8_t> image = productionIndexImage(dbf, stem, d.tags, d.pagesPerBlock);
-
-    replaceFile(fs, mdxPath, [&](File& out) { out.writeAt(0, image); });
-
-    RebuildReport report;
-    report.rows = dbf.recordCount();
-    for (const auto& t : d.tags) report.tags.push_back(t.name);
-    return report;
+    return writeIndex(fs, dbf, mdxPath, d.tags, d.pagesPerBlock);
 }
 
 }  // namespace tavrin::engine

@@ -9,12 +9,14 @@
 
 #include "engine/dbf/dbf_file.h"
 #include "engine/fs/file.h"
+#include "engine/mdx/mdx_create.h"
 
 namespace tavrin::engine {
 
 struct RebuildReport {
     std::uint32_t rows = 0;
     std::vector<std::string> tags;
+    bool madeNew = false;  // the old index was missing or unreadable: made from given tags
 };
 
 // Replaces the index at mdxPath by one built from dbf's records, under the table's append and
@@ -23,5 +25,10 @@ struct RebuildReport {
 // the tag definitions can be read. REQUIRES: the caller holds the table's open byte exclusively
 // (dbf::kOpenLock) and has closed its own handles of the index.
 RebuildReport rebuildProductionIndex(FileSystem& fs, DbfFile& dbf, const std::string& mdxPath);
+
+// Writes a new index at mdxPath with tags, built from dbf's records, by durability rule D3, for
+// a table whose index is missing or cannot be read at all (empty, cut short). REQUIRES: as above.
+RebuildReport makeNewProductionIndex(FileSystem& fs, DbfFile& dbf, const std::string& mdxPath,
+                                     const std::vector<TagSpec>& tags);
 
 }  // namespace tavrin::engine

@@ -11,6 +11,7 @@
 #include "engine/maintenance.h"
 #include "engine/mdx/mdx_rebuild.h"
 #include "reliability/log_files.h"
+#include "support/files.h"
 #include "tools/tool_fixture.h"
 
 namespace tavrin::reliability {
@@ -107,6 +108,28 @@ TEST_F(Tools, ReindexRebuildsTheLogsIndexAndRefusesWhileTheLogIsOpen) {
     expectFailure(refused);
     EXPECT_THAT(refused.err,
                 ::testing::HasSubstr(engine::faultText(engine::Fault::TableInUse, {})));
+}
+
+// A log whose for.mdx is gone, empty or cut short gets the feeding log's index again from
+// reindex, which says so; every other command refuses such a log.
+TEST_F(Tools, ReindexMakesTheIndexOfALogWhoseIndexIsMissingEmptyOrCutShort) {
+    ASSERT_EQ(run("create --rows 200 '" + path("log") + "'").status, 0);
+    const std::string index = path("log/for.mdx");
+    const std::string whole = support::readFile(index);
+    const std::string dumped = run("dump '" + path("log") + "'").out;
+    for (const char* state : {"missing", "empty", "cut short"}) {
+        SCOPED_TRACE(state);
+        std::filesystem::remove(index);
+        if (std::string(state) == "empty") support::writeFile(index, "");
+        if (std::string(state) == "cut short") support::writeFile(index, whole.substr(0, 3000));
+        EXPECT_NE(run("dump '" + path("log") + "'").status, 0);
+        tools::testing::ToolRun done = run("reindex '" + path("log") + "'");
+        ASSERT_EQ(done.status, 0) << done.err;
+        EXPECT_THAT(done.out, ::testing::HasSubstr("en ny indeks er laget"));
+        EXPECT_THAT(done.out, ::testing::HasSubstr("ok: 200 rows, tags DATO\n"));
+        EXPECT_EQ(run("check '" + path("log") + "'").status, 0);
+        EXPECT_EQ(run("dump '" + path("log") + "'").out, dumped);
+    }
 }
 
 TEST_F(Tools, BackupWritesDatedCopiesThatCheckPasses) {
