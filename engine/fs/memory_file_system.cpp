@@ -273,6 +273,35 @@ void MemoryFileSystem::loseUnsyncedWrites() {
     }
 }
 
+void MemoryFileSystem::loseUnsyncedWritesTearingTheLast(Tear tear) {
+    for (auto& [path, node] : state_->files) {
+        std::vector<std::uint8_t> data = node->synced;
+        if (!node->truncated) {
+            for (std::size_t i = 0; i < node->unsynced.size(); ++i) {
+                const auto& w = node->unsynced[i];
+                std::vector<std::uint8_t> bytes = w.bytes;
+                if (i + 1 == node->unsynced.size()) {
+                    if (tear == Tear::Prefix) {
+                        bytes.resize(bytes.size() / 2);
+                    } else if (bytes.size() > 512) {
+                        const std::size_t from = bytes.size() - 512;
+                        for (std::size_t b = from; b < bytes.size(); ++b)
+                            bytes[b] = static_cast<std::uint8_t>(0xA5 ^ (b * 131));
+                    }
+                }
+                if (data.size() < w.offset + bytes.size()) data.resize(w.offset + bytes.size(), 0);
+                std::copy(bytes.begin(), bytes.end(),
+                          data.begin() + static_cast<std::ptrdiff_t>(w.offset));
+            }
+        }
+        node->data = data;
+        node->synced = std::move(data);
+        node->unsynced.clear();
+        node->truncated = false;
+        node->locks.clear();
+    }
+}
+
 void MemoryFileSystem::loseSomeUnsyncedWrites(std::uint64_t keep) {
     for (auto& [path, node] : state_->files) {
         std::vector<std::uint8_t> data = node->synced;

@@ -44,6 +44,12 @@ public:
     // Power loss on a disk that had written some of the unsynced writes: each is kept, in order,
     // or dropped, as the bits of `keep` say (write i of a file is kept when bit i % 64 is set).
     void loseSomeUnsyncedWrites(std::uint64_t keep);
+    // Power loss in the middle of a write: every unsynced write of a file is kept but its last,
+    // which is torn, as a disk cut off while writing it leaves it: only its first half kept
+    // (Tear::Prefix), or, for a write longer than one 512-byte sector, all of it with garbage in
+    // its last 512 bytes (Tear::Garbage). A disk writes one sector whole or not at all.
+    enum class Tear { Prefix, Garbage };
+    void loseUnsyncedWritesTearingTheLast(Tear tear);
 
     struct Node;
     struct State;

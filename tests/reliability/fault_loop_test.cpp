@@ -4,7 +4,8 @@
 // show the rows as they were or as the write left them, never a third state, and `check` must
 // pass; before that open `check` may only find rows the index does not hold yet. The loops run
 // with the program carrying on after the failure, and with the power going at that moment: all
-// that was not synced lost, or only some of it, as a disk that had written the rest.
+// that was not synced lost, or only some of it, as a disk that had written the rest, or the last
+// write torn (half of it kept, or garbage in its last sector).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -149,6 +150,15 @@ TEST(FaultLoop, PowerLossKeepingSomeUnsyncedWritesLeavesTheOldOrTheNewLog) {
         SCOPED_TRACE("writes kept " + std::to_string(keep));
         for (const auto& op : kOperations)
             faultLoop(op, [keep](MemoryFileSystem& fs) { fs.loseSomeUnsyncedWrites(keep); });
+    }
+}
+
+TEST(FaultLoop, PowerLossTearingTheLastWriteLeavesTheOldOrTheNewLog) {
+    for (auto tear : {MemoryFileSystem::Tear::Prefix, MemoryFileSystem::Tear::Garbage}) {
+        SCOPED_TRACE(tear == MemoryFileSystem::Tear::Prefix ? "prefix kept" : "garbage at its end");
+        for (const auto& op : kOperations)
+            faultLoop(op,
+                      [tear](MemoryFileSystem& fs) { fs.loseUnsyncedWritesTearingTheLast(tear); });
     }
 }
 
