@@ -36,6 +36,9 @@ public:
     void unlock(std::uint64_t offset, std::uint64_t length) override {
         inner_->unlock(offset, length);
     }
+    void downgradeLock(std::uint64_t offset, std::uint64_t length) override {
+        inner_->downgradeLock(offset, length);
+    }
     const std::string& path() const override { return inner_->path(); }
 
 private:

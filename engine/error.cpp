@@ -1,13 +1,13 @@
 #include "engine/error.h"
 
-#include <filesystem>
+#include "engine/fs/path.h"
 
 namespace tavrin::engine {
 
 namespace {
 std::string compose(const std::string& file, const std::string& message) {
     if (file.empty()) return message;
-    return std::filesystem::path(file).filename().string() + ": " + message;
+    return fileName(file) + ": " + message;
 }
 
 ErrorFacts withText(std::string file, const std::string& message) {

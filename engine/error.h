@@ -53,6 +53,8 @@ enum class Fault {
     IndexLocked,
     TableBeingRebuilt,  // another copy of the program holds the open lock exclusively
     TableInUse,         // others have the table open: the index cannot be replaced
+    FileInUse,          // a file another handle has open cannot be replaced (Windows)
+    IndexNotReplaced,   // a rebuilt index another program kept from its place; the old stays
     BackupRowInEdit,    // the dBASE table lock is not to be had
 
     // --- The DBF header (file) ---

@@ -172,6 +172,12 @@ std::string sentence(Fault fault, const ErrorFacts& f) {
         case Fault::BackupRowInEdit:
             return "Tabellen er i bruk: en annen bruker redigerer en rad. Prøv igjen når raden er "
                    "lagret.";
+        case Fault::FileInUse:
+            return "Filen er åpen i et annet program.";
+        case Fault::IndexNotReplaced:
+            return "Den nye indeksen kunne ikke settes inn, fordi et annet program har loggen "
+                   "åpen. Den gamle indeksen er urørt. Lukk loggen i det andre programmet og prøv "
+                   "igjen.";
 
         case Fault::DbfHeaderTruncated:
             return "Filhodet er avkortet (" + number(f.value) + " av " + number(f.limit) +
@@ -426,6 +432,8 @@ ErrorKind faultKind(Fault fault) {
         case Fault::IndexLocked:
         case Fault::TableBeingRebuilt:
         case Fault::TableInUse:
+        case Fault::FileInUse:
+        case Fault::IndexNotReplaced:
         case Fault::BackupRowInEdit:
         case Fault::IndexStaleInUse:
             return ErrorKind::Locked;

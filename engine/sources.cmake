@@ -1,11 +1,11 @@
 # The engine's sources, room by room. Listed by hand so that a file moved or added is a decision;
 # engine/CMakeLists.txt and the fuzzing project both build from this list, and configuring fails
-# when a .cpp under engine/ is not on it.
+# when a .cpp under engine/ is on neither it nor the other system's list.
 set(TAVRIN_ENGINE_SOURCES
     fs/file.cpp
     fs/lock.cpp
     fs/memory_file_system.cpp
-    fs/posix_file.cpp
+    fs/path.cpp
     fs/replace_file.cpp
     dbf/codepage.cpp
     dbf/codepage_tables.cpp
@@ -34,6 +34,17 @@ set(TAVRIN_ENGINE_SOURCES
     table_impl.cpp
     table_reindex.cpp
 )
+
+# The real file system, one per system.
+set(TAVRIN_ENGINE_POSIX_SOURCES fs/posix_file.cpp)
+set(TAVRIN_ENGINE_WINDOWS_SOURCES fs/windows_file.cpp)
+set(TAVRIN_ENGINE_LISTED
+    ${TAVRIN_ENGINE_SOURCES} ${TAVRIN_ENGINE_POSIX_SOURCES} ${TAVRIN_ENGINE_WINDOWS_SOURCES})
+if(WIN32)
+    list(APPEND TAVRIN_ENGINE_SOURCES ${TAVRIN_ENGINE_WINDOWS_SOURCES})
+else()
+    list(APPEND TAVRIN_ENGINE_SOURCES ${TAVRIN_ENGINE_POSIX_SOURCES})
+endif()
 
 # Fails configuring when a .cpp under `directory` is not in `listed` (paths relative to it).
 function(tavrin_require_listed directory listed)

@@ -1,10 +1,10 @@
-#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "engine/dbf/dbf_format.h"
 #include "engine/error.h"
 #include "engine/fs/lock.h"
+#include "engine/fs/path.h"
 #include "engine/fs/replace_file.h"
 #include "engine/maintenance.h"
 #include "engine/mdx/mdx_format.h"
@@ -49,13 +49,12 @@ BackupFiles backupTable(FileSystem& fs, const std::string& dbfPath, const std::s
 
     fs.createDirectories(destination);
     // A name no copy has yet: a second backup within the same second gets "-2", and so on.
-    const std::string stem = std::filesystem::path(dbfPath).stem().string() + "-" + stamp;
-    std::filesystem::path dest(destination);
+    const std::string stem = fileStem(dbfPath) + "-" + stamp;
     BackupFiles files;
     for (int n = 1;; ++n) {
         const std::string base = n == 1 ? stem : stem + "-" + std::to_string(n);
-        files.table = (dest / (base + ".dbf")).string();
-        files.index = index ? (dest / (base + ".mdx")).string() : std::string();
+        files.table = joinPath(destination, base + ".dbf");
+        files.index = index ? joinPath(destination, base + ".mdx") : std::string();
         if (!fs.exists(files.table) && (files.index.empty() || !fs.exists(files.index))) break;
         if (n == 1000) throw EngineError(Fault::BackupExists, {.file = files.table});
     }

@@ -1,9 +1,9 @@
 #include "engine/table_impl.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "engine/error.h"
+#include "engine/fs/path.h"
 #include "engine/mdx/index_staleness.h"
 #include "engine/mdx/mdx_cursor.h"
 #include "engine/mdx/mdx_rebuild.h"
@@ -16,15 +16,14 @@ std::unique_ptr<Table> Table::open(FileSystem& fs, const std::string& dbfPath,
 }
 
 std::string productionIndexPath(FileSystem& fs, const std::string& dbfPath, bool* exists) {
-    std::filesystem::path p(dbfPath);
-    std::string directory = p.parent_path().string();
-    std::string name = p.stem().string() + ".mdx";
+    std::string directory = parentPath(dbfPath);
+    std::string name = fileStem(dbfPath) + ".mdx";
     if (auto found = fs.findIgnoringCase(directory, name)) {
         if (exists) *exists = true;
         return *found;
     }
     if (exists) *exists = false;
-    return (p.parent_path() / name).string();
+    return besidePath(dbfPath, name);
 }
 
 namespace {
@@ -102,7 +101,7 @@ bool TableImpl::rebuildAlone() {
         rebuildProductionIndex(fs_, dbf_, mdxPath_);
         openIndex();
     }
-    alone.share(Fault::TableBeingRebuilt);
+    alone.share();
     openLock_ = std::move(alone);
     return true;
 }

@@ -1,19 +1,17 @@
 #include "engine/fs/file.h"
 
-#include <filesystem>
-
 #include "engine/error.h"
 #include "engine/fs/ascii.h"
+#include "engine/fs/path.h"
 
 namespace tavrin::engine {
 
 std::optional<std::string> FileSystem::findIgnoringCase(const std::string& directory,
                                                         const std::string& name) {
-    std::filesystem::path dir(directory.empty() ? "." : directory);
-    std::string exact = (dir / name).string();
+    std::string exact = joinPath(directory, name);
     if (exists(exact)) return exact;
     for (const auto& entry : list(directory))
-        if (equalIgnoringAsciiCase(entry, name)) return (dir / entry).string();
+        if (equalIgnoringAsciiCase(entry, name)) return joinPath(directory, entry);
     return std::nullopt;
 }
 

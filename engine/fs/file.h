@@ -43,8 +43,17 @@ public:
 
     // Byte-range locks that other processes see. Offsets may lie far beyond the end of the file.
     // tryLock never waits: it returns false when another holder conflicts.
+    //
+    // Code that takes them keeps to the stricter rules of Windows, where one handle's own locks
+    // are not replaced as POSIX replaces them: no lock again over a range this handle already
+    // holds (but for a shared lock over shared or over its own exclusive, which stacks), hence no
+    // exclusive over its own record lock and no upgrade in place; an unlock names exactly a range
+    // that was locked. The in-memory file system refuses what Windows would refuse.
     virtual bool tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) = 0;
     virtual void unlock(std::uint64_t offset, std::uint64_t length) = 0;
+    // Turns this handle's exclusive lock of exactly [offset, offset + length) into a shared one,
+    // with no moment in which the range is free. Throws EngineError when the system refuses.
+    virtual void downgradeLock(std::uint64_t offset, std::uint64_t length) = 0;
 
     virtual const std::string& path() const = 0;
 
@@ -64,7 +73,9 @@ public:
     // Names (not paths) of the entries of a directory; empty when it cannot be read.
     virtual std::vector<std::string> list(const std::string& directory) = 0;
     virtual void createDirectories(const std::string& path) = 0;
-    // Atomically replaces `to` with `from`.
+    // Atomically replaces `to` with `from`. Where the system cannot replace a file that another
+    // handle has open (Windows), that refusal is EngineError(Fault::FileInUse) naming `to`, and
+    // both files stay as they were.
     virtual void rename(const std::string& from, const std::string& to) = 0;
     virtual void remove(const std::string& path) = 0;
     // The name a symbolic link at path leads to, links followed to the end; path itself when it
@@ -89,7 +100,7 @@ public:
                                                 const std::string& name);
 };
 
-// The operating system's file system, with open-file-description locks.
+// The operating system's file system: POSIX with open-file-description locks, or Windows.
 FileSystem& realFileSystem();
 
 // Throws EngineError(Io, file, kFileReplacedMessage) when the name file was opened under now

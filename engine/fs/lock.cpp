@@ -47,10 +47,9 @@ RangeLock& RangeLock::operator=(RangeLock&& other) noexcept {
     return *this;
 }
 
-void RangeLock::share(Fault whenTaken) {
+void RangeLock::share() {
     if (file_ == nullptr || kind_ == LockKind::Shared) return;
-    if (!file_->tryLock(range_.offset, range_.length, LockKind::Shared))
-        throw EngineError(whenTaken, {.file = file_->path()});
+    file_->downgradeLock(range_.offset, range_.length);
     kind_ = LockKind::Shared;
 }
 

@@ -44,9 +44,9 @@ public:
 
     bool held() const { return file_ != nullptr; }
     LockKind kind() const { return kind_; }
-    // From exclusive to shared over the same range, without a moment in which it is free: a lock
-    // of ours over the same range is replaced, not added to. Throws EngineError(whenTaken).
-    void share(Fault whenTaken);
+    // From exclusive to shared over the same range, without a moment in which it is free
+    // (File::downgradeLock). Throws EngineError when the system refuses.
+    void share();
     void release() noexcept;
 
 private:

@@ -1,10 +1,13 @@
 #include "engine/fs/memory_file_system.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "engine/error.h"
+#include "engine/fs/path.h"
 
 namespace tavrin::engine {
 
@@ -24,7 +27,8 @@ struct MemoryFileSystem::Node {
         std::uint64_t length;
         LockKind kind;
     };
-    std::vector<Lock> locks;
+    std::vector<Lock> locks;  // in the order taken; one handle's may stack
+    int handles = 0;          // Files open on it
 };
 
 struct MemoryFileSystem::State {
@@ -61,13 +65,13 @@ struct MemoryFileSystem::State {
 namespace {
 
 std::string normal(const std::string& path) {
-    auto p = std::filesystem::path(path).lexically_normal().string();
+    auto p = fromPath(toPath(path).lexically_normal());
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     return p.empty() ? "." : p;
 }
 
 std::string parentOf(const std::string& path) {
-    auto parent = std::filesystem::path(normal(path)).parent_path().string();
+    auto parent = parentPath(normal(path));
     return parent.empty() ? "." : parent;
 }
 
@@ -78,8 +82,11 @@ public:
         : state_(std::move(state)),
           node_(std::move(node)),
           path_(std::move(path)),
-          writable_(writable) {}
+          writable_(writable) {
+        ++node_->handles;
+    }
     ~MemoryFile() override {
+        --node_->handles;
         auto& locks = node_->locks;
         locks.erase(std::remove_if(locks.begin(), locks.end(),
                                    [this](const auto& l) { return l.owner == this; }),
@@ -119,35 +126,56 @@ public:
         node_->truncated = true;
     }
 
+    // Windows' rules for one handle's own locks, which are stricter than POSIX's: a lock over
+    // a range of one's own is refused but for a shared one, which stacks; an unlock must name
+    // exactly a range that was locked, and of a stack it drops the exclusive lock first. Code
+    // that breaks them would fail on Windows: it is stopped here at once.
     bool tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind) override {
         state_->count(path_);
-        auto& locks = node_->locks;
-        for (const auto& l : locks) {
-            bool overlaps = l.offset < offset + length && offset < l.offset + l.length;
-            if (overlaps && l.owner != this &&
-                (kind == LockKind::Exclusive || l.kind == LockKind::Exclusive))
+        for (const auto& l : node_->locks) {
+            if (!overlaps(l, offset, length)) continue;
+            if (l.owner == this) {
+                if (kind == LockKind::Exclusive)
+                    throw LockRuleError("an exclusive lock over a range this handle holds");
+            } else if (kind == LockKind::Exclusive || l.kind == LockKind::Exclusive) {
                 return false;
+            }
         }
-        unlock(offset, length);
-        locks.push_back({this, offset, length, kind});
+        node_->locks.push_back({this, offset, length, kind});
         return true;
     }
 
     void unlock(std::uint64_t offset, std::uint64_t length) override {
-        // Like POSIX record locks: a range of ours that overlaps is cut, not kept whole.
-        std::vector<MemoryFileSystem::Node::Lock> kept;
-        for (const auto& l : node_->locks) {
-            bool overlaps = l.offset < offset + length && offset < l.offset + l.length;
-            if (l.owner != this || !overlaps) {
-                kept.push_back(l);
-                continue;
-            }
-            if (l.offset < offset) kept.push_back({this, l.offset, offset - l.offset, l.kind});
-            if (l.offset + l.length > offset + length)
-                kept.push_back(
-                    {this, offset + length, l.offset + l.length - offset - length, l.kind});
+        auto& locks = node_->locks;
+        auto matches = [&](const MemoryFileSystem::Node::Lock& l, LockKind kind) {
+            return l.owner == this && l.offset == offset && l.length == length && l.kind == kind;
+        };
+        auto it = std::find_if(locks.begin(), locks.end(),
+                               [&](const auto& l) { return matches(l, LockKind::Exclusive); });
+        if (it == locks.end())
+            it = std::find_if(locks.begin(), locks.end(),
+                              [&](const auto& l) { return matches(l, LockKind::Shared); });
+        if (it == locks.end()) {
+            // Unlocks run in destructors and guards that swallow errors: a throw would be lost.
+            std::fprintf(stderr,
+                         "MemoryFileSystem: %s: unlock of [%llu, +%llu), which this handle has "
+                         "not locked as one range; Windows would keep the lock\n",
+                         path_.c_str(), static_cast<unsigned long long>(offset),
+                         static_cast<unsigned long long>(length));
+            std::abort();
         }
-        node_->locks = std::move(kept);
+        locks.erase(it);
+    }
+
+    void downgradeLock(std::uint64_t offset, std::uint64_t length) override {
+        state_->count(path_);
+        for (auto& l : node_->locks)
+            if (l.owner == this && l.offset == offset && l.length == length &&
+                l.kind == LockKind::Exclusive) {
+                l.kind = LockKind::Shared;
+                return;
+            }
+        throw LockRuleError("a downgrade of a range this handle does not hold exclusively");
     }
 
     const std::string& path() const override { return path_; }
@@ -155,6 +183,11 @@ public:
     std::optional<FileIdentity> identity() override { return FileIdentity{0, node_->id}; }
 
 private:
+    static bool overlaps(const MemoryFileSystem::Node::Lock& l, std::uint64_t offset,
+                         std::uint64_t length) {
+        return l.offset < offset + length && offset < l.offset + l.length;
+    }
+
     std::shared_ptr<MemoryFileSystem::State> state_;
     std::shared_ptr<MemoryFileSystem::Node> node_;
     std::string path_;
@@ -194,32 +227,42 @@ std::vector<std::string> MemoryFileSystem::list(const std::string& directory) {
     auto dir = normal(directory);
     std::vector<std::string> names;
     for (const auto& [path, node] : state_->files)
-        if (parentOf(path) == dir) names.push_back(std::filesystem::path(path).filename());
+        if (parentOf(path) == dir) names.push_back(fileName(path));
     for (const auto& path : state_->directories)
         if (path != dir && path != "." && !path.empty() && parentOf(path) == dir)
-            names.push_back(std::filesystem::path(path).filename());
+            names.push_back(fileName(path));
     return names;
 }
 
 void MemoryFileSystem::createDirectories(const std::string& path) {
-    // Up to the root ("/", "p:\\"), which is its own parent.
-    for (auto p = std::filesystem::path(normal(path)); !p.empty() && p != ".";) {
-        state_->directories.insert(p.string());
+    // Up to the root ("/", "p:\"), which is its own parent.
+    for (auto p = toPath(normal(path)); !p.empty() && p != ".";) {
+        state_->directories.insert(fromPath(p));
         if (p.parent_path() == p) break;
         p = p.parent_path();
     }
 }
 
+// As on Windows, a file that a handle has open is neither replaced nor moved nor deleted.
 void MemoryFileSystem::rename(const std::string& from, const std::string& to) {
     state_->count(normal(to));
     auto it = state_->files.find(normal(from));
     if (it == state_->files.end()) throw EngineError(Fault::FileNotFound, {.file = from});
+    if (it->second->handles > 0) throw EngineError(Fault::FileInUse, {.file = from});
+    if (auto target = state_->files.find(normal(to));
+        target != state_->files.end() && target->second->handles > 0)
+        throw EngineError(Fault::FileInUse, {.file = to});
     auto node = it->second;
     state_->files.erase(it);
     state_->files[normal(to)] = node;
 }
 
-void MemoryFileSystem::remove(const std::string& path) { state_->files.erase(normal(path)); }
+void MemoryFileSystem::remove(const std::string& path) {
+    auto it = state_->files.find(normal(path));
+    if (it == state_->files.end()) return;
+    if (it->second->handles > 0) throw EngineError(Fault::FileInUse, {.file = path});
+    state_->files.erase(it);
+}
 
 std::optional<FileIdentity> MemoryFileSystem::identity(const std::string& path) {
     auto it = state_->files.find(normal(path));

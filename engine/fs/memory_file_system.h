@@ -4,18 +4,32 @@
 // what it held at its last sync, or to that with some of the writes since then, as a disk that
 // had put some of them in place before the power went. Locks are shared between all Files of
 // one path, as between processes, so two handles of one file stand for two users.
+//
+// It keeps Windows' rules where they are stricter than POSIX's, so that the tests on Linux catch
+// code that would fail on Windows: one handle's own locks follow the rules of File::tryLock (a
+// lock that breaks them throws LockRuleError; an unlock that does aborts the program, since it
+// runs where errors are swallowed), and a file that a handle has open is neither replaced,
+// moved nor removed (EngineError Fault::FileInUse).
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/fs/file.h"
 
 namespace tavrin::engine {
+
+// A lock the program should never have asked for: Windows would refuse it.
+class LockRuleError : public std::logic_error {
+public:
+    explicit LockRuleError(const std::string& what)
+        : std::logic_error("MemoryFileSystem: " + what + "; Windows refuses it") {}
+};
 
 class MemoryFileSystem final : public FileSystem {
 public:

@@ -81,6 +81,12 @@ public:
         return true;
     }
 
+    // A lock of ours over the same range is replaced, not added to, so the range is never free.
+    void downgradeLock(std::uint64_t offset, std::uint64_t length) override {
+        if (!tryLock(offset, length, LockKind::Shared))
+            throw EngineError(Fault::LockFailed, {.file = path_, .systemError = EAGAIN});
+    }
+
     void unlock(std::uint64_t offset, std::uint64_t length) override {
         struct flock fl {};
         fl.l_type = F_UNLCK;

@@ -1,6 +1,6 @@
 #include "engine/fs/replace_file.h"
 
-#include <filesystem>
+#include "engine/fs/path.h"
 
 namespace tavrin::engine {
 
@@ -25,8 +25,16 @@ void replaceFile(FileSystem& fs, const std::string& name, const std::function<vo
             throw;
         }
     }
-    fs.rename(temporary, path);
-    fs.syncDirectory(std::filesystem::path(path).parent_path().string());
+    try {
+        fs.rename(temporary, path);
+    } catch (...) {
+        try {
+            fs.remove(temporary);
+        } catch (...) {
+        }
+        throw;
+    }
+    fs.syncDirectory(parentPath(path));
 }
 
 }  // namespace tavrin::engine

@@ -1,12 +1,12 @@
 #include "engine/mdx/mdx_create.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "engine/dbf/dbf_file.h"
 #include "engine/dbf/record_codec.h"
 #include "engine/error.h"
 #include "engine/fs/ascii.h"
+#include "engine/fs/path.h"
 #include "engine/mdx/index_expression.h"
 #include "engine/mdx/mdx_format.h"
 #include "engine/mdx/mdx_node.h"
@@ -81,10 +81,8 @@ std::uint32_t buildTree(const std::vector<NodeEntry>& entries, const TagShape& s
 std::string createProductionIndex(FileSystem& fs, const std::string& dbfPath,
                                   const std::vector<TagSpec>& tags, std::uint32_t pagesPerBlock) {
     DbfFile dbf(fs, dbfPath, DbfOptions{.readOnly = true});
-    std::filesystem::path p(dbfPath);
-    std::string stem = p.stem().string();
-    std::string mdxPath =
-        (p.parent_path() / (stem + (asciiLower(stem) == stem ? ".mdx" : ".MDX"))).string();
+    std::string stem = fileStem(dbfPath);
+    std::string mdxPath = besidePath(dbfPath, stem + (asciiLower(stem) == stem ? ".mdx" : ".MDX"));
     std::vector<std::uint8_t> file = productionIndexImage(dbf, stem, tags, pagesPerBlock);
     auto out = fs.open(mdxPath, OpenMode::CreateNew);
     out->writeAt(0, file);

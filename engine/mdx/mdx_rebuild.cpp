@@ -1,9 +1,9 @@
 #include "engine/mdx/mdx_rebuild.h"
 
-#include <filesystem>
 #include <memory>
 
 #include "engine/error.h"
+#include "engine/fs/path.h"
 #include "engine/fs/replace_file.h"
 #include "engine/mdx/mdx_create.h"
 #include "engine/mdx/mdx_format.h"
@@ -63,16 +63,27 @@ Definitions readDefinitions(FileSystem& fs, DbfFile& dbf, const std::string& mdx
     return d;
 }
 
-// Writes the index built from dbf's records with tags in place of mdxPath.
-RebuildReport writeIndex(FileSystem& fs, DbfFile& dbf, const std::string& mdxPath,
-                         const std::vector<TagSpec>& tags, std::uint32_t pagesPerBlock) {
-    const std::string stem = std::filesystem::path(dbf.path()).stem().string();
-    std::vector<std::uint8_t> image = productionIndexImage(dbf, stem, tags, pagesPerBlock);
-    replaceFile(fs, mdxPath, [&](File& out) { out.writeAt(0, image); });
+// Puts image in place of mdxPath. When another program keeps the old index open (Windows then
+// refuses the rename), the old index stays whole and the error says so.
+RebuildReport replaceIndex(FileSystem& fs, DbfFile& dbf, const std::string& mdxPath,
+                           const std::vector<std::uint8_t>& image, const std::vector<TagSpec>& tags) {
+    try {
+        replaceFile(fs, mdxPath, [&](File& out) { out.writeAt(0, image); });
+    } catch (const EngineError& e) {
+        if (e.fault() != Fault::FileInUse || e.file() != mdxPath) throw;
+        throw EngineError(Fault::IndexNotReplaced, {.file = mdxPath});
+    }
     RebuildReport report;
     report.rows = dbf.recordCount();
     for (const auto& t : tags) report.tags.push_back(t.name);
     return report;
+}
+
+// Writes the index built from dbf's records with tags in place of mdxPath.
+RebuildReport writeIndex(FileSystem& fs, DbfFile& dbf, const std::string& mdxPath,
+                         const std::vector<TagSpec>& tags, std::uint32_t pagesPerBlock) {
+    return replaceIndex(fs, dbf, mdxPath,
+                        productionIndexImage(dbf, fileStem(dbf.path()), tags, pagesPerBlock), tags);
 }
 
 const LockRetry kRebuildRetry{std::chrono::seconds(10)};
@@ -99,12 +110,19 @@ RebuildReport rebuildProductionIndex(FileSystem& fs, DbfFile& dbf, const std::st
     const RangeLock gate = RangeLock::acquire(dbf.file(), dbf::kGateLock, LockKind::Exclusive,
                                               retry, Fault::TableLocked);
     auto old = fs.open(mdxPath, OpenMode::ReadWrite);
-    const RangeLock indexLock =
+    RangeLock indexLock =
         RangeLock::acquire(*old, mdx::kIndexLock, LockKind::Exclusive, retry, Fault::IndexLocked);
     dbf.refreshHeader();
 
     Definitions d = readDefinitions(fs, dbf, mdxPath);
-    return writeIndex(fs, dbf, mdxPath, d.tags, d.pagesPerBlock);
+    std::vector<std::uint8_t> image =
+        productionIndexImage(dbf, fileStem(dbf.path()), d.tags, d.pagesPerBlock);
+
+    // Windows replaces no file that a handle has open, ours included. The table's append and
+    // gate bytes stay held, so no writer comes between.
+    indexLock.release();
+    old.reset();
+    return replaceIndex(fs, dbf, mdxPath, image, d.tags);
 }
 
 }  // namespace tavrin::engine

@@ -22,8 +22,10 @@ struct RebuildReport {
 // Replaces the index at mdxPath by one built from dbf's records, under the table's append and
 // gate bytes and the index lock. Throws Unsupported for a tag it cannot build again (a FOR
 // condition, a unique or descending tag, an expression it cannot evaluate), Corrupt when not even
-// the tag definitions can be read. REQUIRES: the caller holds the table's open byte exclusively
-// (dbf::kOpenLock) and has closed its own handles of the index.
+// the tag definitions can be read. Throws Fault::IndexNotReplaced, with the old index whole, where
+// the system refuses to replace a file another program has open (Windows). REQUIRES: the caller
+// holds the table's open byte exclusively (dbf::kOpenLock) and has closed its own handles of the
+// index.
 RebuildReport rebuildProductionIndex(FileSystem& fs, DbfFile& dbf, const std::string& mdxPath);
 
 // Writes a new index at mdxPath with tags, built from dbf's records, by durability rule D3, for

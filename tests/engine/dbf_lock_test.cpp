@@ -53,13 +53,16 @@ TEST(DbfLock, RangeLockUnlocksExactlyTheRangeItTook) {
     fs.put("t.dbf", {});
     auto a = fs.open("t.dbf", OpenMode::ReadWrite), b = fs.open("t.dbf", OpenMode::ReadWrite);
     const LockRetry once{std::chrono::milliseconds(0)};
-    ASSERT_TRUE(a->tryLock(dbf::recordLock(3).offset, 1, LockKind::Exclusive));
+    // A lock of a's own beside the range (one inside it Windows would refuse) stays held.
+    ASSERT_TRUE(a->tryLock(dbf::kOpenLock.offset, 1, LockKind::Shared));
     {
         RangeLock table = RangeLock::tryAcquire(*a, dbf::kTableLock, LockKind::Exclusive, once);
         ASSERT_TRUE(table.held());
         EXPECT_FALSE(b->tryLock(dbf::kGateLock.offset, 1, LockKind::Shared));
     }
     EXPECT_TRUE(b->tryLock(dbf::kGateLock.offset, 1, LockKind::Exclusive));
+    EXPECT_FALSE(b->tryLock(dbf::kOpenLock.offset, 1, LockKind::Exclusive));
+    a->unlock(dbf::kOpenLock.offset, 1);
     EXPECT_TRUE(b->tryLock(dbf::kOpenLock.offset, 1, LockKind::Exclusive));
 }
 
@@ -71,7 +74,7 @@ TEST(DbfLock, SharingAnExclusiveLockNeverFreesIt) {
     RangeLock open = RangeLock::tryAcquire(*a, dbf::kOpenLock, LockKind::Exclusive, once);
     ASSERT_TRUE(open.held());
     EXPECT_FALSE(RangeLock::tryAcquire(*b, dbf::kOpenLock, LockKind::Shared, once).held());
-    open.share(Fault::TableBeingRebuilt);
+    open.share();
     EXPECT_EQ(open.kind(), LockKind::Shared);
     EXPECT_TRUE(RangeLock::tryAcquire(*b, dbf::kOpenLock, LockKind::Shared, once).held());
     EXPECT_FALSE(b->tryLock(dbf::kOpenLock.offset, 1, LockKind::Exclusive));

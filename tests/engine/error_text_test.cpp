@@ -107,6 +107,15 @@ const TextCase kTexts[] = {
      ErrorKind::Locked,
      "for.dbf: Tabellen er åpen i et annet program. Lukk programmet på de andre maskinene og prøv "
      "igjen."},
+    {Fault::FileInUse,
+     {.file = "for.mdx"},
+     ErrorKind::Locked,
+     "for.mdx: Filen er åpen i et annet program."},
+    {Fault::IndexNotReplaced,
+     {.file = "for.mdx"},
+     ErrorKind::Locked,
+     "for.mdx: Den nye indeksen kunne ikke settes inn, fordi et annet program har loggen åpen. Den "
+     "gamle indeksen er urørt. Lukk loggen i det andre programmet og prøv igjen."},
     {Fault::BackupRowInEdit,
      {.file = "for.dbf"},
      ErrorKind::Locked,

@@ -112,6 +112,7 @@ TEST_F(DbaseFixture, MissingTagOrIndexGivesAnErrorNamingThem) {
         EXPECT_EQ(e.file(), "d/TEST.MDX");
         EXPECT_EQ(e.facts().tag, "DATO");
     }
+    table.reset();  // no file that a handle has open is removed (Windows refuses it)
     fs.remove("d/TEST.MDX");
     try {
         Table::open(fs, "d/test.dbf");

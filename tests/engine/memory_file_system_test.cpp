@@ -51,13 +51,12 @@ TEST(MemoryFileSystem, FailsTheNthCall) {
     EXPECT_EQ(fs.contents("t"), bytes("xbz"));
 }
 
-TEST(MemoryFileSystem, LocksConflictBetweenHandlesNotWithinOne) {
+TEST(MemoryFileSystem, LocksConflictBetweenHandles) {
     MemoryFileSystem fs;
     fs.put("t", {});
     auto a = fs.open("t", OpenMode::ReadWrite);
     auto b = fs.open("t", OpenMode::ReadWrite);
     EXPECT_TRUE(a->tryLock(100, 10, LockKind::Exclusive));
-    EXPECT_TRUE(a->tryLock(105, 1, LockKind::Exclusive));
     EXPECT_FALSE(b->tryLock(109, 5, LockKind::Shared));
     EXPECT_TRUE(b->tryLock(110, 5, LockKind::Shared));
     EXPECT_TRUE(a->tryLock(200, 1, LockKind::Shared));
@@ -80,6 +79,104 @@ TEST(MemoryFileSystem, MakesDirectoriesUpToTheRoot) {
         EXPECT_TRUE(fs.isDirectory(path));
         EXPECT_TRUE(fs.isDirectory(std::filesystem::path(path).parent_path().string()));
     }
+}
+
+// What Windows refuses one handle over its own locks, where POSIX would replace them.
+TEST(MemoryFileSystem, RefusesALockOverOwnLocksAsWindowsDoes) {
+    struct Case {
+        const char* what;
+        std::uint64_t heldOffset, heldLength;
+        LockKind held;
+        std::uint64_t offset, length;
+        LockKind kind;
+    };
+    const Case cases[] = {
+        {"the same range again", 100, 1, LockKind::Exclusive, 100, 1, LockKind::Exclusive},
+        {"a byte inside it", 100, 10, LockKind::Exclusive, 105, 1, LockKind::Exclusive},
+        {"an upgrade in place", 100, 1, LockKind::Shared, 100, 1, LockKind::Exclusive},
+        {"a table range over a record lock", 100, 1, LockKind::Exclusive, 50, 100,
+         LockKind::Exclusive},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryFileSystem fs;
+        fs.put("t", {});
+        auto a = fs.open("t", OpenMode::ReadWrite);
+        ASSERT_TRUE(a->tryLock(c.heldOffset, c.heldLength, c.held));
+        EXPECT_THROW(a->tryLock(c.offset, c.length, c.kind), LockRuleError);
+    }
+}
+
+TEST(MemoryFileSystem, SharedOverOwnExclusiveStacksAndTheFirstUnlockDropsTheExclusive) {
+    MemoryFileSystem fs;
+    fs.put("t", {});
+    auto a = fs.open("t", OpenMode::ReadWrite);
+    auto b = fs.open("t", OpenMode::ReadWrite);
+    ASSERT_TRUE(a->tryLock(7, 1, LockKind::Exclusive));
+    EXPECT_TRUE(a->tryLock(7, 1, LockKind::Shared));
+    EXPECT_FALSE(b->tryLock(7, 1, LockKind::Shared));
+    a->unlock(7, 1);
+    EXPECT_TRUE(b->tryLock(7, 1, LockKind::Shared));
+    b->unlock(7, 1);
+    EXPECT_FALSE(b->tryLock(7, 1, LockKind::Exclusive));  // a's shared lock stays
+    a->unlock(7, 1);
+    EXPECT_TRUE(b->tryLock(7, 1, LockKind::Exclusive));
+}
+
+TEST(MemoryFileSystem, DowngradesOwnExclusiveLockWithoutFreeingIt) {
+    MemoryFileSystem fs;
+    fs.put("t", {});
+    auto a = fs.open("t", OpenMode::ReadWrite);
+    auto b = fs.open("t", OpenMode::ReadWrite);
+    EXPECT_THROW(a->downgradeLock(7, 1), LockRuleError);
+    ASSERT_TRUE(a->tryLock(7, 1, LockKind::Exclusive));
+    a->downgradeLock(7, 1);
+    EXPECT_TRUE(b->tryLock(7, 1, LockKind::Shared));
+    b->unlock(7, 1);
+    EXPECT_FALSE(b->tryLock(7, 1, LockKind::Exclusive));
+    a->unlock(7, 1);
+    EXPECT_TRUE(b->tryLock(7, 1, LockKind::Exclusive));
+}
+
+// An unlock runs where errors are swallowed, so a wrong one stops the program.
+TEST(MemoryFileSystemDeathTest, AnUnlockOfNoLockedRangeStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto unlock = [](std::uint64_t offset, std::uint64_t length) {
+        MemoryFileSystem fs;
+        fs.put("t", {});
+        auto a = fs.open("t", OpenMode::ReadWrite);
+        a->tryLock(100, 10, LockKind::Exclusive);
+        a->unlock(offset, length);
+    };
+    EXPECT_DEATH(unlock(105, 1), "not locked as one range");
+    EXPECT_DEATH(unlock(100, 20), "not locked as one range");
+    EXPECT_DEATH(unlock(300, 1), "not locked as one range");
+    unlock(100, 10);
+}
+
+TEST(MemoryFileSystem, RefusesToReplaceMoveOrRemoveAFileAHandleHasOpen) {
+    MemoryFileSystem fs;
+    fs.put("new", bytes("new"));
+    fs.put("old", bytes("old"));
+    {
+        auto reader = fs.open("old", OpenMode::ReadOnly);
+        for (auto call : {+[](MemoryFileSystem& m) { m.rename("new", "old"); },
+                          +[](MemoryFileSystem& m) { m.rename("old", "other"); },
+                          +[](MemoryFileSystem& m) { m.remove("old"); }}) {
+            try {
+                call(fs);
+                ADD_FAILURE() << "not refused";
+            } catch (const EngineError& e) {
+                EXPECT_EQ(e.kind(), ErrorKind::Locked);
+                EXPECT_EQ(e.fault(), Fault::FileInUse);
+            }
+        }
+        EXPECT_EQ(fs.contents("old"), bytes("old"));
+        EXPECT_EQ(fs.contents("new"), bytes("new"));
+    }
+    fs.rename("new", "old");
+    EXPECT_EQ(fs.contents("old"), bytes("new"));
+    EXPECT_FALSE(fs.exists("new"));
 }
 
 TEST(MemoryFileSystem, FindsNamesIgnoringCase) {

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/dbf/dbf_file.h"
 #include "engine/dbf/dbf_format.h"
 #include "engine/error.h"
 #include "engine/fs/memory_file_system.h"
 #include "engine/maintenance.h"
+#include "engine/mdx/mdx_rebuild.h"
 #include "reliability/log_files.h"
 #include "support/files.h"
 
@@ -100,6 +102,36 @@ TEST_F(StaleIndex, ReindexBuildsItAgainAndRefusesWhileAnotherUserHasTheTableOpen
     EXPECT_EQ(report.rows, 15u);
     EXPECT_EQ(report.tags, std::vector<std::string>{"DATO"});
     EXPECT_TRUE(engine::checkTable(fs, kTable).faults.empty());
+    EXPECT_EQ(sortedNumbers(), expected);
+}
+
+// An older program that knows nothing of the open lock has the index open: where the system
+// replaces no file another program has open (Windows; the in-memory file system acts so), the
+// new index cannot be put in. The old one stays whole, nothing is left beside it, and the user
+// is told why and what to do.
+TEST_F(StaleIndex, AnIndexAnotherProgramHasOpenIsNotReplacedAndStaysWhole) {
+    auto olderProgram = fs.open(kIndex, engine::OpenMode::ReadWrite);
+    auto expectRefused = [&](const std::function<void()>& rebuild) {
+        try {
+            rebuild();
+            ADD_FAILURE() << "the index was replaced";
+        } catch (const engine::EngineError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Locked);
+            EXPECT_EQ(e.file(), kIndex);
+            EXPECT_EQ(e.fault(), engine::Fault::IndexNotReplaced);
+        }
+        EXPECT_FALSE(fs.exists(kIndex + ".tmp"));
+    };
+    // Opening puts the newest row's keys in first, in place; the rest stays as it was.
+    expectRefused([&] { Table::open(fs, kTable); });
+    {
+        auto table = Table::open(fs, kTable, {.checkIndex = false});
+        EXPECT_EQ(shownNumbers(*table).size(), 11u);
+    }
+    const auto before = fs.contents(kIndex);
+    expectRefused([&] { engine::reindexTable(fs, kTable); });
+    EXPECT_EQ(fs.contents(kIndex), before);
+    olderProgram.reset();
     EXPECT_EQ(sortedNumbers(), expected);
 }
 
