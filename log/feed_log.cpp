@@ -1,5 +1,7 @@
 #include "log/feed_log.h"
 
+#include "platform/data/database_error.h"
+
 namespace tavrin::log {
 
 using platform::TDateField;
@@ -31,9 +33,11 @@ void FeedLog::open() {
     try {
         fortable.SetDatabaseName(fixedDirectory_);
         fortable.Open();
-    } catch (...) {
+    } catch (const platform::ETableNotFound&) {
         // The fixed directory is often not there (no drive P:); the current one is the fallback,
-        // and its error is the one the user sees.
+        // and its error is the one the user sees. A log that is there but cannot be opened
+        // (locked, damaged, its index out of date while others use it) is reported instead:
+        // falling back would have the staff register into another log without a word.
         fortable.SetDatabaseName(QString());
         fortable.Open();
     }

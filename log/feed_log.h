@@ -1,8 +1,8 @@
 // The feeding log: `fortable`, the table component on for.dbf ordered by its tag DATO, with the
 // seven persistent fields the grid shows, and the way the program opens it: the fixed directory
-// on drive P: first, any error there swallowed, then the current directory, whose error reaches
-// the caller; then the newest row. The record rules hang on fortable's events (OnNewRecord,
-// BeforePost), which the window wires.
+// on drive P: first; only when that directory or its table is not there, the current directory,
+// whose error reaches the caller; then the newest row. The record rules hang on fortable's events
+// (OnNewRecord, BeforePost), which the window wires.
 #pragma once
 
 #include <QString>
@@ -31,7 +31,8 @@ public:
     platform::TFloatField& fortableUT_VEKT;
     platform::TFloatField& fortableNR;
 
-    // Opens the log as the window does when it is shown, and stands on the last row.
+    // Opens the log as the window does when it is shown, and stands on the last row. Throws
+    // the fixed directory's error unless it is platform::ETableNotFound, else the current one's.
     void open();
     // Closes the log (a pending row ends as on any move).
     void close() { fortable.Close(); }

@@ -28,6 +28,14 @@ private:
     std::optional<engine::ErrorKind> engineKind_;
 };
 
+// Open found no table to open: the directory cannot be reached or is not there, or it holds no
+// file of the table's name. Every other failure of Open (a table there that is locked, damaged or
+// lacks a field or its index) is a plain EDatabaseError.
+class ETableNotFound : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 class EConvertError : public std::runtime_error {
 public:
     explicit EConvertError(const QString& message);

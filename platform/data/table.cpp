@@ -137,19 +137,24 @@ void TTable::Open() {
 #ifndef _WIN32
     // Without drive letters, "p:\..." names no place on this system.
     if (hasDriveLetter(databaseName_))
-        throw EDatabaseError(QStringLiteral("Katalogen «%1» kan ikke nås.").arg(shown));
+        throw ETableNotFound(QStringLiteral("Katalogen «%1» kan ikke nås.").arg(shown));
 #endif
     const std::string directory = databaseName_.isEmpty() ? "." : databaseName_.toStdString();
     if (!fs_->isDirectory(directory))
-        throw EDatabaseError(QStringLiteral("Katalogen «%1» finnes ikke.").arg(shown));
+        throw ETableNotFound(QStringLiteral("Katalogen «%1» finnes ikke.").arg(shown));
     auto path = fs_->findIgnoringCase(directory, tableName_.toStdString());
     if (!path)
-        throw EDatabaseError(
+        throw ETableNotFound(
             QStringLiteral("Tabellen «%1» finnes ikke i katalogen «%2».").arg(tableName_, shown));
 
-    auto table = engineCall([&] {
-        return engine::Table::open(*fs_, *path, engine::TableOptions{.readOnly = readOnly_});
-    });
+    std::unique_ptr<engine::Table> table;
+    try {
+        table = engine::Table::open(*fs_, *path, engine::TableOptions{.readOnly = readOnly_});
+    } catch (const engine::EngineError& e) {
+        if (e.kind() == engine::ErrorKind::NotFound && e.file() == *path)
+            throw ETableNotFound(e);  // gone since it was found
+        throw EDatabaseError(e);
+    }
     std::vector<std::size_t> columns;
     for (TField* field : fieldList_) {
         auto column = table->fieldIndex(field->FieldName().toStdString());

@@ -1,6 +1,8 @@
 // Opening the feeding log as the window does: the fixed directory first, the current directory
-// when that fails, the error of the second attempt to the caller, then the newest row. Runs on
-// the real file system in temporary directories, with the current directory moved there.
+// when the fixed one or its log is not there, the error of the second attempt to the caller; a
+// log in the fixed directory that cannot be opened is reported, never passed over; then the
+// newest row. Runs on the real file system in temporary directories, with the current directory
+// moved there, and on the in-memory one for logs that others hold.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +11,8 @@
 #include <optional>
 
 #include "engine/dbf/dbf_file.h"
+#include "engine/dbf/dbf_format.h"
+#include "engine/fs/memory_file_system.h"
 #include "engine/table.h"
 #include "log/feed_log.h"
 #include "log/feed_log_file.h"
@@ -47,13 +51,15 @@ void makeLog(const fs::path& directory, std::vector<std::string> tanks) {
     }
 }
 
-enum class Place { None, Good, Broken };
+enum class Place { None, Empty, Good, Broken };  // Empty: the directory without a log
+enum class From { Fixed, Current };
 
 struct OpenCase {
     const char* name;
     Place fixed;
     Place current;
-    const char* opened;  // the tank of the row it stands on; nullptr: the open fails
+    const char* opened;          // the tank of the row it stands on; nullptr: the open fails
+    From error = From::Current;  // whose error the failure is
 };
 
 class Opening : public ::testing::TestWithParam<OpenCase> {
@@ -63,6 +69,7 @@ protected:
         fs::create_directories(root / "cwd");
     }
     void make(Place place, const fs::path& directory, const std::string& tank) {
+        if (place == Place::Empty) fs::create_directories(directory);
         if (place == Place::Good) makeLog(directory, {"old", tank});
         if (place == Place::Broken) {  // a table without the field NR
             fs::create_directories(directory);
@@ -98,8 +105,9 @@ TEST_P(Opening, FixedDirectoryFirstThenTheCurrentOne) {
         log.open();
         ADD_FAILURE() << "opened";
     } catch (const platform::EDatabaseError& e) {
-        // The error is the current directory's, not the fixed one's.
-        if (c.current == Place::None)
+        const Place place = c.error == From::Fixed ? c.fixed : c.current;
+        EXPECT_EQ(log.fortable.DatabaseName().isEmpty(), c.error == From::Current);
+        if (place == Place::None)
             EXPECT_EQ(e.Message().toStdString(), "Tabellen «for.dbf» finnes ikke i katalogen «" +
                                                      fs::current_path().string() + "».");
         else
@@ -113,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OpenCase{"OnlyCurrent", Place::None, Place::Good, "cwd"},
                       OpenCase{"Both", Place::Good, Place::Good, "fix"},
                       OpenCase{"OnlyFixed", Place::Good, Place::None, "fix"},
-                      OpenCase{"BrokenFixed", Place::Broken, Place::Good, "cwd"},
+                      OpenCase{"FixedWithoutLog", Place::Empty, Place::Good, "cwd"},
+                      OpenCase{"BrokenFixedIsReported", Place::Broken, Place::Good, nullptr,
+                               From::Fixed},
                       OpenCase{"Neither", Place::None, Place::None, nullptr},
                       OpenCase{"BrokenCurrent", Place::None, Place::Broken, nullptr}),
     [](const ::testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
@@ -131,6 +141,46 @@ TEST_F(Opening, TheDriveLetterDirectoryIsNeverReachedWithoutDriveLetters) {
     log.open();
     EXPECT_EQ(log.fortableKARNR.AsString(), "cwd");
 #endif
+}
+
+// A log in the fixed directory that is there but cannot be opened, beside a good one in the
+// current directory: its error reaches the user, and no other log is opened in its place.
+TEST(OpeningFixedLog, ALogThatIsThereButCannotBeOpenedIsReportedNotPassedOver) {
+    platform::SetFormatSettings(platform::NorwegianFormatSettings());
+    enum class Fault { StaleWhileOthersHaveIt, DamagedIndex };
+    for (Fault fault : {Fault::StaleWhileOthersHaveIt, Fault::DamagedIndex}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        engine::MemoryFileSystem mem;
+        const std::string table = createFeedLogFile(mem, "fixed");
+        createFeedLogFile(mem, ".");
+        std::unique_ptr<engine::File> other;  // another user of the fixed log
+        if (fault == Fault::StaleWhileOthersHaveIt) {
+            engine::DbfFile dbf(mem, table);  // rows the index never got, more than the newest
+            dbf.append(dbf.blankRecord());
+            dbf.append(dbf.blankRecord());
+            other = mem.open(table, engine::OpenMode::ReadWrite);
+            ASSERT_TRUE(other->tryLock(engine::dbf::kOpenLock.offset, 1, engine::LockKind::Shared));
+        } else {
+            mem.put("fixed/for.mdx", std::vector<std::uint8_t>(600, 0xFF));
+        }
+        FeedLog log(mem);
+        log.setFixedDirectory("fixed");
+        try {
+            log.open();
+            ADD_FAILURE() << "opened " << log.fortable.DatabaseName().toStdString();
+        } catch (const platform::ETableNotFound& e) {
+            ADD_FAILURE() << e.what();
+        } catch (const platform::EDatabaseError& e) {
+            EXPECT_EQ(log.fortable.DatabaseName(), "fixed");
+            EXPECT_TRUE(e.Message().contains("for.mdx")) << e.what();
+            if (fault == Fault::StaleWhileOthersHaveIt) {
+                EXPECT_EQ(e.EngineKind(), engine::ErrorKind::Locked);
+                EXPECT_TRUE(e.Message().contains("Lukk programmet på de andre maskinene"))
+                    << e.what();
+            }
+        }
+        EXPECT_FALSE(log.fortable.Active());
+    }
 }
 
 TEST_F(Opening, NamesInAnyCase) {
