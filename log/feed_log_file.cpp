@@ -1,8 +1,7 @@
 #include "log/feed_log_file.h"
 
-#include <filesystem>
-
 #include "engine/error.h"
+#include "engine/fs/path.h"
 #include "engine/mdx/mdx_create.h"
 #include "log/feed_log.h"
 
@@ -22,8 +21,8 @@ std::string createFeedLogFile(engine::FileSystem& fs, const std::string& directo
         throw engine::EngineError(engine::Fault::TableExists, {.file = *existing});
     if (auto existing = fs.findIgnoringCase(dir, kIndexFileName))
         throw engine::EngineError(engine::Fault::IndexExists, {.file = *existing});
-    const std::string path = (std::filesystem::path(dir) / kTableName).string();
-    const std::string mdxPath = (std::filesystem::path(dir) / kIndexFileName).string();
+    const std::string path = engine::joinPath(dir, kTableName);
+    const std::string mdxPath = engine::joinPath(dir, kIndexFileName);
 
     engine::DbfCreateOptions options;
     options.productionIndex = true;

@@ -6,6 +6,7 @@
 
 #include "engine/error.h"
 #include "engine/fs/file.h"
+#include "engine/fs/path.h"
 #include "log/feed_log.h"
 #include "log/feed_log_file.h"
 
@@ -25,7 +26,7 @@ bool sameName(std::string a, std::string b) {
 }
 
 bool isLogFileName(const fs::path& path) {
-    const std::string name = path.filename().string();
+    const std::string name = engine::fromPath(path.filename());
     return sameName(name, log::kTableName) || sameName(name, log::kIndexFileName);
 }
 
@@ -33,7 +34,7 @@ bool isLogFileName(const fs::path& path) {
 // ignores case, FOR.DBF is the log), or another name of one of them.
 bool isLogFile(const fs::path& path, const std::string& logDir) {
     std::error_code ec;
-    const fs::path dir = logDir.empty() ? fs::path(".") : fs::path(logDir);
+    const fs::path dir = engine::toPath(logDir.empty() ? "." : logDir);
     const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
     if (isLogFileName(path) && fs::equivalent(parent, dir, ec)) return true;
     if (!fs::exists(path, ec)) return false;
@@ -47,7 +48,7 @@ bool isLogFile(const fs::path& path, const std::string& logDir) {
 CommandOutput::CommandOutput(const std::optional<std::string>& path, const std::string& logDir)
     : shown_(path.value_or("")) {
     if (!path) return;
-    if (isLogFile(*path, logDir))
+    if (isLogFile(engine::toPath(*path), logDir))
         throw engine::EngineError(engine::ErrorKind::InvalidValue, *path,
                                   "Loggens egne filer kan ikke skrives over.");
     std::error_code ec;

@@ -172,12 +172,13 @@ public:
             link_ = std::string(home) + "/.wine/dosdevices/p:";
         const std::string to = unixName(target);
         if (link_.empty() || to.empty()) return;
-        runUnix(L"Z:\\bin\\ln -sfn " + QString::fromStdString(to).toStdWString() + L" " +
-                QString::fromStdString(link_).toStdWString());
+        runUnix(L"Z:\\bin\\ln -sfn \"" + QString::fromStdString(to).toStdWString() + L"\" \"" +
+                QString::fromStdString(link_).toStdWString() + L"\"");
         mapped_ = ::GetDriveTypeW(L"P:\\") != DRIVE_NO_ROOT_DIR;
     }
     ~WineDriveP() {
-        if (mapped_) runUnix(L"Z:\\bin\\rm -f " + QString::fromStdString(link_).toStdWString());
+        if (mapped_)
+            runUnix(L"Z:\\bin\\rm -f \"" + QString::fromStdString(link_).toStdWString() + L"\"");
     }
     bool mapped() const { return mapped_; }
 
