@@ -12,22 +12,13 @@
 
 #include <cstdio>
 #include <memory>
+
+#include "engine/fs/windows_text.h"
 #endif
 
 namespace tavrin::tools {
 
 #ifdef _WIN32
-
-namespace {
-std::string utf8(const wchar_t* text) {
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string out(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-    out.pop_back();  // the terminating zero
-    return out;
-}
-}  // namespace
 
 void prepareConsole() {
     _setmode(_fileno(stdout), _O_BINARY);
@@ -40,7 +31,7 @@ std::vector<std::string> commandArguments(int, char**) {
     std::unique_ptr<LPWSTR, decltype(&::LocalFree)> wide(
         ::CommandLineToArgvW(::GetCommandLineW(), &count), &::LocalFree);
     std::vector<std::string> args;
-    for (int i = 1; wide && i < count; ++i) args.push_back(utf8(wide.get()[i]));
+    for (int i = 1; wide && i < count; ++i) args.push_back(engine::narrowText(wide.get()[i]));
     return args;
 }
 

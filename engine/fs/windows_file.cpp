@@ -17,6 +17,7 @@
 #include "engine/error.h"
 #include "engine/fs/file.h"
 #include "engine/fs/path.h"
+#include "engine/fs/windows_text.h"
 
 namespace tavrin::engine {
 
@@ -30,15 +31,6 @@ std::wstring wide(const std::string& utf8) {
     std::wstring out(static_cast<std::size_t>(n), L'\0');
     ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
                           out.data(), n);
-    return out;
-}
-
-std::string narrow(const wchar_t* text) {
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string out(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-    out.pop_back();  // the terminating zero
     return out;
 }
 
@@ -242,7 +234,7 @@ public:
         if (h == INVALID_HANDLE_VALUE) return names;
         do {
             const std::wstring_view name(entry.cFileName);
-            if (name != L"." && name != L"..") names.push_back(narrow(entry.cFileName));
+            if (name != L"." && name != L"..") names.push_back(narrowText(entry.cFileName));
         } while (::FindNextFileW(h, &entry));
         ::FindClose(h);
         return names;
@@ -277,6 +269,15 @@ public:
 };
 
 }  // namespace
+
+std::string narrowText(const wchar_t* text) {
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return {};
+    std::string out(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+    out.pop_back();  // the terminating zero
+    return out;
+}
 
 FileSystem& realFileSystem() {
     static WindowsFileSystem fs;
