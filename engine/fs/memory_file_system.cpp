@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "engine/error.h"
 #include "engine/fs/path.h"
@@ -316,53 +317,55 @@ void MemoryFileSystem::loseUnsyncedWrites() {
     }
 }
 
+namespace {
+// What a power loss leaves of one file: its synced bytes with the unsynced writes on top, in
+// order, each as `survive(i, bytes)` gives it back (nullopt: the write never reached the disk).
+// A truncation since the last sync loses every write after it.
+template <class Node, class Survive>
+void settleAfterPowerLoss(Node& node, Survive survive) {
+    std::vector<std::uint8_t> data = node.synced;
+    if (!node.truncated) {
+        for (std::size_t i = 0; i < node.unsynced.size(); ++i) {
+            const auto& w = node.unsynced[i];
+            const std::optional<std::vector<std::uint8_t>> bytes = survive(i, w.bytes);
+            if (!bytes) continue;
+            if (data.size() < w.offset + bytes->size()) data.resize(w.offset + bytes->size(), 0);
+            std::copy(bytes->begin(), bytes->end(),
+                      data.begin() + static_cast<std::ptrdiff_t>(w.offset));
+        }
+    }
+    node.data = data;
+    node.synced = std::move(data);
+    node.unsynced.clear();
+    node.truncated = false;
+    node.locks.clear();
+}
+}  // namespace
+
 void MemoryFileSystem::loseUnsyncedWritesTearingTheLast(Tear tear) {
     for (auto& [path, node] : state_->files) {
-        std::vector<std::uint8_t> data = node->synced;
-        if (!node->truncated) {
-            for (std::size_t i = 0; i < node->unsynced.size(); ++i) {
-                const auto& w = node->unsynced[i];
-                std::vector<std::uint8_t> bytes = w.bytes;
-                if (i + 1 == node->unsynced.size()) {
-                    if (tear == Tear::Prefix) {
-                        bytes.resize(bytes.size() / 2);
-                    } else if (bytes.size() > 512) {
-                        const std::size_t from = bytes.size() - 512;
-                        for (std::size_t b = from; b < bytes.size(); ++b)
-                            bytes[b] = static_cast<std::uint8_t>(0xA5 ^ (b * 131));
-                    }
+        const std::size_t last = node->unsynced.size();
+        settleAfterPowerLoss(*node, [&](std::size_t i, std::vector<std::uint8_t> bytes) {
+            if (i + 1 == last) {
+                if (tear == Tear::Prefix) {
+                    bytes.resize(bytes.size() / 2);
+                } else if (bytes.size() > 512) {
+                    const std::size_t from = bytes.size() - 512;
+                    for (std::size_t b = from; b < bytes.size(); ++b)
+                        bytes[b] = static_cast<std::uint8_t>(0xA5 ^ (b * 131));
                 }
-                if (data.size() < w.offset + bytes.size()) data.resize(w.offset + bytes.size(), 0);
-                std::copy(bytes.begin(), bytes.end(),
-                          data.begin() + static_cast<std::ptrdiff_t>(w.offset));
             }
-        }
-        node->data = data;
-        node->synced = std::move(data);
-        node->unsynced.clear();
-        node->truncated = false;
-        node->locks.clear();
+            return std::optional(std::move(bytes));
+        });
     }
 }
 
 void MemoryFileSystem::loseSomeUnsyncedWrites(std::uint64_t keep) {
     for (auto& [path, node] : state_->files) {
-        std::vector<std::uint8_t> data = node->synced;
-        if (!node->truncated) {
-            for (std::size_t i = 0; i < node->unsynced.size(); ++i) {
-                if (((keep >> (i % 64)) & 1) == 0) continue;
-                const auto& w = node->unsynced[i];
-                if (data.size() < w.offset + w.bytes.size())
-                    data.resize(w.offset + w.bytes.size(), 0);
-                std::copy(w.bytes.begin(), w.bytes.end(),
-                          data.begin() + static_cast<std::ptrdiff_t>(w.offset));
-            }
-        }
-        node->data = data;
-        node->synced = std::move(data);
-        node->unsynced.clear();
-        node->truncated = false;
-        node->locks.clear();
+        settleAfterPowerLoss(*node, [&](std::size_t i, const std::vector<std::uint8_t>& bytes) {
+            if (((keep >> (i % 64)) & 1) == 0) return std::optional<std::vector<std::uint8_t>>();
+            return std::optional(bytes);
+        });
     }
 }
 
