@@ -46,6 +46,7 @@ enum class Fault {
     SimulatedDiskFault,  // the in-memory file system's planned failure
     FileTooShort,        // a read of bytes the file does not hold
     FileShrank,          // the file got shorter while it was copied
+    FileReplaced,        // the name now stands for another file, or none: renamed away or replaced
 
     // --- Locks other users hold (file) ---
     RecordLocked,
@@ -88,6 +89,11 @@ enum class Fault {
     RecordWrongLength,
     RecordsWrongLength,
     FieldNumberNotFound,  // value: field number (1-based)
+    // A write whose undo the disk refused: the row is in the table but not in its index
+    // (StoredWithoutIndexError). record; cause: the failure of the index write (or detail: its
+    // text, when it was no fault of the engine)
+    AppendNotIndexed,
+    EditNotIndexed,
 
     // --- Values that do not fit their field (file, field) ---
     TextNotUtf8,
@@ -98,6 +104,10 @@ enum class Fault {
     NumberTooWide,  // detail: the number as written, limit: the field's length
     DateInvalid,
     DateFieldNotEightLong,
+    // A stored value that is none (Corrupt): field, detail: the stored text, record (when the
+    // record is in the table)
+    NumberMalformed,
+    DateMalformed,
     WrongValueKind,
     FieldTypeNotWritable,  // detail: the field type
 
@@ -122,6 +132,8 @@ enum class Fault {
     IndexShorterThanHeader,  // value: the pages the header counts
     IndexFreeBlockOutside,   // the first free block
     IndexFreeChainBroken,
+    IndexFreeBlockInUse,       // page: the block the free chain hands out, which a tag uses
+    IndexListsUnstoredRecord,  // record: past the table's count, yet the index leads to it
     IndexFull,
     IndexLanguageMismatch,
     IndexLacksDateTag,  // tag: the tag every log's index has

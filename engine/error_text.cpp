@@ -39,6 +39,12 @@ std::string systemReason(int err) {
 }
 
 std::string quoted(const std::string& s) { return "«" + s + "»"; }
+// The sentence of the fault this one follows from, and a space; or its text, when it was no
+// fault of the engine.
+std::string causeFirst(const ErrorFacts& f) {
+    if (f.cause) return f.cause->message() + " ";
+    return f.detail.empty() ? std::string() : f.detail + " ";
+}
 std::string tagText(const ErrorFacts& f) { return "Taggen " + quoted(f.tag); }
 std::string staleIndex(const ErrorFacts& f) {
     return "Indeksen dekker ikke tabellen: post " + number(f.record) + " av " + number(f.value) +
@@ -65,6 +71,10 @@ std::optional<std::string> damage(Fault fault, const ErrorFacts& f, bool tagName
             return "den første frie blokken ligger utenfor filen.";
         case Fault::IndexFreeChainBroken:
             return "kjeden av frie blokker er ødelagt.";
+        case Fault::IndexFreeBlockInUse:
+            return "kjeden av frie blokker peker til side " + number(f.page) + ", som er i bruk.";
+        case Fault::IndexListsUnstoredRecord:
+            return "den peker til post " + number(f.record) + ", som ikke finnes.";
         case Fault::IndexPageOutside:
             return "side " + number(f.page) + " ligger utenfor filen.";
         case Fault::IndexTreeTooDeep:
@@ -156,6 +166,8 @@ std::string sentence(Fault fault, const ErrorFacts& f) {
             return "Filen er for kort.";
         case Fault::FileShrank:
             return "Filen ble kortere.";
+        case Fault::FileReplaced:
+            return "Filen er flyttet eller byttet ut mens loggen var åpen. Åpne loggen på nytt.";
 
         case Fault::RecordLocked:
             return "Posten er låst av en annen bruker.";
@@ -238,6 +250,13 @@ std::string sentence(Fault fault, const ErrorFacts& f) {
             return "Postene har feil lengde.";
         case Fault::FieldNumberNotFound:
             return "Felt nummer " + number(f.value) + " finnes ikke.";
+        case Fault::AppendNotIndexed:
+            return causeFirst(f) +
+                   "Raden er lagret, men ikke i indeksen. Det rettes neste gang loggen åpnes.";
+        case Fault::EditNotIndexed:
+            return causeFirst(f) +
+                   "Endringen er lagret, men ikke i indeksen. Lagre raden på nytt, eller kjør "
+                   "«tavrin-tool reindex».";
 
         case Fault::TextNotUtf8:
             return "Teksten er ikke gyldig UTF-8.";
@@ -258,6 +277,11 @@ std::string sentence(Fault fault, const ErrorFacts& f) {
             return "Datoen for feltet " + f.field + " er ugyldig.";
         case Fault::DateFieldNotEightLong:
             return "Datofeltet " + f.field + " har ikke lengde 8.";
+        case Fault::NumberMalformed:
+        case Fault::DateMalformed:
+            return (f.record ? "Post " + number(f.record) + ": feltet " : std::string("Feltet ")) +
+                   f.field + " har " + quoted(f.detail) + ", som ikke er " +
+                   (fault == Fault::DateMalformed ? "en dato." : "et tall.");
         case Fault::WrongValueKind:
             return "Feil slags verdi for feltet " + f.field + ".";
         case Fault::FieldTypeNotWritable:
@@ -337,7 +361,7 @@ std::string sentence(Fault fault, const ErrorFacts& f) {
         case Fault::NoIndexToRebuild:
             return "Tabellen har ingen produksjonsindeks å bygge opp på nytt.";
         case Fault::IndexTagsUnreadable:
-            return (f.cause ? f.cause->message() + " " : std::string()) +
+            return causeFirst(f) +
                    "Taggene kan ikke leses, så indeksen kan ikke bygges opp på nytt.";
 
         case Fault::BackupExists:
@@ -382,6 +406,10 @@ ErrorKind faultKind(Fault fault) {
         case Fault::IndexShorterThanHeader:
         case Fault::IndexFreeBlockOutside:
         case Fault::IndexFreeChainBroken:
+        case Fault::IndexFreeBlockInUse:
+        case Fault::IndexListsUnstoredRecord:
+        case Fault::NumberMalformed:
+        case Fault::DateMalformed:
         case Fault::IndexPageOutside:
         case Fault::IndexTreeTooDeep:
         case Fault::IndexTreeLoop:
@@ -422,6 +450,9 @@ ErrorKind faultKind(Fault fault) {
         case Fault::FileOpenedReadOnly:
         case Fault::SimulatedDiskFault:
         case Fault::FileShrank:
+        case Fault::FileReplaced:
+        case Fault::AppendNotIndexed:
+        case Fault::EditNotIndexed:
         case Fault::TableExists:
         case Fault::IndexExists:
         case Fault::BackupExists:

@@ -28,22 +28,12 @@ struct TableOptions {
     bool checkIndex = true;
 };
 
-inline constexpr char kAppendNotIndexedMessage[] =
-    "Raden er lagret, men ikke i indeksen. Det rettes neste gang loggen åpnes.";
-inline constexpr char kEditNotIndexedMessage[] =
-    "Endringen er lagret, men ikke i indeksen. Lagre raden på nytt, eller kjør «tavrin-tool "
-    "reindex».";
-
 // A write whose undo the disk refused: the row is in the table (as record recno) but its index
-// entry is not. The text ends with one of the two messages above.
+// entry is not (Fault::AppendNotIndexed or Fault::EditNotIndexed, the failure as its cause).
 class StoredWithoutIndexError : public EngineError {
 public:
-    StoredWithoutIndexError(std::string file, const std::string& message, std::uint32_t recno)
-        : EngineError(ErrorKind::Io, std::move(file), message), recno_(recno) {}
-    std::uint32_t recno() const noexcept { return recno_; }
-
-private:
-    std::uint32_t recno_;
+    StoredWithoutIndexError(Fault fault, ErrorFacts facts) : EngineError(fault, std::move(facts)) {}
+    std::uint32_t recno() const noexcept { return facts().record.value_or(0); }
 };
 
 class Table {

@@ -172,21 +172,19 @@ void TableImpl::update(std::uint32_t recno, const Record& record) {
 }
 
 namespace {
-std::string messageOf(std::exception_ptr failure) {
+// The facts of a write stored without its index entry: the index write's failure as the cause.
+ErrorFacts storedWithoutIndex(const std::string& file, std::exception_ptr failure,
+                              std::uint32_t recno) {
+    ErrorFacts facts{.file = file, .record = recno};
     try {
         std::rethrow_exception(failure);
     } catch (const EngineError& e) {
-        return e.message();
+        facts.cause = std::make_shared<EngineError>(e);
     } catch (const std::exception& e) {
-        return e.what();
+        facts.detail = e.what();
     } catch (...) {
     }
-    return {};
-}
-
-[[noreturn]] void throwStoredWithoutIndex(const std::string& file, const std::string& cause,
-                                          const char* what, std::uint32_t recno) {
-    throw StoredWithoutIndexError(file, cause.empty() ? what : cause + " " + what, recno);
+    return facts;
 }
 }  // namespace
 
@@ -214,7 +212,8 @@ bool TableImpl::settleFailedUpdate(std::uint32_t recno, const Record& before, co
         return false;
     } catch (...) {
     }
-    throwStoredWithoutIndex(index_->path(), messageOf(failure), kEditNotIndexedMessage, recno);
+    throw StoredWithoutIndexError(Fault::EditNotIndexed,
+                                  storedWithoutIndex(index_->path(), failure, recno));
 }
 
 std::uint32_t TableImpl::append(const Record& record) {
@@ -249,9 +248,8 @@ void TableImpl::requireUnlistedSlot(std::uint32_t recno, const Record& record) {
                         (left.size() == record.bytes().size() && index_->canKey(left) &&
                          index_->holdsAnyOf(recno, left));
     if (listed)
-        throw EngineError(ErrorKind::Corrupt, index_->path(),
-                          "Indeksen er skadet: den peker til post " + std::to_string(recno) +
-                              ", som ikke finnes.");
+        throw EngineError(Fault::IndexListsUnstoredRecord,
+                          {.file = index_->path(), .record = recno});
 }
 
 // The row is counted in the table and its index write failed: the table goes back to what it
@@ -273,7 +271,8 @@ void TableImpl::settleFailedAppend(DbfAppend& append, std::uint32_t recno, const
     } catch (...) {
     }
     if (!inIndex && append.rollback()) std::rethrow_exception(failure);
-    throwStoredWithoutIndex(index_->path(), messageOf(failure), kAppendNotIndexedMessage, recno);
+    throw StoredWithoutIndexError(Fault::AppendNotIndexed,
+                                  storedWithoutIndex(index_->path(), failure, recno));
 }
 
 void TableImpl::markDeleted(std::uint32_t recno) {

@@ -165,7 +165,7 @@ public:
     void unlockRecord(std::uint32_t recno);
     bool holdsRecordLock(std::uint32_t recno) const { return recordLocks_.count(recno) != 0; }
 
-    // Refuses (kFileReplacedMessage) when the path no longer leads to the file this handle has
+    // Refuses (Fault::FileReplaced) when the path no longer leads to the file this handle has
     // open. Every write calls it under its lock; a caller may call it before a write it cannot
     // take back.
     void requireStillAtPath() { engine::requireStillAtPath(fs_, *file_); }

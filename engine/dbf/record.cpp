@@ -20,7 +20,7 @@ Record::Record(std::shared_ptr<const RecordLayout> layout, std::vector<std::uint
 void Record::assign(std::span<const std::uint8_t> bytes, std::uint32_t recno) {
     recno_ = recno;
     if (bytes.size() != bytes_.size())
-        throw EngineError(ErrorKind::InvalidValue, layout_->file, "Posten har feil lengde.");
+        throw EngineError(Fault::RecordWrongLength, {.file = layout_->file});
     std::copy(bytes.begin(), bytes.end(), bytes_.begin());
 }
 

@@ -127,12 +127,10 @@ std::string storedText(std::span<const std::uint8_t> stored, CodePage page) {
 
 EngineError malformedValueError(const FieldInfo& field, std::span<const std::uint8_t> stored,
                                 CodePage page, const FieldSite& site) {
-    const char* what = field.type == 'D' ? "en dato" : "et tall";
-    std::string where = site.recno != 0 ? "Post " + std::to_string(site.recno) + ": feltet "
-                                        : std::string("Feltet ");
-    return EngineError(
-        ErrorKind::Corrupt, site.file,
-        where + field.name + " har «" + storedText(stored, page) + "», som ikke er " + what + ".");
+    ErrorFacts facts{.file = site.file, .field = field.name, .detail = storedText(stored, page)};
+    if (site.recno != 0) facts.record = site.recno;
+    return EngineError(field.type == 'D' ? Fault::DateMalformed : Fault::NumberMalformed,
+                       std::move(facts));
 }
 
 Value decodeField(const FieldInfo& field, std::span<const std::uint8_t> stored, CodePage page,

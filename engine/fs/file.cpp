@@ -19,7 +19,7 @@ void requireStillAtPath(FileSystem& fs, File& file) {
     const std::optional<FileIdentity> open = file.identity();
     if (!open) return;
     if (fs.identity(file.path()) != open)
-        throw EngineError(ErrorKind::Io, file.path(), kFileReplacedMessage);
+        throw EngineError(Fault::FileReplaced, {.file = file.path()});
 }
 
 void readExact(File& file, std::uint64_t offset, std::span<std::uint8_t> out) {

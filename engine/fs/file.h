@@ -103,13 +103,10 @@ public:
 // The operating system's file system: POSIX with open-file-description locks, or Windows.
 FileSystem& realFileSystem();
 
-// Throws EngineError(Io, file, kFileReplacedMessage) when the name file was opened under now
+// Throws EngineError(Fault::FileReplaced) when the name file was opened under now
 // stands for another file, or for none: it was renamed away or replaced while open, and what is
 // written through the handle would go where no one looks. Called under the lock of each write.
 void requireStillAtPath(FileSystem& fs, File& file);
-
-inline constexpr char kFileReplacedMessage[] =
-    "Filen er flyttet eller byttet ut mens loggen var åpen. Åpne loggen på nytt.";
 
 // Reads exactly out.size() bytes or throws a Corrupt error that says the file is too short.
 void readExact(File& file, std::uint64_t offset, std::span<std::uint8_t> out);

@@ -22,9 +22,7 @@ MdxWrite::MdxWrite(MdxFile& file) : file_(file), header_(file.header()) {}
 std::uint32_t MdxWrite::pagesInFile() const { return get32(header_, header::kPagesInFile); }
 
 void MdxWrite::inUse(std::uint32_t page) const {
-    throw EngineError(ErrorKind::Corrupt, file_.path(),
-                      "Indeksen er skadet: kjeden av frie blokker peker til side " +
-                          std::to_string(page) + ", som er i bruk.");
+    throw EngineError(Fault::IndexFreeBlockInUse, {.file = file_.path(), .page = page});
 }
 
 // Every block a tag uses: its header, its root and every child of its interior nodes, found by

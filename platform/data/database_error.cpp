@@ -6,7 +6,9 @@ EDatabaseError::EDatabaseError(const QString& message, std::optional<engine::Err
     : std::runtime_error(message.toStdString()), message_(message), engineKind_(engineKind) {}
 
 EDatabaseError::EDatabaseError(const engine::EngineError& error)
-    : EDatabaseError(QString::fromStdString(error.what()), error.kind()) {}
+    : EDatabaseError(QString::fromStdString(error.what()), error.kind()) {
+    engineFault_ = error.fault();
+}
 
 EConvertError::EConvertError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}

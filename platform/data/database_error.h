@@ -22,10 +22,13 @@ public:
     const QString& Message() const noexcept { return message_; }
     // The engine's kind when the error came from the table engine.
     std::optional<engine::ErrorKind> EngineKind() const noexcept { return engineKind_; }
+    // The engine's fault when the error came from the table engine.
+    std::optional<engine::Fault> EngineFault() const noexcept { return engineFault_; }
 
 private:
     QString message_;
     std::optional<engine::ErrorKind> engineKind_;
+    std::optional<engine::Fault> engineFault_;
 };
 
 // Open found no table to open: the directory cannot be reached or is not there, or it holds no

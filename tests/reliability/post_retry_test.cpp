@@ -143,8 +143,7 @@ TEST(PostRetry, AnUndoTheDiskRefusesSaysTheRowIsStoredAndTheNextOpeningMendsTheI
                 log.fortable.Post();
                 posted = true;
             } catch (const platform::EDatabaseError& e) {
-                const std::string text = e.Message().toStdString();
-                if (text.find(engine::kAppendNotIndexedMessage) != std::string::npos) {
+                if (e.EngineFault() == engine::Fault::AppendNotIndexed) {
                     ++storedWithoutIndex;
                     // The row is in the table: posting it again would store it twice.
                     EXPECT_EQ(log.fortable.State(), TDataSetState::dsBrowse);

@@ -53,7 +53,7 @@ TEST(ReplacedFiles, WritesIntoFilesRenamedAwayAreRefusedAndTheNewFilesUntouched)
                 write();
                 ADD_FAILURE() << "the write went through";
             } catch (const engine::EngineError& e) {
-                EXPECT_EQ(e.message(), engine::kFileReplacedMessage) << e.what();
+                EXPECT_EQ(e.fault(), engine::Fault::FileReplaced) << e.what();
             }
             EXPECT_EQ(bytesOf(dbf), dbfBefore);
             EXPECT_EQ(bytesOf(mdx), mdxBefore);
