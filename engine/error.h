@@ -32,6 +32,7 @@ enum class Fault {
     // --- Files and the disk (file; systemError: errno) ---
     FileNotFound,
     DirectoryNotFound,
+    DirectoryNoAccess,  // file: the directory this user may not enter or read
     FileExists,
     IsDirectory,
     OpenFailed,    // systemError

@@ -139,6 +139,8 @@ std::string sentence(Fault fault, const ErrorFacts& f) {
             return "Filen finnes ikke.";
         case Fault::DirectoryNotFound:
             return "Mappen finnes ikke.";
+        case Fault::DirectoryNoAccess:
+            return "Ingen tilgang til mappen.";
         case Fault::FileExists:
             return "Filen finnes fra før.";
         case Fault::IsDirectory:
@@ -438,6 +440,7 @@ ErrorKind faultKind(Fault fault) {
 
         case Fault::Other:
         case Fault::FileExists:
+        case Fault::DirectoryNoAccess:
         case Fault::IsDirectory:
         case Fault::OpenFailed:
         case Fault::ReadFailed:

@@ -12,6 +12,9 @@ std::optional<std::string> FileSystem::findIgnoringCase(const std::string& direc
     if (exists(exact)) return exact;
     for (const auto& entry : list(directory))
         if (equalIgnoringAsciiCase(entry, name)) return joinPath(directory, entry);
+    if (!mayLookInto(directory))
+        throw EngineError(Fault::DirectoryNoAccess,
+                          {.file = directory.empty() ? std::string(".") : directory});
     return std::nullopt;
 }
 

@@ -70,6 +70,13 @@ public:
     virtual std::unique_ptr<File> open(const std::string& path, OpenMode mode) = 0;
     virtual bool exists(const std::string& path) = 0;
     virtual bool isDirectory(const std::string& path) = 0;
+    // False when the system refuses this user a look into directory (no permission to enter or
+    // to read it, or a folder on the way to it): what it holds cannot be told, so a file there is
+    // not to be called missing. True where the user may, or the system cannot tell.
+    virtual bool mayLookInto(const std::string& directory) {
+        (void)directory;
+        return true;
+    }
     // Names (not paths) of the entries of a directory; empty when it cannot be read.
     virtual std::vector<std::string> list(const std::string& directory) = 0;
     virtual void createDirectories(const std::string& path) = 0;
@@ -96,6 +103,8 @@ public:
     }
 
     // The entry of `directory` whose name equals `name` without regard to ASCII case, as a path.
+    // Throws EngineError(Fault::DirectoryNoAccess) when there is none to be seen because the
+    // user may not look into the directory.
     std::optional<std::string> findIgnoringCase(const std::string& directory,
                                                 const std::string& name);
 };

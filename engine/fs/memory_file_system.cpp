@@ -1,6 +1,7 @@
 #include "engine/fs/memory_file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,7 @@ struct MemoryFileSystem::Node {
 struct MemoryFileSystem::State {
     std::map<std::string, std::shared_ptr<Node>> files;
     std::set<std::string> directories{".", ""};
+    std::set<std::string> denied;  // directories this user may not look into
     std::uint64_t calls = 0;
     std::uint64_t failAt = 0;
     std::uint64_t lastId = 0;
@@ -74,6 +76,17 @@ std::string normal(const std::string& path) {
 std::string parentOf(const std::string& path) {
     auto parent = parentPath(normal(path));
     return parent.empty() ? "." : parent;
+}
+
+// Whether path or a directory on the way to it is one the user may not look into.
+bool deniedAt(const std::set<std::string>& denied, const std::string& path) {
+    if (denied.empty()) return false;
+    for (auto p = toPath(normal(path)); !p.empty() && p != ".";) {
+        if (denied.count(fromPath(p))) return true;
+        if (p.parent_path() == p) break;
+        p = p.parent_path();
+    }
+    return false;
 }
 
 class MemoryFile final : public File {
@@ -203,6 +216,8 @@ MemoryFileSystem::~MemoryFileSystem() = default;
 std::unique_ptr<File> MemoryFileSystem::open(const std::string& path, OpenMode mode) {
     auto key = normal(path);
     state_->count(key);
+    if (deniedAt(state_->denied, parentOf(key)))
+        throw EngineError(Fault::OpenFailed, {.file = path, .systemError = EACCES});
     auto it = state_->files.find(key);
     if (mode == OpenMode::CreateNew) {
         if (it != state_->files.end()) throw EngineError(Fault::FileExists, {.file = path});
@@ -217,16 +232,26 @@ std::unique_ptr<File> MemoryFileSystem::open(const std::string& path, OpenMode m
 
 bool MemoryFileSystem::exists(const std::string& path) {
     auto key = normal(path);
+    if (deniedAt(state_->denied, parentOf(key))) return false;
     return state_->files.count(key) || state_->directories.count(key);
 }
 
 bool MemoryFileSystem::isDirectory(const std::string& path) {
-    return state_->directories.count(normal(path)) > 0;
+    return !deniedAt(state_->denied, parentOf(path)) && state_->directories.count(normal(path)) > 0;
+}
+
+bool MemoryFileSystem::mayLookInto(const std::string& directory) {
+    return !deniedAt(state_->denied, directory);
+}
+
+void MemoryFileSystem::denyAccess(const std::string& directory) {
+    state_->denied.insert(normal(directory));
 }
 
 std::vector<std::string> MemoryFileSystem::list(const std::string& directory) {
     auto dir = normal(directory);
     std::vector<std::string> names;
+    if (deniedAt(state_->denied, dir)) return names;
     for (const auto& [path, node] : state_->files)
         if (parentOf(path) == dir) names.push_back(fileName(path));
     for (const auto& path : state_->directories)

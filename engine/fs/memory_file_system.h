@@ -39,6 +39,7 @@ public:
     std::unique_ptr<File> open(const std::string& path, OpenMode mode) override;
     bool exists(const std::string& path) override;
     bool isDirectory(const std::string& path) override;
+    bool mayLookInto(const std::string& directory) override;
     std::vector<std::string> list(const std::string& directory) override;
     void createDirectories(const std::string& path) override;
     void rename(const std::string& from, const std::string& to) override;
@@ -48,6 +49,10 @@ public:
     // Test verbs.
     void put(const std::string& path, std::vector<std::uint8_t> bytes);  // written and synced
     std::vector<std::uint8_t> contents(const std::string& path) const;
+    // directory becomes one this user may not enter or read, as a folder without permission is
+    // to a user who is not its owner: it is seen, but nothing in it (or further down) is found,
+    // listed or opened (Fault::OpenFailed, EACCES).
+    void denyAccess(const std::string& directory);
     void failOnCall(std::uint64_t n);  // the nth counted call from now on throws; 0 = never
     // The nth counted call on the file at path from now on throws (other files' calls do not
     // count); with andAfter, every call after it throws too, on any file, as of a disk gone.

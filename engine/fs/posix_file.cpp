@@ -151,6 +151,12 @@ public:
         return std::filesystem::is_directory(path.empty() ? "." : path, ec);
     }
 
+    // access() asks with the real user's rights, which are this program's: it never changes them.
+    bool mayLookInto(const std::string& directory) override {
+        const std::string dir = directory.empty() ? "." : directory;
+        return ::access(dir.c_str(), R_OK | X_OK) == 0 || errno != EACCES;
+    }
+
     std::vector<std::string> list(const std::string& directory) override {
         std::vector<std::string> names;
         std::error_code ec;

@@ -32,8 +32,8 @@ private:
 };
 
 // Open found no table to open: the directory cannot be reached or is not there, or it holds no
-// file of the table's name. Every other failure of Open (a table there that is locked, damaged or
-// lacks a field or its index) is a plain EDatabaseError.
+// file of the table's name. Every other failure of Open (a directory this user may not look into,
+// a table there that is locked, damaged or lacks a field or its index) is a plain EDatabaseError.
 class ETableNotFound : public EDatabaseError {
 public:
     using EDatabaseError::EDatabaseError;

@@ -140,9 +140,13 @@ void TTable::Open() {
         throw ETableNotFound(QStringLiteral("Katalogen «%1» kan ikke nås.").arg(shown));
 #endif
     const std::string directory = databaseName_.isEmpty() ? "." : databaseName_.toStdString();
+    // Not "missing": the log may well be there. Reported, never a reason to look elsewhere.
+    if (!fs_->mayLookInto(directory))
+        throw EDatabaseError(QStringLiteral("Ingen tilgang til katalogen «%1».").arg(shown));
     if (!fs_->isDirectory(directory))
         throw ETableNotFound(QStringLiteral("Katalogen «%1» finnes ikke.").arg(shown));
-    auto path = fs_->findIgnoringCase(directory, tableName_.toStdString());
+    auto path =
+        engineCall([&] { return fs_->findIgnoringCase(directory, tableName_.toStdString()); });
     if (!path)
         throw ETableNotFound(
             QStringLiteral("Tabellen «%1» finnes ikke i katalogen «%2».").arg(tableName_, shown));

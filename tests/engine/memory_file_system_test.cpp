@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "engine/error.h"
@@ -184,6 +185,39 @@ TEST(MemoryFileSystem, FindsNamesIgnoringCase) {
     fs.put("dir/FOR.DBF", {});
     EXPECT_EQ(fs.findIgnoringCase("dir", "for.dbf"), "dir/FOR.DBF");
     EXPECT_EQ(fs.findIgnoringCase("dir", "for.mdx"), std::nullopt);
+}
+
+// As a folder without permission is to a user who does not own it: seen, but nothing in it or
+// below it is found, listed or opened, and a search there says so instead of "not there".
+TEST(MemoryFileSystem, AFolderWithoutAccessShowsNothingAndASearchThereSaysSo) {
+    MemoryFileSystem fs;
+    fs.put("farm/for.dbf", {1});
+    fs.put("farm/sub/for.dbf", {2});
+    fs.denyAccess("farm");
+    EXPECT_TRUE(fs.isDirectory("farm"));
+    EXPECT_FALSE(fs.mayLookInto("farm"));
+    EXPECT_FALSE(fs.mayLookInto("farm/sub"));
+    EXPECT_TRUE(fs.mayLookInto("."));
+    EXPECT_FALSE(fs.exists("farm/for.dbf"));
+    EXPECT_FALSE(fs.isDirectory("farm/sub"));
+    EXPECT_TRUE(fs.list("farm").empty());
+    for (const char* dir : {"farm", "farm/sub"}) {
+        try {
+            fs.findIgnoringCase(dir, "for.dbf");
+            ADD_FAILURE() << dir << ": found";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.fault(), Fault::DirectoryNoAccess);
+            EXPECT_EQ(e.file(), dir);
+        }
+    }
+    try {
+        fs.open("farm/for.dbf", OpenMode::ReadOnly);
+        ADD_FAILURE() << "opened";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.fault(), Fault::OpenFailed);
+        EXPECT_EQ(e.facts().systemError, EACCES);
+    }
+    EXPECT_TRUE(fs.findIgnoringCase(".", "farm"));
 }
 
 }  // namespace

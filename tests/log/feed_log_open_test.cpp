@@ -143,12 +143,14 @@ TEST_F(Opening, TheDriveLetterDirectoryIsNeverReachedWithoutDriveLetters) {
 #endif
 }
 
-// A log in the fixed directory that is there but cannot be opened, beside a good one in the
-// current directory: its error reaches the user, and no other log is opened in its place.
+// A log in the fixed directory that is there but cannot be opened, or a fixed directory this user
+// may not look into, beside a good log in the current directory: the error reaches the user, and
+// no other log is opened in its place.
 TEST(OpeningFixedLog, ALogThatIsThereButCannotBeOpenedIsReportedNotPassedOver) {
     platform::SetFormatSettings(platform::NorwegianFormatSettings());
-    enum class Fault { StaleWhileOthersHaveIt, DamagedIndex };
-    for (Fault fault : {Fault::StaleWhileOthersHaveIt, Fault::DamagedIndex}) {
+    enum class Fault { StaleWhileOthersHaveIt, DamagedIndex, FolderWithoutAccess };
+    for (Fault fault :
+         {Fault::StaleWhileOthersHaveIt, Fault::DamagedIndex, Fault::FolderWithoutAccess}) {
         SCOPED_TRACE(static_cast<int>(fault));
         engine::MemoryFileSystem mem;
         const std::string table = createFeedLogFile(mem, "fixed");
@@ -160,8 +162,10 @@ TEST(OpeningFixedLog, ALogThatIsThereButCannotBeOpenedIsReportedNotPassedOver) {
             dbf.append(dbf.blankRecord());
             other = mem.open(table, engine::OpenMode::ReadWrite);
             ASSERT_TRUE(other->tryLock(engine::dbf::kOpenLock.offset, 1, engine::LockKind::Shared));
-        } else {
+        } else if (fault == Fault::DamagedIndex) {
             mem.put("fixed/for.mdx", std::vector<std::uint8_t>(600, 0xFF));
+        } else {
+            mem.denyAccess("fixed");
         }
         FeedLog log(mem);
         log.setFixedDirectory("fixed");
@@ -172,7 +176,10 @@ TEST(OpeningFixedLog, ALogThatIsThereButCannotBeOpenedIsReportedNotPassedOver) {
             ADD_FAILURE() << e.what();
         } catch (const platform::EDatabaseError& e) {
             EXPECT_EQ(log.fortable.DatabaseName(), "fixed");
-            EXPECT_TRUE(e.Message().contains("for.mdx")) << e.what();
+            if (fault == Fault::FolderWithoutAccess)
+                EXPECT_EQ(e.Message(), "Ingen tilgang til katalogen «fixed».");
+            else
+                EXPECT_TRUE(e.Message().contains("for.mdx")) << e.what();
             if (fault == Fault::StaleWhileOthersHaveIt) {
                 EXPECT_EQ(e.EngineKind(), engine::ErrorKind::Locked);
                 EXPECT_TRUE(e.Message().contains("Lukk programmet på de andre maskinene"))

@@ -335,6 +335,28 @@ TEST(TableOpen, MissingDirectoryAndFileAreNamed) {
 #endif
 }
 
+// Not "finnes ikke": the table may well be there. A folder on the way without access says the same.
+TEST(TableOpen, AFolderWithoutAccessSaysSo) {
+    engine::MemoryFileSystem fs;
+    fs.createDirectories("farm/log");
+    createFeedLog(fs, "farm/log/for.dbf");
+    fs.denyAccess("farm");
+    TTable t(fs);
+    t.SetTableName("for.dbf");
+    for (const char* dir : {"farm", "farm/log"}) {
+        t.SetDatabaseName(dir);
+        try {
+            t.Open();
+            ADD_FAILURE() << dir << ": opened";
+        } catch (const ETableNotFound& e) {
+            ADD_FAILURE() << e.what();
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Ingen tilgang til katalogen «%1».").arg(dir));
+        }
+        EXPECT_FALSE(t.Active());
+    }
+}
+
 TEST(TableOpen, SettingsAndFieldsChangeOnlyWhileClosed) {
     engine::MemoryFileSystem fs;
     fs.createDirectories("d");
