@@ -16,11 +16,18 @@ namespace {
 
 constexpr std::size_t kMaxFaults = 100;
 
-void addFault(CheckReport& report, const std::string& s) {
+// A fault beyond those kept is only counted: its sentence is never made, so that a table of
+// millions of damaged records (a hostile sparse file) costs no more than reading it.
+template <typename Sentence>
+void addFaultMade(CheckReport& report, Sentence&& sentence) {
     if (report.faults.size() < kMaxFaults)
-        report.faults.push_back(s);
+        report.faults.push_back(sentence());
     else
         ++report.faultsLeftOut;
+}
+
+void addFault(CheckReport& report, const std::string& s) {
+    addFaultMade(report, [&] { return s; });
 }
 
 constexpr std::string_view kReadableTypes = "CDNFLM";
@@ -41,18 +48,22 @@ void checkFields(const std::vector<FieldInfo>& fields, CheckReport& report) {
 void checkRecord(const DbfFile& dbf, std::uint32_t recno, std::span<const std::uint8_t> bytes,
                  CheckReport& report) {
     if (bytes[0] != ' ' && bytes[0] != '*') {
-        char mark[8];
-        std::snprintf(mark, sizeof mark, "0x%02X", bytes[0]);
-        addFault(report, "Post " + std::to_string(recno) + " har slettemerket " + mark +
-                             ", som verken er mellomrom eller «*».");
+        addFaultMade(report, [&] {
+            char mark[8];
+            std::snprintf(mark, sizeof mark, "0x%02X", bytes[0]);
+            return "Post " + std::to_string(recno) + " har slettemerket " + mark +
+                   ", som verken er mellomrom eller «*».";
+        });
     }
     for (const auto& f : dbf.fields()) {
         const auto stored =
             bytes.subspan(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length));
         if (isMalformed(f, stored))
-            addFault(report, malformedValueError(f, stored, dbf.layout()->codePage,
-                                                 FieldSite{dbf.path(), recno})
-                                 .message());
+            addFaultMade(report, [&] {
+                return malformedValueError(f, stored, dbf.layout()->codePage,
+                                           FieldSite{dbf.path(), recno})
+                    .message();
+            });
     }
 }
 
@@ -184,7 +195,9 @@ void checkIndex(TableImpl& table, MdxIndex& index, CheckReport& report, std::uin
         std::size_t missing = 0;
         for (std::size_t r = 1; r < seen.size(); ++r) missing += seen[r] == 0;
         if (missing > 0)
-            checker.fault(where + ": " + std::to_string(missing) + " poster mangler i taggen.");
+            checker.fault(where + ": " + std::to_string(missing) +
+                          " poster mangler i taggen. Kjør «tavrin-tool reindex» for å bygge "
+                          "indeksen opp igjen.");
         if (info && info->expression && !tag.shape.orderKnown)
             report.notes.push_back(where +
                                    " er sortert etter reglene til en språkdriver som dette "

@@ -14,6 +14,7 @@ packages=(
     clang libclang-rt-14-dev
     libdbd-xbase-perl
     time
+    util-linux  # setpriv: tests run the tool as a user without rights to the log
     poppler-utils
     xvfb x11-utils xauth
     desktop-file-utils
