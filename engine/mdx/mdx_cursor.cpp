@@ -53,6 +53,9 @@ void MdxCursor::restart(bool forward) {
     cache_.clear();
     path_.clear();
     leaf_.count = 0;
+    leaf_.block = {};
+    for (Blocks& b : blocks_) b.count = 0;
+    lookBeforeRead_ = false;
     at_ = 0;
     positioned_ = false;
     forward_ = forward;
@@ -106,6 +109,61 @@ void MdxCursor::checkBounds(std::string_view lowest, std::string_view highest, s
         violation(Fault::NodeOutsideBounds, {.page = page});
 }
 
+std::span<const std::uint8_t> MdxCursor::held(std::size_t buffer, std::uint32_t page,
+                                              CoarseClock::time_point now) const {
+    const Blocks& b = blocks_[buffer];
+    const std::uint32_t ppb = tag_.shape.pagesPerBlock;
+    if (b.count == 0 || page < b.first || now - b.readAt > kBlocksLifetime) return {};
+    const std::uint32_t offset = page - b.first;
+    if (offset % ppb != 0 || offset / ppb >= b.count) return {};
+    return std::span<const std::uint8_t>(b.bytes).subspan(
+        static_cast<std::size_t>(offset / ppb) * tag_.shape.blockBytes, tag_.shape.blockBytes);
+}
+
+std::span<const std::uint8_t> MdxCursor::nodeBlock(std::uint32_t page) {
+    const auto now = CoarseClock::now();
+    for (std::size_t buffer : {leafBuffer_, 1 - leafBuffer_}) {
+        if (auto block = held(buffer, page, now); !block.empty()) {
+            blockBuffer_ = buffer;
+            return block;
+        }
+    }
+    if (lookBeforeRead_) {
+        lookBeforeRead_ = false;
+        if (changedElsewhere()) throw TagMoved{};
+    }
+    // The siblings the walk enters next, while they follow page in the file in its direction.
+    std::uint32_t low = page, high = page;
+    if (!path_.empty()) {
+        const Node& parent = interior(path_.back().page);
+        const std::uint32_t ppb = tag_.shape.pagesPerBlock;
+        const std::uint32_t reach = (kBlocksAtOnce - 1) * ppb;
+        const std::size_t at = path_.back().index;
+        if (forward_) {
+            for (std::size_t i = at + 1; i < parent.childCount(); ++i) {
+                const std::uint32_t c = parent.child(i);
+                if (c <= high || c - page > reach || (c - page) % ppb != 0) break;
+                high = c;
+            }
+        } else {
+            for (std::size_t i = at; i-- > 0;) {
+                const std::uint32_t c = parent.child(i);
+                if (c >= low || page - c > reach || (page - c) % ppb != 0) break;
+                low = c;
+            }
+        }
+    }
+    const std::size_t buffer = 1 - leafBuffer_;  // the current leaf stays where it is
+    Blocks& b = blocks_[buffer];
+    b.count = 0;
+    b.count =
+        index_.file().readBlocksInto(low, (high - low) / tag_.shape.pagesPerBlock + 1, b.bytes);
+    b.first = low;
+    b.readAt = now;
+    blockBuffer_ = buffer;
+    return held(buffer, page, now);
+}
+
 bool MdxCursor::enter(std::uint32_t page) {
     if (path_.size() + 1 >= static_cast<std::size_t>(mdx::kMaxTreeDepth))
         violation(Fault::IndexTreeTooDeep);
@@ -120,16 +178,17 @@ bool MdxCursor::enter(std::uint32_t page) {
     }
     bool isLeaf = false;
     try {
-        index_.file().readBlockInto(page, scratch_);
-        const NodeHead head = readNodeHead(scratch_, tag_.shape, page, index_.path());
+        const std::span<const std::uint8_t> block = nodeBlock(page);
+        const NodeHead head = readNodeHead(block, tag_.shape, page, index_.path());
         isLeaf = head.leaf;
         if (isLeaf) {
-            checkLeafEntries(scratch_, tag_.shape, head.count, page, index_.path());
-            std::swap(leaf_.block, scratch_);
+            checkLeafEntries(block, tag_.shape, head.count, page, index_.path());
+            leaf_.block = block;
             leaf_.page = page;
             leaf_.count = head.count;
+            leafBuffer_ = blockBuffer_;
         } else {
-            cache_.emplace(page, decodeNode(scratch_, tag_.shape, page, index_.path()));
+            cache_.emplace(page, decodeNode(block, tag_.shape, page, index_.path()));
         }
     } catch (const EngineError& e) {
         if (e.kind() != ErrorKind::Corrupt) throw;
@@ -216,14 +275,17 @@ bool MdxCursor::settle(bool forward) {
     for (;;) {
         if (at_ < leaf_.count) return take();
         // On to the next leaf. The nodes above may be another user's old ones by now: a split
-        // there would hide the rows it moved, so look at the tag's header before going on.
-        if (positioned_ && changedElsewhere()) throw TagMoved{};
+        // there would hide the rows it moved, so a block not held is read only after a look at
+        // the tag's header.
         if (leaf_.count > 0) {
             edgeKey_.assign(entryKey(leaf_.block, tag_.shape, forward ? leaf_.count - 1 : 0));
             hasEdge_ = true;
         }
         trimCache();
-        if (!(forward ? nextLeaf() : priorLeaf())) {
+        lookBeforeRead_ = positioned_;
+        const bool more = forward ? nextLeaf() : priorLeaf();
+        lookBeforeRead_ = false;
+        if (!more) {
             positioned_ = false;
             return false;
         }

@@ -5,17 +5,28 @@
 // gives, record numbers lie within the table, no record is met twice, no more leaves are visited
 // than the file can hold. A violation is an index error that names the tag and says to build the
 // index again, unless the tag was changed meanwhile by another user: then the walk finds its place
-// again. After a write through the same index, or another user's (seen by the tag's header, read
-// again whenever the walk moves to another leaf), it finds its place again by its key and record
-// number.
+// again. After a write through the same index, or another user's, it finds its place again by its
+// key and record number.
+//
+// Node blocks come a run at a time: entering a block, the walk reads with it the siblings it
+// will enter next, as far as they lie one after another in the file (a tree built in one go has
+// its leaves so), and keeps them for kBlocksLifetime. What one read gives is the tree as it was
+// at that moment. Moving on from a leaf to a block it does not hold, the walk reads the tag's
+// header first: when another user changed the tag, the nodes above may no longer lead to every
+// entry (a split moves entries into a block they do not list), and the walk finds its place again
+// instead of reading on.
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/fs/coarse_clock.h"
 #include "engine/mdx/mdx_index.h"
 #include "engine/mdx/recno_set.h"
 #include "engine/mdx/tag_cursor.h"
@@ -40,6 +51,9 @@ public:
 
     std::string key() const;  // of the current entry
 
+    static constexpr std::uint32_t kBlocksAtOnce = 32;
+    static constexpr std::chrono::milliseconds kBlocksLifetime{100};
+
 private:
     struct Level {
         std::uint32_t page = 0;
@@ -48,10 +62,21 @@ private:
     struct Leaf {
         std::uint32_t page = 0;
         std::uint32_t count = 0;
-        std::vector<std::uint8_t> block;
+        std::span<const std::uint8_t> block;  // in one of blocks_
+    };
+    // Consecutive node blocks read with one read.
+    struct Blocks {
+        std::uint32_t first = 0;  // page of the first block
+        std::uint32_t count = 0;  // blocks held; 0: none
+        CoarseClock::time_point readAt{};
+        std::vector<std::uint8_t> bytes;
     };
 
     const Node& interior(std::uint32_t page);
+    std::span<const std::uint8_t> held(std::size_t buffer, std::uint32_t page,
+                                       CoarseClock::time_point now) const;
+    // The block at page, with the siblings after it in the walk's direction read along.
+    std::span<const std::uint8_t> nodeBlock(std::uint32_t page);
     bool enter(std::uint32_t page);  // reads page below path_; true when it is the leaf
     void checkBounds(std::string_view low, std::string_view high, std::uint32_t page);
     void descendEdge(std::uint32_t page, bool last);
@@ -83,7 +108,13 @@ private:
     MdxTag tag_;
     std::vector<Level> path_;  // interior nodes, root first
     Leaf leaf_;
-    std::vector<std::uint8_t> scratch_;
+    // Two runs of blocks: a new run is read into the one the current leaf is not in.
+    std::array<Blocks, 2> blocks_;
+    std::size_t blockBuffer_ = 0;  // the run a block was last taken from
+    std::size_t leafBuffer_ = 0;   // the run leaf_ lies in
+    // Set while the walk moves on from a leaf by the nodes above it: a block read then is read
+    // only after a look at the tag's header.
+    bool lookBeforeRead_ = false;
     std::size_t at_ = 0;  // entry in the leaf (may equal its count)
     bool positioned_ = false;
     std::uint32_t recno_ = 0;

@@ -155,11 +155,18 @@ std::vector<std::uint8_t> MdxFile::readBlock(std::uint32_t page) {
 }
 
 void MdxFile::readBlockInto(std::uint32_t page, std::vector<std::uint8_t>& block) {
+    readBlocksInto(page, 1, block);
+}
+
+std::uint32_t MdxFile::readBlocksInto(std::uint32_t page, std::uint32_t count,
+                                      std::vector<std::uint8_t>& blocks) {
     std::uint32_t ppb = pagesPerBlock();
     if (page < kHeaderPages || page >= pagesOnDisk() || pagesOnDisk() - page < ppb)
         corrupt(Fault::IndexPageOutside, {.page = page});
-    block.resize(blockBytes());
-    readExact(*file_, static_cast<std::uint64_t>(page) * kPageBytes, block);
+    count = std::clamp<std::uint32_t>(count, 1, (pagesOnDisk() - page) / ppb);
+    blocks.resize(static_cast<std::size_t>(count) * blockBytes());
+    readExact(*file_, static_cast<std::uint64_t>(page) * kPageBytes, blocks);
+    return count;
 }
 
 Node MdxFile::readNode(const MdxTag& tag, std::uint32_t page) {

@@ -60,6 +60,10 @@ public:
     std::vector<std::uint8_t> readBlock(std::uint32_t page);
     // The same into a buffer the caller keeps (resized to the block size).
     void readBlockInto(std::uint32_t page, std::vector<std::uint8_t>& block);
+    // Up to count consecutive blocks from page on, with one read, fewer where the file ends;
+    // returns how many blocks the buffer holds (at least the one at page).
+    std::uint32_t readBlocksInto(std::uint32_t page, std::uint32_t count,
+                                 std::vector<std::uint8_t>& blocks);
 
 private:
     void readAll();
