@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -44,28 +45,45 @@ void checkFields(const std::vector<FieldInfo>& fields, CheckReport& report) {
     }
 }
 
-// One record: its deletion mark and every number and date in it.
-void checkRecord(const DbfFile& dbf, std::uint32_t recno, std::span<const std::uint8_t> bytes,
-                 CheckReport& report) {
-    if (bytes[0] != ' ' && bytes[0] != '*') {
-        addFaultMade(report, [&] {
-            char mark[8];
-            std::snprintf(mark, sizeof mark, "0x%02X", bytes[0]);
-            return "Post " + std::to_string(recno) + " har slettemerket " + mark +
-                   ", som verken er mellomrom eller «*».";
-        });
-    }
-    for (const auto& f : dbf.fields()) {
-        const auto stored =
-            bytes.subspan(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length));
-        if (isMalformed(f, stored))
+// One record: its deletion mark and every number and date in it. A walk in record order meets
+// the same date many times over: the last sound date of each field is kept.
+class RecordCheck {
+public:
+    explicit RecordCheck(const DbfFile& dbf) : dbf_(dbf), soundDates_(dbf.fields().size()) {}
+
+    void check(std::uint32_t recno, std::span<const std::uint8_t> bytes, CheckReport& report) {
+        if (bytes[0] != ' ' && bytes[0] != '*') {
             addFaultMade(report, [&] {
-                return malformedValueError(f, stored, dbf.layout()->codePage,
-                                           FieldSite{dbf.path(), recno})
-                    .message();
+                char mark[8];
+                std::snprintf(mark, sizeof mark, "0x%02X", bytes[0]);
+                return "Post " + std::to_string(recno) + " har slettemerket " + mark +
+                       ", som verken er mellomrom eller «*».";
             });
+        }
+        const auto& fields = dbf_.fields();
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const FieldInfo& f = fields[i];
+            if (f.type != 'D' && f.type != 'N' && f.type != 'F') continue;  // always sound
+            const auto stored = bytes.subspan(static_cast<std::size_t>(f.offset),
+                                              static_cast<std::size_t>(f.length));
+            const std::string_view text(reinterpret_cast<const char*>(stored.data()),
+                                        stored.size());
+            if (f.type == 'D' && text == soundDates_[i]) continue;
+            if (isMalformed(f, stored))
+                addFaultMade(report, [&] {
+                    return malformedValueError(f, stored, dbf_.layout()->codePage,
+                                               FieldSite{dbf_.path(), recno})
+                        .message();
+                });
+            else if (f.type == 'D')
+                soundDates_[i].assign(text);
+        }
     }
-}
+
+private:
+    const DbfFile& dbf_;
+    std::vector<std::string> soundDates_;
+};
 
 // What lies after the last record: nothing, or the end-of-file mark 0x1A, in a file we wrote.
 void checkTail(DbfFile& dbf, CheckReport& report) {
@@ -80,12 +98,21 @@ void checkTail(DbfFile& dbf, CheckReport& report) {
                            " byte som ikke hører til noen post.");
 }
 
+// A sentence found walking the index, kept to be told after those of the records: stamped with
+// the number of entries the walk had handed on when it was found, so that a key found not to
+// match its record (known only once the records are read) takes the place it has in the walk.
+struct PendingFault {
+    std::uint64_t at = 0;
+    std::string text;
+};
+
 class Checker {
 public:
-    Checker(CheckReport& report, MdxFile& file, std::set<std::uint32_t>& used)
-        : report_(report), file_(file), used_(used) {}
+    Checker(MdxFile& file, std::set<std::uint32_t>& used) : file_(file), used_(used) {}
 
-    void fault(const std::string& s) { addFault(report_, s); }
+    void fault(const std::string& s) { pending_.push_back({walked_, s}); }
+    std::uint64_t walked() const { return walked_; }
+    std::vector<PendingFault>& pending() { return pending_; }
 
     bool usePage(std::uint32_t page, const std::string& what) {
         if (!used_.insert(page).second) {
@@ -95,7 +122,8 @@ public:
         return true;
     }
 
-    // Walks tag's tree; calls onEntry(recno, key) for every leaf entry in order.
+    // Walks tag's tree; calls onEntry(at, recno, key) for every leaf entry in order, at counting
+    // the entries of the whole check.
     template <typename F>
     void walk(const MdxTag& tag, F&& onEntry) {
         tag_ = &tag;
@@ -114,30 +142,45 @@ private:
             return std::nullopt;
         }
         if (!usePage(page, where)) return std::nullopt;
+        const TagShape& shape = tag_->shape;
+        NodeHead head;
         Node n;
         try {
-            n = file_.readNode(*tag_, page);
+            if (!isNodePage(page, shape))
+                throw EngineError(Fault::IndexPageOutside, {.file = file_.path(), .page = page});
+            file_.readBlockInto(page, block_);
+            head = readNodeHead(block_, shape, page, file_.path());
+            if (head.leaf)
+                checkLeafEntries(block_, shape, head.count, page, file_.path());
+            else
+                n = decodeNode(block_, shape, page, file_.path());
         } catch (const EngineError& e) {
             fault(where + ": " + e.message());
             return std::nullopt;
         }
-        if (n.leaf) {
+        if (head.leaf) {
             if (leafDepth_ && *leafDepth_ != depth)
                 fault(where + ": bladene ligger på ulike nivåer (side " + std::to_string(page) +
                       ").");
             leafDepth_ = depth;
-            if (n.entries.empty() && depth > 0)
-                fault(where + ": tom node på side " + std::to_string(page) + ".");
-            for (const auto& e : n.entries) {
-                if (previous_ && tag_->shape.orderKnown &&
-                    tag_->shape.compare(*previous_, e.key) > 0)
+            if (head.count == 0) {
+                if (depth > 0) fault(where + ": tom node på side " + std::to_string(page) + ".");
+                return std::nullopt;
+            }
+            // The leaf's entries where they lie in the block; the key before the first is the
+            // last of the leaf before.
+            std::optional<std::string_view> previous(previous_);
+            for (std::uint32_t i = 0; i < head.count; ++i) {
+                const std::string_view key = entryKey(block_, shape, i);
+                if (previous && shape.orderKnown && shape.compare(*previous, key) > 0)
                     fault(where + ": nøklene står ikke i rekkefølge (side " + std::to_string(page) +
                           ").");
-                previous_ = e.key;
-                onEntry(e.pointer, e.key);
+                previous = key;
+                onEntry(walked_, entryPointer(block_, shape, i), key);
+                ++walked_;
             }
-            if (n.entries.empty()) return std::nullopt;
-            return n.entries.back().key;
+            previous_.emplace(*previous);
+            return previous_;
         }
         std::optional<std::string> highest;
         for (std::size_t i = 0; i < n.childCount(); ++i) {
@@ -150,79 +193,187 @@ private:
         return highest;
     }
 
-    CheckReport& report_;
     MdxFile& file_;
     std::set<std::uint32_t>& used_;
     const MdxTag* tag_ = nullptr;
     std::optional<int> leafDepth_;
     std::optional<std::string> previous_;
+    std::vector<std::uint8_t> block_;
+    std::uint64_t walked_ = 0;
+    std::vector<PendingFault> pending_;
 };
 
-// The records as the tag walk needs them, by number: from the table's kept blocks, so that the
-// check holds no more of the table than a few blocks at any size.
-void checkIndex(TableImpl& table, MdxIndex& index, CheckReport& report, std::uint32_t rows) {
-    auto record = [&](std::uint32_t recno) { return table.dbf().readRecordBytes(recno); };
-    MdxFile& file = index.file();
-    std::set<std::uint32_t> used;
-    Checker checker(report, file, used);
-    for (const auto& tag : file.tags())
-        checker.usePage(tag.headerPage, "Taggen «" + tag.name + "»");
-    for (const auto& tag : file.tags()) {
-        const IndexedTag* info = index.tag(tag.name);
-        const std::string where = "Taggen «" + tag.name + "»";
-        std::vector<std::uint8_t> seen(std::size_t{rows} + 1, 0);
-        bool reported = false;
-        checker.walk(tag, [&](std::uint32_t recno, const std::string& key) {
-            if (recno == 0 || recno > rows) {
-                checker.fault(where + ": peker til post " + std::to_string(recno) +
-                              ", som ikke finnes.");
+// One tag as the walk found it, for the comparison of its keys with the records.
+struct TagKeys {
+    const MdxTag* tag = nullptr;
+    const IndexedTag* info = nullptr;
+    std::string where;
+    // Kept by record number when memory allows: the key of the record's first entry and where
+    // the walk met it (0: not met); the keys are then compared in one pass over the records.
+    bool kept = false;
+    std::vector<char> keys;
+    std::vector<std::uint32_t> metAt;  // 1 + the entry's place among the tag's entries
+    std::uint64_t first = 0;           // the place of the tag's first entry in the whole walk
+    std::optional<std::uint64_t> mismatchAt;
+    std::uint32_t mismatchRecno = 0;
+
+    bool compares() const { return info && info->expression; }
+    void mismatch(std::uint64_t at, std::uint32_t recno) {
+        if (!mismatchAt || at < *mismatchAt) {
+            mismatchAt = at;
+            mismatchRecno = recno;
+        }
+    }
+    // Whether key is the record's key; the key of the last field value is kept, as a walk in
+    // record order meets the same date many times over.
+    bool sameKey(const FieldInfo& field, std::span<const std::uint8_t> record,
+                 std::string_view key) {
+        const auto stored = record.subspan(static_cast<std::size_t>(field.offset),
+                                           static_cast<std::size_t>(field.length));
+        const std::string_view text(reinterpret_cast<const char*>(stored.data()), stored.size());
+        if (!lastStored || text != *lastStored) {
+            lastWant = info->expression->keyOfField(stored, info->style);
+            lastStored.emplace(text);
+        }
+        return tag->shape.compare(lastWant, key) == 0 ||
+               (info->expression->kind() == KeyExpression::Kind::Dtos && isEmptyDtosKey(lastWant) &&
+                isEmptyDtosKey(key));
+    }
+    std::optional<std::string> lastStored;
+    std::string lastWant;
+};
+
+// The index's walk: every tag's tree and the free chain. Faults wait in the checker; keys to
+// compare wait in the TagKeys.
+class IndexCheck {
+public:
+    IndexCheck(TableImpl& table, MdxIndex& index, std::uint32_t rows)
+        : table_(table), index_(index), rows_(rows), checker_(index.file(), used_) {}
+
+    void walk() {
+        MdxFile& file = index_.file();
+        for (const auto& tag : file.tags())
+            checker_.usePage(tag.headerPage, "Taggen «" + tag.name + "»");
+        // The keys by record number when they take no more memory than the files hold: a
+        // walk in key order then reads no record out of its place.
+        std::uint64_t need = 0;
+        for (const auto& tag : file.tags())
+            need += (std::uint64_t{static_cast<std::uint32_t>(tag.shape.keyLength)} + 4) *
+                    (std::uint64_t{rows_} + 1);
+        const bool keep = need <= table_.dbf().file().size() + file.file().size();
+        tags_.reserve(file.tags().size());
+        for (const auto& tag : file.tags()) walkTag(tag, keep);
+        freeChain();
+    }
+
+    // The records in order, each compared with the keys kept for it.
+    void compare(std::uint32_t recno, std::span<const std::uint8_t> record) {
+        for (TagKeys& t : tags_) {
+            if (!t.kept || !t.compares() || t.metAt[recno] == 0) continue;
+            const std::size_t length = static_cast<std::size_t>(t.tag->shape.keyLength);
+            const std::string_view key(t.keys.data() + std::size_t{recno} * length, length);
+            if (!t.sameKey(field(t), record, key)) t.mismatch(t.first + t.metAt[recno] - 1, recno);
+        }
+    }
+
+    // The faults and notes in the order the walk found them.
+    void tell(CheckReport& report) {
+        std::vector<PendingFault> faults = std::move(checker_.pending());
+        for (const TagKeys& t : tags_) {
+            if (!t.mismatchAt) continue;
+            PendingFault f{*t.mismatchAt, t.where + ": nøkkelen til post " +
+                                              std::to_string(t.mismatchRecno) +
+                                              " stemmer ikke med posten."};
+            auto after =
+                std::upper_bound(faults.begin(), faults.end(), f.at,
+                                 [](std::uint64_t at, const PendingFault& p) { return at < p.at; });
+            faults.insert(after, std::move(f));
+        }
+        for (const PendingFault& f : faults) addFault(report, f.text);
+        for (const std::string& n : notes_) report.notes.push_back(n);
+    }
+
+private:
+    const FieldInfo& field(const TagKeys& t) const {
+        return table_.fields()[t.info->expression->field()];
+    }
+
+    void walkTag(const MdxTag& tag, bool keep) {
+        TagKeys& t = tags_.emplace_back();
+        t.tag = &tag;
+        t.info = index_.tag(tag.name);
+        t.where = "Taggen «" + tag.name + "»";
+        t.first = checker_.walked();
+        t.kept = keep && t.compares();
+        const std::size_t length = static_cast<std::size_t>(tag.shape.keyLength);
+        if (t.kept) {
+            t.keys.resize((std::size_t{rows_} + 1) * length);
+            t.metAt.assign(std::size_t{rows_} + 1, 0);
+        }
+        std::vector<std::uint8_t> seen(std::size_t{rows_} + 1, 0);
+        checker_.walk(tag, [&](std::uint64_t at, std::uint32_t recno, std::string_view key) {
+            if (recno == 0 || recno > rows_) {
+                checker_.fault(t.where + ": peker til post " + std::to_string(recno) +
+                               ", som ikke finnes.");
                 return;
             }
-            if (seen[recno]++ == 1)
-                checker.fault(where + ": post " + std::to_string(recno) + " står der to ganger.");
-            if (info && info->expression && !reported) {
-                std::string want = info->expression->evaluate(record(recno), info->style);
-                bool same = tag.shape.compare(want, key) == 0 ||
-                            (info->expression->kind() == KeyExpression::Kind::Dtos &&
-                             isEmptyDtosKey(want) && isEmptyDtosKey(key));
-                if (!same) {
-                    checker.fault(where + ": nøkkelen til post " + std::to_string(recno) +
-                                  " stemmer ikke med posten.");
-                    reported = true;
-                }
+            const std::uint8_t before = seen[recno];
+            const bool again = before > 0;
+            if (before < 2) ++seen[recno];
+            if (before == 1)
+                checker_.fault(t.where + ": post " + std::to_string(recno) +
+                               " står der to ganger.");
+            if (!t.compares() || (t.mismatchAt && !t.kept)) return;
+            if (t.kept && !again) {
+                std::copy(key.begin(), key.end(), t.keys.begin() + std::size_t{recno} * length);
+                t.metAt[recno] = static_cast<std::uint32_t>(at - t.first + 1);
+            } else if (!t.sameKey(field(t), table_.dbf().readRecordBytes(recno), key)) {
+                t.mismatch(at, recno);
             }
         });
         std::size_t missing = 0;
         for (std::size_t r = 1; r < seen.size(); ++r) missing += seen[r] == 0;
         if (missing > 0)
-            checker.fault(where + ": " + std::to_string(missing) +
-                          " poster mangler i taggen. Kjør «tavrin-tool reindex» for å bygge "
-                          "indeksen opp igjen.");
-        if (info && info->expression && !tag.shape.orderKnown)
-            report.notes.push_back(where +
-                                   " er sortert etter reglene til en språkdriver som dette "
-                                   "programmet ikke kjenner: den leses i filens rekkefølge og "
-                                   "skrives ikke.");
-        else if (info && info->refusal)
-            checker.fault(info->refusal->message());
+            checker_.fault(t.where + ": " + std::to_string(missing) +
+                           " poster mangler i taggen. Kjør «tavrin-tool reindex» for å bygge "
+                           "indeksen opp igjen.");
+        if (t.info && t.info->expression && !tag.shape.orderKnown)
+            notes_.push_back(t.where +
+                             " er sortert etter reglene til en språkdriver som dette "
+                             "programmet ikke kjenner: den leses i filens rekkefølge og "
+                             "skrives ikke.");
+        else if (t.info && t.info->refusal)
+            checker_.fault(t.info->refusal->message());
     }
+
     // The free chain: pages inside the file, used by no tag, no page twice.
-    std::uint32_t page = file.firstFree();
-    std::size_t steps = 0;
-    while (page != 0) {
-        if (++steps > file.pagesInFile()) {
-            checker.fault("Kjeden av frie blokker går i ring.");
-            break;
-        }
-        if (!checker.usePage(page, "Kjeden av frie blokker")) break;
-        try {
-            page = get32(file.readBlock(page), mdx::node::kFreeLink);
-        } catch (const EngineError& e) {
-            checker.fault("Kjeden av frie blokker: " + e.message());
-            break;
+    void freeChain() {
+        MdxFile& file = index_.file();
+        std::uint32_t page = file.firstFree();
+        std::size_t steps = 0;
+        while (page != 0) {
+            if (++steps > file.pagesInFile()) {
+                checker_.fault("Kjeden av frie blokker går i ring.");
+                break;
+            }
+            if (!checker_.usePage(page, "Kjeden av frie blokker")) break;
+            try {
+                page = get32(file.readBlock(page), mdx::node::kFreeLink);
+            } catch (const EngineError& e) {
+                checker_.fault("Kjeden av frie blokker: " + e.message());
+                break;
+            }
         }
     }
-}
+
+    TableImpl& table_;
+    MdxIndex& index_;
+    std::uint32_t rows_;
+    std::set<std::uint32_t> used_;
+    Checker checker_;
+    std::vector<TagKeys> tags_;
+    std::vector<std::string> notes_;
+};
 
 }  // namespace
 
@@ -243,12 +394,29 @@ CheckReport checkTable(FileSystem& fs, const std::string& dbfPath) {
         addFault(report, "Tabellhodet sier " + std::to_string(dbf.header().recordCount) +
                              " poster, men filen rommer bare " + std::to_string(dbf.recordCount()) +
                              ".");
+    // The index is walked first and told after the records: its keys are compared with the
+    // records in the one pass over them.
+    MdxIndex* index = table->index();
+    std::optional<IndexCheck> indexCheck;
+    std::optional<std::string> indexError;
+    if (index) {
+        report.tags = index->tags().size();
+        try {
+            indexCheck.emplace(*table, *index, report.rows);
+            indexCheck->walk();
+        } catch (const EngineError& e) {
+            indexError = e.what();
+        }
+    }
     try {
+        RecordCheck records(dbf);
         for (std::uint32_t first = 1; first <= report.rows; first += 4096) {
             RecordBlock block = dbf.readRecords(first, 4096);
             for (std::uint32_t i = 0; i < block.size(); ++i) {
-                report.deleted += block.deleted(i);
-                checkRecord(dbf, first + i, block.bytes(i), report);
+                const auto bytes = block.bytes(i);
+                report.deleted += bytes[0] == dbf::kDeleted;
+                records.check(first + i, bytes, report);
+                if (indexCheck) indexCheck->compare(first + i, bytes);
             }
         }
         checkTail(dbf, report);
@@ -256,14 +424,8 @@ CheckReport checkTable(FileSystem& fs, const std::string& dbfPath) {
         report.faults.push_back(e.what());
         return report;
     }
-    if (MdxIndex* index = table->index()) {
-        report.tags = index->tags().size();
-        try {
-            checkIndex(*table, *index, report, report.rows);
-        } catch (const EngineError& e) {
-            report.faults.push_back(e.what());
-        }
-    }
+    if (indexCheck) indexCheck->tell(report);
+    if (indexError) report.faults.push_back(*indexError);
     return report;
 }
 

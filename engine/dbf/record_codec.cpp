@@ -73,30 +73,34 @@ StoredNumber parseStoredNumber(std::string_view text) {
     if (text.empty()) return {};
     if (text.front() == '+') text.remove_prefix(1);
     // Only what dBASE writes: an optional minus, digits, at most one point, at least one digit.
-    std::size_t digits = 0, points = 0, decimals = 0;
-    std::uint64_t mantissa = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            if (++digits <= 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-            decimals += points;
-        } else if (c == '.') {
-            ++points;
-        } else if (!(c == '-' && i == 0)) {
-            return {StoredKind::Malformed};
-        }
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    std::uint64_t mantissa = 0;  // wraps beyond 19 digits, and is then not used
+    auto digitsFrom = [&](const char* from) {
+        while (p != end && static_cast<unsigned char>(*p - '0') < 10)
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        return static_cast<std::size_t>(p - from);
+    };
+    const std::size_t whole = digitsFrom(p);
+    std::size_t decimals = 0;
+    if (p != end && *p == '.') {
+        ++p;
+        decimals = digitsFrom(p);
     }
-    if (digits == 0 || points > 1) return {StoredKind::Malformed};
+    const std::size_t digits = whole + decimals;
+    if (p != end || digits == 0) return {StoredKind::Malformed};
     // Both the digits and the power of ten are exact doubles, so one division rounds as the
     // decimal text would.
     if (digits <= 19 && mantissa <= kExactMantissa && decimals <= 22) {
         const double v = static_cast<double>(mantissa) / kPowersOfTen[decimals];
-        return {StoredKind::Value, v == 0 ? 0.0 : (text.front() == '-' ? -v : v)};
+        return {StoredKind::Value, v == 0 ? 0.0 : (negative ? -v : v)};
     }
     double v = 0;
-    auto [end, ec] =
+    auto [stop, ec] =
         std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
-    if (ec != std::errc() || end != text.data() + text.size()) return {StoredKind::Malformed};
+    if (ec != std::errc() || stop != text.data() + text.size()) return {StoredKind::Malformed};
     return {StoredKind::Value, v == 0 ? 0.0 : v};
 }
 
@@ -106,13 +110,40 @@ StoredDate parseStoredDate(std::string_view text) {
     return {StoredKind::Malformed};
 }
 
+namespace {
+// True for the shapes dBASE writes, which parseStoredNumber always reads as a value or blank:
+// padding, an optional minus, up to 19 digits with at most one point among them, padding. False
+// leaves the verdict to parseStoredNumber.
+bool plainNumber(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    auto padding = [](char c) { return c == ' ' || c == '\0'; };
+    while (p != end && padding(*p)) ++p;
+    if (p == end) return true;
+    p += *p == '-';
+    std::size_t digits = 0;
+    bool point = false;
+    for (; p != end && !padding(*p); ++p) {
+        if (static_cast<unsigned char>(*p - '0') < 10)
+            ++digits;
+        else if (*p == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    while (p != end && padding(*p)) ++p;
+    return p == end && digits > 0 && digits <= 19;
+}
+}  // namespace
+
 bool isMalformed(const FieldInfo& field, std::span<const std::uint8_t> stored) {
     switch (field.type) {
         case 'D':
             return parseStoredDate(asText(stored)).kind == StoredKind::Malformed;
         case 'N':
         case 'F':
-            return parseStoredNumber(asText(stored)).kind == StoredKind::Malformed;
+            return !plainNumber(asText(stored)) &&
+                   parseStoredNumber(asText(stored)).kind == StoredKind::Malformed;
         default:
             return false;
     }
