@@ -68,6 +68,12 @@ std::string_view TField::StoredText(const engine::Record& record) const {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+std::optional<std::string_view> TField::CurrentStoredText() const {
+    const engine::Record* record = currentRecordOrNull();
+    if (record == nullptr || !column_) return std::nullopt;
+    return StoredText(*record);
+}
+
 engine::Value TField::Value() const { return currentRecordValue(); }
 
 engine::Value TField::ValueIn(const engine::Record& record) const {

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "engine/table.h"
@@ -52,6 +53,10 @@ public:
     QString DisplayText() const;
     QString Text() const;               // as an editor starts
     void SetText(const QString& text);  // as typed; may throw
+
+    // The current row's stored bytes of the bound column, as they lie in the file, for readers
+    // that take a value straight from them; nullopt when there is no current row.
+    std::optional<std::string_view> CurrentStoredText() const;
 
     // Any row's record (from TTable::RowRecord), read without the table's cursor.
     engine::Value ValueIn(const engine::Record& record) const;
