@@ -1,7 +1,8 @@
 // Figure 1: the window's feed sum over the whole period, through fortable with the grid on its
 // data source, against the floor: a bare loop over the mapped for.dbf in record order. For
 // reference, the bare loop that walks the DATO tag's B-tree and reads the records it lists in
-// 64 KiB blocks; the feed sum must give its total, as both add in date order.
+// 64 KiB blocks, and the feed sum without the grid (what is left is the grid's answer to the
+// controls' resuming); the feed sum must give the bare loop's total, as both add in date order.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -43,8 +44,8 @@ void indexWalkLoop(benchmark::State& state, const LogUnderTest& log) {
     state.counters["rows"] = static_cast<double>(sum.rows);
 }
 
-void feedSum(benchmark::State& state, const LogUnderTest& log) {
-    AttachedLog attached(log.directory);
+void feedSum(benchmark::State& state, const LogUnderTest& log, bool grid) {
+    AttachedLog attached(log.directory, grid);
     const QString expected =
         log::formatFeedSum(bareFeedSum(log.directory, platform::StrToDateTime(kFra),
                                        platform::StrToDateTime(kTil), true)
@@ -67,7 +68,10 @@ void registerFeedSum(const LogUnderTest& log) {
     asFigure(benchmark::RegisterBenchmark(("floor/" + log.rows).c_str(), floorLoop, log));
     asFigure(
         benchmark::RegisterBenchmark(("bare_index_walk/" + log.rows).c_str(), indexWalkLoop, log));
-    asFigure(benchmark::RegisterBenchmark(("feed_sum/" + log.rows).c_str(), feedSum, log));
+    asFigure(benchmark::RegisterBenchmark(("feed_sum/" + log.rows).c_str(), feedSum, log, true));
+    // For reference: the same without the grid, the part the engine and the dataset take.
+    asFigure(benchmark::RegisterBenchmark(("feed_sum_without_grid/" + log.rows).c_str(), feedSum,
+                                          log, false));
 }
 
 }  // namespace tavrin::bench

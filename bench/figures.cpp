@@ -110,6 +110,7 @@ bool printFigures(const std::map<std::string, Median>& medians, bool small, bool
         // The target is set at a million rows and more; the small log is shown for reference.
         p.ratio("1 feed sum", "feed_sum/" + n, "floor/" + n, 2.0, true, {}, n != "1000");
         p.ratio("  (walk)", "feed_sum/" + n, "bare_index_walk/" + n, 2.0, true, {}, false);
+        p.ratio("  (no grid)", "feed_sum_without_grid/" + n, "floor/" + n, 2.0, true, {}, false);
     }
     if (large) {
         p.ratio("1b sum tool", "sum_process/1000000", "floor_process/1000000", 3.0);
