@@ -68,5 +68,58 @@ TEST_F(Export, WithoutAPeriodTakesEveryRowTheUndatedOnesToo) {
               "01.03.2025;2;7,04;SILD;;;\r\n");
 }
 
+// Numbers and text as other programs may have stored them: the export writes the text the value
+// gives, whether it takes it from the stored bytes or from the value.
+TEST_F(Export, StoredFormsOfNumbersAndTextGiveTheValuesText) {
+    struct Case {
+        const char* formengde;  // N(10,2) as stored
+        const char* fortype;    // C(8) as stored, Windows-1252
+        const char* written;    // FORMENGDE;FORTYPE in the export
+    };
+    const Case cases[] = {{"     50.85", "SILD    ", "50,85;SILD"},
+                          {"         5", "A;B     ", "5,00;\"A;B\""},
+                          {"       5.1", "A\"B     ", "5,10;\"A\"\"B\""},
+                          {"     05.10", "\xd8RRET   ", "5,10;ØRRET"},
+                          {"     -0.00", "        ", "0,00;"},
+                          {"      0.00", "X\0\0\0\0\0\0\0", "0,00;X"},
+                          {"       .50", " SILD   ", "0,50; SILD"},
+                          {"  -1234.56", "S       ", "-1234,56;S"},
+                          {"    1.2345", "S       ", "1,2345;S"},
+                          {"   -50.85 ", "S       ", "-50,85;S"},
+                          {"          ", "S       ", ";S"},
+                          {"0000000.00", "S       ", "0,00;S"}};
+    {
+        auto table = engine::Table::open(fs, path);
+        const auto& fields = table->fields();
+        auto at = [&](const char* name) { return fields[*table->fieldIndex(name)]; };
+        int day = 1;
+        for (const Case& c : cases) {
+            engine::Record r = table->blankRecord();
+            r.set(*table->fieldIndex("DATO"), engine::Date{2025, 3, day++});
+            std::vector<std::uint8_t> bytes(r.bytes().begin(), r.bytes().end());
+            for (auto [name, text] :
+                 {std::pair{"FORMENGDE", c.formengde}, {"FORTYPE", c.fortype}}) {
+                const engine::FieldInfo f = at(name);
+                ASSERT_EQ(std::string_view(text, f.length).size(), std::size_t(f.length));
+                std::copy(text, text + f.length, bytes.begin() + f.offset);
+            }
+            r.assign(bytes);
+            table->append(r);
+        }
+    }
+    open();
+    QByteArray csv;
+    exportFeedLog(log.fortable, FeedFilter{}, [&](const QByteArray& p) { csv += p; });
+    const QList<QByteArray> lines = csv.split('\n');
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(std::size(cases)) + 2);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        char date[16];
+        std::snprintf(date, sizeof date, "%02zu.03.2025", i + 1);
+        EXPECT_EQ(lines[static_cast<qsizetype>(i) + 1].toStdString(),
+                  std::string(date) + ";;" + cases[i].written + ";;;\r")
+            << cases[i].formengde << " / " << cases[i].fortype;
+    }
+}
+
 }  // namespace
 }  // namespace tavrin::log
