@@ -16,6 +16,7 @@ namespace tavrin::engine {
 namespace {
 
 constexpr std::size_t kMaxFaults = 100;
+constexpr std::uint64_t kMostKeptKeyBytes = std::uint64_t{256} << 20;
 
 // A fault beyond those kept is only counted: its sentence is never made, so that a table of
 // millions of damaged records (a hostile sparse file) costs no more than reading it.
@@ -254,13 +255,15 @@ public:
         MdxFile& file = index_.file();
         for (const auto& tag : file.tags())
             checker_.usePage(tag.headerPage, "Taggen «" + tag.name + "»");
-        // The keys by record number when they take no more memory than the files hold: a
-        // walk in key order then reads no record out of its place.
+        // The keys by record number when they take no more memory than the files hold, and
+        // no more than kMostKeptKeyBytes whatever a header claims: a walk in key order then
+        // reads no record out of its place.
         std::uint64_t need = 0;
         for (const auto& tag : file.tags())
             need += (std::uint64_t{static_cast<std::uint32_t>(tag.shape.keyLength)} + 4) *
                     (std::uint64_t{rows_} + 1);
-        const bool keep = need <= table_.dbf().file().size() + file.file().size();
+        const bool keep =
+            need <= std::min(table_.dbf().file().size() + file.file().size(), kMostKeptKeyBytes);
         tags_.reserve(file.tags().size());
         for (const auto& tag : file.tags()) walkTag(tag, keep);
         freeChain();
