@@ -70,6 +70,10 @@ public:
     // its index entry, and then the error is a StoredWithoutIndexError.
     virtual void update(std::uint32_t recno, const Record& record) = 0;
     virtual std::uint32_t append(const Record& record) = 0;  // returns the new record number
+    // Puts record recno into the index when the index lacks it (a row stored without its index
+    // entry, as a StoredWithoutIndexError of an append says); nothing when the index holds it.
+    // Throws as a write does, and then the index is as it was.
+    virtual void indexStoredRecord(std::uint32_t recno) = 0;
     virtual void markDeleted(std::uint32_t recno) = 0;
 };
 

@@ -110,13 +110,28 @@ bool TableImpl::rebuildAlone() {
 // newest record out of the index (an append) or under its old key: put it right on opening,
 // so that the row is neither lost from date order nor shown in the wrong place.
 void TableImpl::healLastRecord() {
-    const std::uint32_t last = dbf_.recordCount();
-    if (last == 0) return;
-    Record record = dbf_.readRecord(last);
-    if (!index_->canKey(record.bytes()) || index_->holdsRecord(last, record.bytes())) return;
+    if (const std::uint32_t last = dbf_.recordCount()) indexIfMissing(last);
+}
+
+// A record whose keys the index lacks gets them; one whose keys cannot be made (a value that is
+// none) is left alone, so that the row still shows and can be typed over.
+void TableImpl::indexIfMissing(std::uint32_t recno) {
+    Record record = dbf_.readRecord(recno);
+    if (!index_->canKey(record.bytes()) || index_->holdsRecord(recno, record.bytes())) return;
     auto write = index_->beginWrite();
-    write->change(last, record.bytes(), record.bytes());
+    write->change(recno, record.bytes(), record.bytes());
     write->commit();
+}
+
+// After a write the disk did not let be undone: what is on disk now is read again, the table's
+// count and the index's pages, before the missing keys are put in.
+void TableImpl::indexStoredRecord(std::uint32_t recno) {
+    requireWritable();
+    dbf_.refreshHeader();
+    index_->file().reload();
+    if (recno == 0 || recno > dbf_.recordCount())
+        throw EngineError(Fault::RecordNotFound, {.file = path(), .record = recno});
+    indexIfMissing(recno);
 }
 
 std::vector<std::string> TableImpl::tagNames() const {

@@ -41,6 +41,7 @@ public:
     void unlockRecord(std::uint32_t recno) override { dbf_.unlockRecord(recno); }
     void update(std::uint32_t recno, const Record& record) override;
     std::uint32_t append(const Record& record) override;
+    void indexStoredRecord(std::uint32_t recno) override;
     void markDeleted(std::uint32_t recno) override;
 
     DbfFile& dbf() { return dbf_; }
@@ -49,6 +50,7 @@ public:
 private:
     void requireWritable() const;
     void healLastRecord();
+    void indexIfMissing(std::uint32_t recno);
     void openIndex();
     void repairStaleIndex(const ErrorFacts& reason);
     bool rebuildAlone();

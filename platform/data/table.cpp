@@ -228,7 +228,7 @@ void TTable::unbind() noexcept {
     }
     buffer_.reset();
     saved_.reset();
-    recno_ = savedRecno_ = 0;
+    recno_ = savedRecno_ = unindexed_ = 0;
     state_ = TDataSetState::dsInactive;
     modified_ = false;
     bof_ = eof_ = true;
@@ -270,6 +270,7 @@ void TTable::standNowhere() {
 
 // The first shown row from one end of the tag.
 bool TTable::land(bool fromFirst) {
+    mendIndex();
     return engineCall([&] {
         for (bool more = fromFirst ? cursor_->first() : cursor_->last(); more;
              more = fromFirst ? cursor_->next() : cursor_->prior()) {
@@ -294,6 +295,7 @@ void TTable::repositionCursor() {
 
 bool TTable::step(bool forward) {
     if (recno_ == 0) return false;
+    mendIndex();
     try {
         bool found = engineCall([&] {
             while (forward ? cursor_->next() : cursor_->prior()) {
@@ -409,7 +411,26 @@ void TTable::dropRowMap() {
     rowMapError_ = nullptr;
 }
 
+// A row stored without its index entry, put into the index now that the disk may take it: the row
+// map is made again with it, and the cursor stands on it when the table does.
+bool TTable::mendIndex() noexcept {
+    if (unindexed_ == 0) return true;
+    try {
+        table_->indexStoredRecord(unindexed_);
+    } catch (...) {
+        return false;
+    }
+    unindexed_ = 0;
+    dropRowMap();
+    try {
+        repositionCursor();
+    } catch (...) {
+    }
+    return true;
+}
+
 void TTable::ensureRowMap() {
+    if (!(rowMap_ && rowMap_->complete())) mendIndex();  // before the map is made
     if (rowMapError_) std::rethrow_exception(rowMapError_);
     if (rowMap_ && rowMap_->complete()) return;
     engineCall([&] {
@@ -426,6 +447,7 @@ void TTable::ensureRowMap() {
 }
 
 bool TTable::ensureRowKnown(int row) {
+    if (!rowMap_) mendIndex();
     if (rowMapError_) std::rethrow_exception(rowMapError_);
     if (!rowMap_ && table_->recordCount() >= rowMapInStepsFrom_) {
         engineCall([&] {
@@ -623,11 +645,10 @@ void TTable::postRow() {
             table_->update(recno_, *buffer_);
         if (!inserting) recno = recno_;
     } catch (const engine::StoredWithoutIndexError& e) {
-        // The disk refused to take the write back: a new row is in the table, and the dataset
-        // goes on as after a post; an edit stays in edit, as typed, for the retry that puts the
-        // index right.
-        if (!inserting) throw EDatabaseError(e);
-        recno = e.recno();
+        // The disk refused to take the write back: the row (new or edited) is in the table, and
+        // the dataset goes on as after a post, so that F3 again cannot store a new row twice; its
+        // index entry is put right as soon as the disk takes it (mendIndex).
+        recno = unindexed_ = e.recno();
         failure.emplace(e);
     } catch (const engine::EngineError& e) {
         // An append can fail after its record is counted in the table file (the index write
@@ -652,6 +673,23 @@ void TTable::postRow() {
     recno_ = recno;
     buffer_ = written;
     bof_ = eof_ = false;
+    // The controls are told; a control that cannot read the rows now (the disk gone) fails, and
+    // then the post's own error, which says where the row is, is the one reported.
+    auto notify = [&] {
+        try {
+            notifyState();
+            notifyData();
+        } catch (...) {
+            if (!failure) throw;
+        }
+    };
+    if (!mendIndex()) {
+        // The index cannot take the row yet: the table stands on it all the same, and the grid
+        // shows it once the disk takes its index entry (the map is made again, and asks first).
+        dropRowMap();
+        notify();
+        throw *failure;
+    }
     try {
         repositionCursor();
         if (rowMap_) {
@@ -676,13 +714,11 @@ void TTable::postRow() {
         } catch (...) {
             standNowhere();
         }
-        notifyState();
-        notifyData();
+        notify();
         if (failure) throw *failure;
         throw;
     }
-    notifyState();
-    notifyData();
+    notify();
     if (failure) throw *failure;
     if (AfterPost) AfterPost(*this);
 }
@@ -750,6 +786,7 @@ void TTable::Refresh() {
     requireActive();
     checkBrowseMode();
     engineCall([&] { table_->refresh(); });
+    mendIndex();
     dropRowMap();
     if (recno_ != 0) {
         engine::Record fresh = engineCall([&] { return table_->read(recno_); });

@@ -18,6 +18,9 @@
 //
 // A failing operation changes nothing: a refused or failed Post leaves the row in edit or insert
 // as typed (with one exception, when the engine has already counted an appended row: see Post).
+// A row stored without its index entry (the disk refused the undo) is put into the index as soon
+// as the disk takes it: at once when it can, else when the row map is made again, on a move or on
+// Refresh; until then the table stands on it, in browse, and the map lacks it.
 #pragma once
 
 #include <QObject>
@@ -127,9 +130,10 @@ public:
     void Insert();  // a blank row before the current one, then OnNewRecord
     void Append();  // a blank row after the last, then OnNewRecord
     // Asks the controls for pending text, raises BeforePost, writes the row and its index keys and
-    // stands on the row at its place in index order. When an append fails after the row reached
-    // the table file, the dataset goes on as after a post (so the row is not written twice) and
-    // the error is thrown all the same.
+    // stands on the row at its place in index order. When a post fails after the row reached
+    // the table file (an append counted, or a write the disk would not let be undone), the
+    // dataset goes on as after a post (so the row is not written twice) and the error is thrown
+    // all the same.
     void Post();
     void Cancel();   // drops the changes (an inserted row: back to the row that was current)
     void Delete();   // marks the row deleted, stands on the next row (or the new last)
@@ -164,6 +168,7 @@ private:
     void postRow();          // Post after the checks and the controls' pending text
     void insertRow(bool append);
     std::uint32_t appendedAnyway(std::uint32_t countBefore) noexcept;  // 0: not written
+    bool mendIndex() noexcept;  // puts unindexed_ into the index; true when none is left
     void unbind() noexcept;
     void dropPending() noexcept;
 
@@ -216,7 +221,8 @@ private:
     std::optional<engine::Record> saved_;   // the row as it was before Edit or Insert
     std::optional<engine::Record> spare_;   // reused by the moves, so a walk allocates no rows
     std::uint32_t savedRecno_ = 0;          // the row current before Insert/Append
-    bool appending_ = false;                // the new row shows after the last
+    std::uint32_t unindexed_ = 0;  // a row posted here that the index lacks (the disk refused)
+    bool appending_ = false;       // the new row shows after the last
     bool savedBof_ = false, savedEof_ = false;
     bool locked_ = false;  // the engine's record lock on recno_ is held
     bool modified_ = false;

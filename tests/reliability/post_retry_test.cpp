@@ -165,5 +165,55 @@ TEST(PostRetry, AnUndoTheDiskRefusesSaysTheRowIsStoredAndTheNextOpeningMendsTheI
     EXPECT_GT(storedWithoutIndex, 0);
 }
 
+// An edit stored in the table whose index entry the disk would neither write nor let be undone:
+// the error says so, and the dataset goes on as after a post, on the row as stored (it is no
+// longer in edit: nothing typed is lost); once the disk is back the next move puts the index
+// right (the entry moved from the old keys, not a second one). An edit that was undone stays in
+// edit as typed, and saving it again stores it once.
+TEST(PostRetry, AnEditStoredWithoutItsIndexEntryIsShownAndItsEntryPutRight) {
+    const Files before = logWithRows(300);
+    int storedWithoutIndex = 0, undone = 0;
+    for (std::uint64_t n = 1; n < 60; ++n) {
+        SCOPED_TRACE("index call " + std::to_string(n) + " fails, and every call after it");
+        MemoryFileSystem fs;
+        fs.put(kTable, before.dbf);
+        fs.put(kIndex, before.mdx);
+        bool posted = false;
+        {
+            Window window(fs);
+            log::FeedLog& log = window.log;
+            startRow(log, true);
+            fs.failOnCallTo(kIndex, n, /*andAfter=*/true);
+            try {
+                log.fortable.Post();
+                posted = true;
+            } catch (const platform::EDatabaseError& e) {
+                if (e.EngineFault() == engine::Fault::EditNotIndexed) {
+                    ++storedWithoutIndex;
+                    EXPECT_EQ(log.fortable.State(), TDataSetState::dsBrowse);
+                    EXPECT_EQ(log.fortableNR.AsFloat(), 5000);
+                }
+            }
+            fs.failOnCall(0);
+            // Browse after an error: the edit is stored, and what failed after it was standing
+            // on it again (or its index entry).
+            if (!posted && log.fortable.State() != TDataSetState::dsBrowse) {
+                ++undone;
+                ASSERT_EQ(log.fortable.State(), TDataSetState::dsEdit);
+                EXPECT_EQ(log.fortableNR.AsFloat(), 5000);
+                log.fortable.Post();  // F3 again
+            }
+            EXPECT_EQ(log.fortable.State(), TDataSetState::dsBrowse);
+            log.fortable.Last();
+        }
+        engine::CheckReport report = engine::checkTable(fs, kTable);
+        EXPECT_TRUE(report.faults.empty()) << faultText(report);
+        EXPECT_EQ(copiesOf5000(fs), 1);
+        if (::testing::Test::HasFailure() || posted) break;
+    }
+    EXPECT_GT(storedWithoutIndex, 0);
+    EXPECT_GT(undone, 0);
+}
+
 }  // namespace
 }  // namespace tavrin::reliability
