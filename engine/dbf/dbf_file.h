@@ -190,6 +190,8 @@ private:
     const std::uint8_t* readAside(std::uint32_t recno);
     void dropReadAhead() {
         readAhead_.count = 0;
+        walkForward_ = false;
+        walkFront_ = 0;
         side_.clear();
         sideIndex_.clear();
     }
@@ -219,7 +221,12 @@ private:
     std::vector<ReadAhead> side_;
     std::unordered_map<std::uint32_t, std::size_t> sideIndex_;  // block number to side_ slot
     std::uint64_t uses_ = 0;
-    std::uint32_t lastRead_ = 0;        // the record read last, to tell a walk
+    std::uint32_t lastRead_ = 0;  // the record read last, to tell a walk
+    // A forward walk: the length in records of its block, whether it is one, and the furthest
+    // record it took from the block.
+    std::uint32_t span_ = 0;
+    bool walkForward_ = false;
+    std::uint32_t walkFront_ = 0;
     std::vector<std::uint8_t> single_;  // a record read alone
 };
 

@@ -1,5 +1,7 @@
 #include "engine/mdx/mdx_node.h"
 
+#include <cmath>
+
 #include "engine/error.h"
 #include "engine/mdx/mdx_format.h"
 
@@ -46,6 +48,20 @@ std::string_view entryKey(std::span<const std::uint8_t> block, const TagShape& s
 
 void checkLeafEntries(std::span<const std::uint8_t> block, const TagShape& shape,
                       std::uint32_t count, std::uint32_t page, const std::string& file) {
+    if (shape.type == KeyType::Date && shape.orderKnown) {
+        // The keys as the numbers they are, each read once, ordered as compareKeys orders them.
+        double previous = 0;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (entryPointer(block, shape, i) == 0)
+                corrupt(Fault::NodePointerOutside, file, page, {.value = 0});
+            double day = dateKeyValue(entryKey(block, shape, i));
+            if (std::isnan(day)) day = -INFINITY;
+            if (i > 0 && (shape.descending ? day > previous : day < previous))
+                corrupt(Fault::NodeKeysOutOfOrder, file, page);
+            previous = day;
+        }
+        return;
+    }
     for (std::uint32_t i = 0; i < count; ++i) {
         if (entryPointer(block, shape, i) == 0)
             corrupt(Fault::NodePointerOutside, file, page, {.value = 0});
