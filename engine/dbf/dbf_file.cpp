@@ -177,10 +177,12 @@ const std::uint8_t* DbfFile::readAhead(std::uint32_t recno) {
     walkForward_ = forward || lateRow;
     walkFront_ = forward ? recno : lateRow ? walkFront_ : 0;
     r.count = 0;
-    r.bytes.resize(static_cast<std::size_t>(last - first + 1) * length);
+    const std::size_t want = static_cast<std::size_t>(last - first + 1) * length;
+    if (r.bytes.size() < want) r.bytes.resize(want);  // never made shorter: no bytes cleared
     // A file cut short since the last refresh gives what it still holds; the record is then read
     // alone, with the error that gives, when it is not among them.
-    const std::size_t got = file_->readAt(recordOffset(first), r.bytes);
+    const std::size_t got =
+        file_->readAt(recordOffset(first), std::span<std::uint8_t>(r.bytes.data(), want));
     r.first = first;
     r.count = static_cast<std::uint32_t>(got / length);
     r.readAt = now;

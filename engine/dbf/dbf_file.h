@@ -138,11 +138,11 @@ public:
 
     Record blankRecord() const { return Record(layout_, layout_->blankRecord()); }
     // 1-based; NotFound outside 1..recordCount(). A record next to the one read before (a walk
-    // in either direction) comes from one read of up to 64 KiB of the records ahead, kept for
-    // the reads that follow. What it keeps is never used for a record whose lock this handle
-    // holds, nor after refreshHeader(), a write or a lock taken through this handle, nor once
-    // it is older than kReadAheadLifetime: a read is never more than that behind the file, and
-    // never behind it after a refresh or under a lock.
+    // in either direction) comes from one read of the records ahead (64 KiB, growing to 8 MB while
+    // a forward walk goes on), kept for the reads that follow. What it keeps is never used for a
+    // record whose lock this handle holds, nor after refreshHeader(), a write or a lock taken
+    // through this handle, nor once it is older than kReadAheadLifetime: a read is never more than
+    // that behind the file, and never behind it after a refresh or under a lock.
     Record readRecord(std::uint32_t recno);
     // The same bytes without a Record made for them: valid until the next read, write, lock or
     // refresh through this handle.
