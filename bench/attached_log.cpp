@@ -17,7 +17,7 @@ AttachedLog::AttachedLog(const std::string& directory, bool grid, engine::FileSy
     log.fortable.SetDatabaseName(QString::fromStdString(directory));
     log.fortable.Open();
     log.fortable.Last();
-    if (grid) DBGrid1.model()->rowCount();  // the row map, as the grid asks for it
+    if (grid) DBGrid1.rowsModel()->rowCount();  // the row map, as the grid asks for it
 }
 
 void copyLog(const std::string& from, const std::string& to) {

@@ -44,7 +44,9 @@ void firstPaint(benchmark::State& state, const LogUnderTest& log) {
 }  // namespace
 
 void registerFirstPaint(const LogUnderTest& log) {
-    asFigure(benchmark::RegisterBenchmark(("first_paint/" + log.rows).c_str(), firstPaint, log));
+    // A fixed count: each paint is followed (untimed) by the whole row map, seconds at 5,000,000.
+    asFigure(benchmark::RegisterBenchmark(("first_paint/" + log.rows).c_str(), firstPaint, log))
+        ->Iterations(8);
 }
 
 }  // namespace tavrin::bench

@@ -16,7 +16,7 @@ constexpr int kScreenRows = 25;
 void screen(benchmark::State& state, std::shared_ptr<std::unique_ptr<AttachedLog>> shared,
             LogUnderTest log, int around) {
     if (!*shared) *shared = std::make_unique<AttachedLog>(log.directory);
-    QAbstractItemModel& model = *(*shared)->DBGrid1.model();
+    QAbstractItemModel& model = *(*shared)->DBGrid1.rowsModel();
     const int first = around - kScreenRows / 2;
     if (model.rowCount() < first + kScreenRows) {
         state.SkipWithError("the log has too few rows");

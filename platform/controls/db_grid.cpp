@@ -4,12 +4,15 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include "platform/controls/appearance.h"
 #include "platform/controls/application.h"
 #include "platform/controls/data_link.h"
 #include "platform/controls/db_grid_model.h"
+#include "platform/controls/grid_window_model.h"
 #include "platform/controls/source_link.h"
 
 namespace tavrin::platform {
@@ -46,8 +49,9 @@ private:
 
 }  // namespace
 
-TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new DBGridModel(this)) {
-    setModel(model_);
+TDBGrid::TDBGrid(QWidget* parent)
+    : QTableView(parent), rows_(new DBGridModel(this)), window_(new GridWindowModel(*rows_, this)) {
+    setModel(window_);
     setItemDelegate(new CellDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -55,8 +59,11 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new DBGridModel(t
                     QAbstractItemView::DoubleClicked);
     setTabKeyNavigation(false);  // Tab is handled below, within the row
     setFocusPolicy(Qt::StrongFocus);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { scrollBarMoved(value); });
     QHeaderView* rows = verticalHeader();
-    rows->setSectionResizeMode(QHeaderView::Fixed);  // a million rows cost no more than ten
+    rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(18);
     rows->setMinimumWidth(12);
     rows->setDefaultAlignment(Qt::AlignCenter);
@@ -66,7 +73,11 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new DBGridModel(t
     horizontalHeader()->setHighlightSections(false);
 }
 
-TDBGrid::~TDBGrid() { model_->setLink(nullptr); }
+TDBGrid::~TDBGrid() {
+    dropEditor();
+    rows_->setLink(nullptr);
+    window_->reset(0, 0);
+}
 
 void TDBGrid::setDataSource(TDataSource* source) {
     source_ = source;
@@ -75,10 +86,12 @@ void TDBGrid::setDataSource(TDataSource* source) {
 
 void TDBGrid::setDataLink(std::unique_ptr<DataLink> link) {
     dropEditor();
-    model_->setLink(nullptr);
+    rows_->setLink(nullptr);
+    refreshRows();
     sizedColumns_ = 0;
     link_ = std::move(link);
-    model_->setLink(link_.get());
+    rows_->setLink(link_.get());
+    refreshRows();
     linkEvents();
     syncCurrent();
 }
@@ -87,6 +100,22 @@ void TDBGrid::setTitleFont(const QFont& font, const QColor& color) {
     horizontalHeader()->setFont(font);
     setFontColor(*horizontalHeader(), color);
 }
+
+QAbstractItemModel* TDBGrid::rowsModel() const { return rows_; }
+
+QModelIndex TDBGrid::currentCell() const {
+    const QModelIndex at = currentIndex();
+    if (at.isValid()) return rows_->index(window_->top() + at.row(), at.column());
+    if (link_ == nullptr || !link_->active()) return {};
+    return rows_->index(link_->currentRow(), column_);
+}
+
+QRect TDBGrid::cellRect(const QModelIndex& cell) const {
+    if (!cell.isValid() || cell.model() != rows_ || !window_->shows(cell.row())) return {};
+    return visualRect(window_->index(cell.row() - window_->top(), cell.column()));
+}
+
+int TDBGrid::topRow() const { return window_->top(); }
 
 QLineEdit* TDBGrid::cellEditor() const {
     return editor_ != nullptr && !editor_->isHidden() ? editor_.data() : nullptr;
@@ -108,23 +137,22 @@ void TDBGrid::linkEvents() {
     DataLink::Events events;
     events.rowsChanged = [this] {
         dropEditor();
-        model_->resetRows();
+        refreshRows();
         syncCurrent();
     };
     events.currentChanged = [this] { syncCurrent(); };
     events.recordChanged = [this] {
-        model_->rowChanged(link_->currentRow());
+        window_->rowChanged(link_->currentRow());
         if (QLineEdit* editor = cellEditor(); editor != nullptr && !editor->isModified()) {
             editor->setText(link_->editText(editorColumn_));
         }
     };
     events.stateChanged = [this] {
         if (!link_->editing()) dropEditor();
-        if (model_->columnCount() != link_->fieldCount() ||
-            (model_->rowCount() != 0) != link_->active()) {
-            model_->resetRows();
+        if (window_->columnCount() != link_->fieldCount() || rows_->rowCount() != rowCount_) {
+            refreshRows();
         }
-        model_->rowChanged(link_->currentRow());
+        window_->rowChanged(link_->currentRow());
         syncCurrent();
     };
     // A post or a move takes in what is still typed in the open cell. A text that does not
@@ -139,7 +167,7 @@ void TDBGrid::linkEvents() {
 }
 
 void TDBGrid::sizeColumns() {
-    const int columns = model_->columnCount();
+    const int columns = rows_->columnCount();
     if (link_ == nullptr || columns == sizedColumns_) return;
     sizedColumns_ = columns;
     const QFontMetrics cells(font());
@@ -157,16 +185,107 @@ void TDBGrid::syncCurrent() {
     if (link_ == nullptr || syncing_) return;
     sizeColumns();
     const int row = link_->active() ? link_->currentRow() : -1;
-    const int rows = model_->rowCount();
-    if (row < 0 || row >= rows) return;
-    const int column = std::max(0, currentIndex().isValid() ? currentIndex().column() : 0);
-    const QModelIndex target = model_->index(row, std::min(column, model_->columnCount() - 1));
+    if (row < 0 || row >= rows_->rowCount()) return;
+    showRow(row);
+    if (!window_->shows(row)) return;
+    const int column = std::clamp(column_, 0, std::max(0, window_->columnCount() - 1));
+    const QModelIndex target = window_->index(row - window_->top(), column);
     syncing_ = true;
     if (currentIndex() != target) {
         selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
     }
     syncing_ = false;
-    scrollTo(target);
+}
+
+// The window.
+
+void TDBGrid::refreshRows() {
+    rows_->resetRows();
+    rowCount_ = rows_->rowCount();
+    const int top = std::clamp(window_->top(), 0, std::max(0, rowCount_ - pageRows()));
+    window_->reset(top, std::min(rowCount_ - top, pageRows() + 1));
+    setScrollBar();
+}
+
+bool TDBGrid::placeWindow(int top) {
+    const int rows = rows_->rowCount();
+    top = std::clamp(top, 0, std::max(0, rows - pageRows()));
+    const int count = std::min(rows - top, pageRows() + 1);  // the last one may show in part
+    if (cellEditor() != nullptr && link_ != nullptr) {
+        const int row = link_->currentRow();
+        if (row < top || row >= top + count) {
+            if (!commitEditor()) return false;
+            dropEditor();
+        }
+    }
+    rowCount_ = rows;
+    window_->place(top, count);
+    setScrollBar();
+    return true;
+}
+
+void TDBGrid::showRow(int row) {
+    int top = window_->top();
+    if (row < top) {
+        top = row;
+    } else if (row >= top + pageRows()) {
+        top = row - pageRows() + 1;
+    }
+    placeWindow(top);
+}
+
+// The scroll bar counts rows of the dataset; the view itself never scrolls down its window.
+void TDBGrid::setScrollBar() {
+    if (layingOut_) return;  // the layout sets it when it is done
+    const QScopedValueRollback ours(settingScrollBar_, true);
+    QScrollBar* bar = verticalScrollBar();
+    bar->setSingleStep(1);
+    bar->setPageStep(pageRows());
+    bar->setRange(0, std::max(0, rowCount_ - pageRows()));
+    bar->setValue(window_->top());
+}
+
+void TDBGrid::scrollBarMoved(int value) {
+    if (settingScrollBar_ || value == window_->top()) return;
+    if (!placeWindow(value)) setScrollBar();
+}
+
+// The table view puts its rows where its scroll bar says when it lays them out: at 0 it lays out
+// its window from the window's first row.
+// A layout may start another (a header's count asked for lays the header out): the scroll bar is
+// the grid's again only when the outermost one is done.
+template <class Layout>
+void TDBGrid::layOut(Layout&& layout) {
+    if (layingOut_) return layout();
+    {
+        const QScopedValueRollback outermost(layingOut_, true);
+        const QScopedValueRollback ours(settingScrollBar_, true);
+        verticalScrollBar()->setValue(0);
+        layout();
+    }
+    setScrollBar();
+}
+
+void TDBGrid::updateGeometries() {
+    layOut([this] { QTableView::updateGeometries(); });
+}
+
+void TDBGrid::doItemsLayout() {
+    layOut([this] { QTableView::doItemsLayout(); });
+}
+
+void TDBGrid::scrollContentsBy(int dx, int dy) {
+    (void)dy;  // the rows move by moving the window
+    QTableView::scrollContentsBy(dx, 0);
+}
+
+void TDBGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid()) return;
+    const int column = index.column();
+    showRow(window_->top() + index.row());
+    const QScopedValueRollback ours(settingScrollBar_, true);
+    QTableView::scrollTo(window_->index(0, column), hint);  // the columns
+    verticalScrollBar()->setValue(window_->top());
 }
 
 bool TDBGrid::commitEditor() {
@@ -198,12 +317,17 @@ void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hi
 
 void TDBGrid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
-    if (currentIndex().isValid()) scrollTo(currentIndex());  // the current row stays in sight
+    // As many rows as fit, and the current row stays in sight.
+    if (currentIndex().isValid()) {
+        showRow(window_->top() + currentIndex().row());
+    } else {
+        placeWindow(window_->top());
+    }
 }
 
 bool TDBGrid::focusNextPrevChild(bool next) {
     // Tab moves between the columns of an open dataset (see keyPressEvent), not out of the grid.
-    if (link_ != nullptr && link_->active() && model_->columnCount() > 0) return false;
+    if (link_ != nullptr && link_->active() && rows_->columnCount() > 0) return false;
     return QTableView::focusNextPrevChild(next);
 }
 
@@ -220,10 +344,11 @@ bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    if (current.isValid()) column_ = current.column();
     if (syncing_ || link_ == nullptr || !link_->active() || !current.isValid()) return;
-    if (current.row() == link_->currentRow()) return;
+    const int row = window_->top() + current.row();
+    if (row == link_->currentRow()) return;
     dropEditor();
-    const int row = current.row();
     runHandler([&] { link_->moveTo(row); });
     syncCurrent();
 }
@@ -232,19 +357,31 @@ int TDBGrid::pageRows() const {
     return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
 }
 
-void TDBGrid::moveRows(int delta) {
+void TDBGrid::moveRows(int delta, bool append) {
     if (link_ == nullptr || !link_->active() || !commitEditor()) return;
     dropEditor();
     runHandler([&] {
         const int row = link_->currentRow();
         const int last = link_->rowCount() - 1;
         if (delta > 0 && row >= last) {
-            if (link_->state() != TDataSetState::dsInsert) link_->append();  // Down on the last row
+            // Down on the last row
+            if (append && link_->state() != TDataSetState::dsInsert) link_->append();
             return;
         }
         link_->moveTo(std::clamp(row + delta, 0, std::max(0, last)));
     });
     syncCurrent();
+}
+
+void TDBGrid::moveToRow(int row, int column) {
+    if (link_ == nullptr || !link_->active() || !commitEditor()) return;
+    dropEditor();
+    column_ = std::clamp(column, 0, std::max(0, rows_->columnCount() - 1));
+    runHandler([&] { link_->moveTo(std::clamp(row, 0, std::max(0, link_->rowCount() - 1))); });
+    syncCurrent();
+    if (currentIndex().isValid() && currentIndex().column() != column_) {
+        setCurrentIndex(window_->index(currentIndex().row(), column_));
+    }
 }
 
 void TDBGrid::moveColumn(int delta) {
@@ -253,8 +390,8 @@ void TDBGrid::moveColumn(int delta) {
     const QModelIndex at = currentIndex();
     if (!at.isValid()) return;
     const int column = at.column() + delta;
-    if (column >= 0 && column < model_->columnCount()) {
-        setCurrentIndex(model_->index(at.row(), column));
+    if (column >= 0 && column < window_->columnCount()) {
+        setCurrentIndex(window_->index(at.row(), column));
     }
 }
 
@@ -314,18 +451,32 @@ bool TDBGrid::editorKey(QLineEdit* editor, QKeyEvent* event) {
 void TDBGrid::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const bool plain = mods == Qt::NoModifier;
+    // Shift or Ctrl with a move key moves as the key alone, but never appends.
+    const bool moveKeys = plain || (mods & ~(Qt::ShiftModifier | Qt::ControlModifier)) == 0;
+    // A key acts on the current cell: its row comes into sight first if it was scrolled away.
+    if (!currentIndex().isValid() && link_ != nullptr && link_->active()) {
+        runHandler([this] { syncCurrent(); });
+    }
     switch (event->key()) {
         case Qt::Key_Up:
-            if (plain) return moveRows(-1);
+            if (moveKeys) return moveRows(-1);
             break;
         case Qt::Key_Down:
-            if (plain) return moveRows(1);
+            if (moveKeys) return moveRows(1, plain);
             break;
         case Qt::Key_PageUp:
-            if (plain) return moveRows(-pageRows());
+            if (moveKeys) return moveRows(-pageRows());
             break;
         case Qt::Key_PageDown:
-            if (plain) return moveRows(pageRows());
+            if (moveKeys) return moveRows(pageRows(), plain);
+            break;
+        case Qt::Key_Home:
+            if (mods == Qt::ControlModifier) return moveToRow(0, 0);
+            break;
+        case Qt::Key_End:
+            if (mods == Qt::ControlModifier) {
+                return moveToRow(rows_->rowCount() - 1, rows_->columnCount() - 1);
+            }
             break;
         case Qt::Key_Return:
         case Qt::Key_Enter:

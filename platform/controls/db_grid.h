@@ -4,6 +4,13 @@
 // row; F2 opens the cell editor; moving to another row writes a changed row; Esc undoes the cell,
 // then cancels the row; Down on the last row appends; Ctrl+Delete deletes after the delete
 // question. A typed value that does not convert goes to the error report and stays in the editor.
+//
+// The table view knows only the rows in sight (GridWindowModel, a window of the model of all rows),
+// so that opening, posting or refreshing a million rows costs the view a screen. The vertical
+// scroll bar is the grid's own: its range is the dataset's rows, exact once the dataset knows
+// them all, and moving it moves the window. An open editor stays on its row while the row is in
+// sight; scrolled out of sight, its text is put into the field first (a text that does not
+// convert keeps the grid where it is).
 #pragma once
 
 #include <QPointer>
@@ -16,6 +23,7 @@ namespace tavrin::platform {
 
 class DataLink;
 class DBGridModel;
+class GridWindowModel;
 class TDataSource;
 
 class TDBGrid : public QTableView {
@@ -30,6 +38,16 @@ public:
     DataLink* dataLink() const { return link_.get(); }
 
     void setTitleFont(const QFont& font, const QColor& color);
+
+    // All rows: one per row of the dataset, the row indicator as the vertical header.
+    QAbstractItemModel* rowsModel() const;
+    // The current cell as an index of rowsModel(); invalid when there is none.
+    QModelIndex currentCell() const;
+    // Where a cell of rowsModel() is drawn in the viewport; empty when its row is out of sight.
+    QRect cellRect(const QModelIndex& cell) const;
+    int topRow() const;  // the first row in sight
+
+    void doItemsLayout() override;
 
     // The open cell editor, or nullptr.
     QLineEdit* cellEditor() const;
@@ -47,24 +65,44 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
 
 private:
+private:
     void linkEvents();
-    void syncCurrent();          // puts the view's current row where the dataset stands
-    void sizeColumns();          // each column as wide as its title or its field's text
-    bool commitEditor();         // puts the editor's text into its field; false on an error
-    void dropEditor();           // closes the editor without taking its text
-    void moveRows(int delta);    // Up, Down, PageUp, PageDown
-    void moveColumn(int delta);  // Enter, Tab, Shift+Tab
+    void syncCurrent();   // puts the view's current row where the dataset stands
+    void sizeColumns();   // each column as wide as its title or its field's text
+    bool commitEditor();  // puts the editor's text into its field; false on an error
+    void dropEditor();    // closes the editor without taking its text
+    // Up, Down, PageUp, PageDown; past the last row appends when `append` says so.
+    void moveRows(int delta, bool append = true);
+    void moveToRow(int row, int column);  // Ctrl+Home, Ctrl+End
+    void moveColumn(int delta);           // Enter, Tab, Shift+Tab
     void deleteRow();
-    int pageRows() const;
+    int pageRows() const;  // the rows wholly in sight
+
+    // The window of rows in sight.
+    void refreshRows();         // the rows changed as a whole
+    bool placeWindow(int top);  // false when an open editor's text kept the grid where it is
+    void showRow(int row);      // moves the window as little as needed to show row
+    void scrollBarMoved(int value);
+    void setScrollBar();
+    template <class Layout>
+    void layOut(Layout&& layout);
 
     TDataSource* source_ = nullptr;
     std::unique_ptr<DataLink> link_;
-    DBGridModel* model_ = nullptr;
+    DBGridModel* rows_ = nullptr;
+    GridWindowModel* window_ = nullptr;
+    int rowCount_ = 0;  // the rows of rowsModel() the window was last placed over
+    int column_ = 0;    // the current column, also while the current row is out of sight
     QPointer<QLineEdit> editor_;
     int editorColumn_ = -1;
     bool syncing_ = false;
+    bool settingScrollBar_ = false;
+    bool layingOut_ = false;
     int sizedColumns_ = 0;  // columns sized so far; a user's widths are kept after that
 };
 

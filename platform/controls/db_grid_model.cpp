@@ -38,12 +38,6 @@ void DBGridModel::reportReadError(std::exception_ptr error) const {
         Qt::QueuedConnection);
 }
 
-void DBGridModel::rowChanged(int row) {
-    if (row < 0 || row >= rowCount()) return;
-    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    emit headerDataChanged(Qt::Vertical, row, row);
-}
-
 QString DBGridModel::indicator(bool current, bool editing, bool inserting) {
     if (!current) return {};
     if (inserting) return QStringLiteral("*");

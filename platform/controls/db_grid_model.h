@@ -1,6 +1,8 @@
-// The grid's table model over a data link: one column per field titled with its label, one row
-// per row of the dataset, read from the link only when a view asks for a cell it draws. The
-// vertical header is the row indicator: the current row, and whether it is edited or inserted.
+// The grid's model of all rows over a data link: one column per field titled with its label, one
+// row per row of the dataset, read from the link only when asked for a cell. The vertical header
+// is the row indicator: the current row, and whether it is edited or inserted. No view is set on
+// it (the grid's view shows a window of it, GridWindowModel), so telling it the rows changed costs
+// nothing whatever their number.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -19,8 +21,6 @@ public:
 
     // The rows changed as a whole (opened, closed, posted, inserted, deleted, refreshed).
     void resetRows();
-    // One row's values or its indicator changed.
-    void rowChanged(int row);
 
     // The indicator texts of the current row.
     static QString indicator(bool current, bool editing, bool inserting);

@@ -92,19 +92,23 @@ RowMapBuilder::RowMapBuilder(engine::Table& table, std::unique_ptr<engine::TagCu
     : table_(table),
       cursor_(std::move(cursor)),
       map_(std::make_unique<RowMap>()),
-      record_(table.blankRecord()) {
-    map_->rows_.assign(table.recordCount() + 1u, -1);
-}
+      record_(table.blankRecord()) {}
 
 bool RowMapBuilder::step(std::chrono::steady_clock::duration length) {
     const auto until = std::chrono::steady_clock::now() + length;
+    // The map's room is made by the first step, not by the window's first paint; both parts
+    // whole at once, so that no later step copies them as they grow.
+    if (!started_) {
+        map_->rows_.assign(table_.recordCount() + 1u, -1);
+        map_->recnos_.reserve(table_.recordCount());
+    }
     bool more = started_ ? cursor_->next() : cursor_->first();
     started_ = true;
     for (int n = 1; more; more = cursor_->next(), ++n) {
         const std::uint32_t recno = cursor_->recno();
         table_.readInto(recno, record_);
         if (!record_.deleted()) map_->add(recno);
-        if (n % 1024 == 0 && std::chrono::steady_clock::now() >= until) return false;
+        if (n % 64 == 0 && std::chrono::steady_clock::now() >= until) return false;
     }
     return true;
 }

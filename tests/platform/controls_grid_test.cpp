@@ -44,7 +44,7 @@ protected:
     void type(const char* text) {
         for (const char* c = text; *c != 0; ++c) QTest::keyClick(focus(), *c);
     }
-    QModelIndex current() const { return grid.currentIndex(); }
+    QModelIndex current() const { return grid.currentCell(); }
 
     TDBGrid grid{nullptr};
     FakeLink* link = nullptr;
@@ -54,13 +54,13 @@ protected:
 };
 
 TEST_F(Grid, ShowsOneColumnPerFieldTitledAndTheCurrentRowIndicator) {
-    ASSERT_EQ(grid.model()->columnCount(), 2);
-    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), "kar nr.");
-    EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), "for mengde");
-    EXPECT_EQ(grid.model()->index(1, 1).data().toString(), "20");
+    ASSERT_EQ(grid.rowsModel()->columnCount(), 2);
+    EXPECT_EQ(grid.rowsModel()->headerData(0, Qt::Horizontal).toString(), "kar nr.");
+    EXPECT_EQ(grid.rowsModel()->headerData(1, Qt::Horizontal).toString(), "for mengde");
+    EXPECT_EQ(grid.rowsModel()->index(1, 1).data().toString(), "20");
     EXPECT_EQ(current().row(), 2);  // the dataset stands on its last row
-    EXPECT_FALSE(grid.model()->headerData(2, Qt::Vertical).toString().isEmpty());
-    EXPECT_TRUE(grid.model()->headerData(1, Qt::Vertical).toString().isEmpty());
+    EXPECT_FALSE(grid.rowsModel()->headerData(2, Qt::Vertical).toString().isEmpty());
+    EXPECT_TRUE(grid.rowsModel()->headerData(1, Qt::Vertical).toString().isEmpty());
 }
 
 TEST_F(Grid, CurrentRowFollowsTheDatasetAndTheDatasetFollowsTheGrid) {
@@ -69,7 +69,7 @@ TEST_F(Grid, CurrentRowFollowsTheDatasetAndTheDatasetFollowsTheGrid) {
     key(Qt::Key_Down);
     EXPECT_EQ(link->currentRow(), 1);
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
-                      grid.visualRect(grid.model()->index(2, 1)).center());
+                      grid.cellRect(grid.rowsModel()->index(2, 1)).center());
     EXPECT_EQ(link->currentRow(), 2);
     EXPECT_EQ(current().column(), 1);
 }
@@ -83,7 +83,7 @@ TEST_F(Grid, TypingStartsEditingEnterMovesOnAndMovingTheRowWritesIt) {
     key(Qt::Key_Enter);
     EXPECT_EQ(current().column(), 1);
     EXPECT_EQ(grid.cellEditor(), nullptr);
-    EXPECT_EQ(grid.model()->index(0, 0).data().toString(), "9");
+    EXPECT_EQ(grid.rowsModel()->index(0, 0).data().toString(), "9");
     key(Qt::Key_F2);
     ASSERT_NE(grid.cellEditor(), nullptr);
     EXPECT_EQ(grid.cellEditor()->text(), "10");
@@ -100,7 +100,7 @@ TEST_F(Grid, TabMovesWithinTheRowAndTheEditorHoldsTheFieldSize) {
     type("123456");
     EXPECT_EQ(grid.cellEditor()->text(), "1234");
     key(Qt::Key_Tab);
-    EXPECT_EQ(current(), grid.model()->index(0, 1));
+    EXPECT_EQ(current(), grid.rowsModel()->index(0, 1));
     key(Qt::Key_Backtab);
     EXPECT_EQ(current().column(), 0);
     EXPECT_EQ(link->state(), TDataSetState::dsEdit);
@@ -170,7 +170,7 @@ TEST_F(Grid, CtrlDeleteAsksFirst) {
 
 TEST_F(Grid, ClosedDatasetShowsNoRowsAndTypingDoesNothing) {
     link->close();
-    EXPECT_EQ(grid.model()->rowCount(), 0);
+    EXPECT_EQ(grid.rowsModel()->rowCount(), 0);
     type("1");
     EXPECT_EQ(grid.cellEditor(), nullptr);
     EXPECT_TRUE(recorder.texts().isEmpty());
@@ -211,7 +211,7 @@ TEST(GridOnAMillionRows, AsksOnlyForTheRowsItDraws) {
     grid.repaint();
     QTest::keyClick(&grid, Qt::Key_PageUp);
     grid.repaint();
-    EXPECT_EQ(grid.currentIndex().row(), 999'999 - grid.viewport()->height() / 18);
+    EXPECT_EQ(grid.currentCell().row(), 999'999 - grid.viewport()->height() / 18);
     EXPECT_LT(link->displayReads, 200);
 }
 

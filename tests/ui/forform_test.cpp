@@ -32,7 +32,7 @@ protected:
         support::copyFixtureLog(dir.path());
         showWindow();
     }
-    int gridRows() const { return form->DBGrid1->model()->rowCount(); }
+    int gridRows() const { return form->DBGrid1->rowsModel()->rowCount(); }
     QString enabledButtons() const {
         QString s;
         for (int i = 0; i < platform::kNavigateButtonCount; ++i) {
@@ -97,7 +97,7 @@ TEST_F(Forform, TextsPlacesAndSizesAreThoseOfTheStoredLayout) {
     EXPECT_EQ(titles->font().pixelSize(), 12);
     EXPECT_TRUE(titles->font().bold());
     EXPECT_EQ(titles->palette().color(QPalette::ButtonText), QColor(0x80, 0x00, 0x00));
-    const auto* model = form->DBGrid1->model();
+    const auto* model = form->DBGrid1->rowsModel();
     ASSERT_EQ(model->columnCount(), 7);
     const char* labels[] = {"dato",       "kar nr.",  "for mengde", "for type",
                             "død antall", "død vekt", "nr"};
@@ -110,7 +110,7 @@ TEST_F(Forform, TableIsOpenedOnShowOnTheLastRowAndClosedOnClose) {
     ASSERT_TRUE(form->fortable->Active());
     EXPECT_TRUE(reports.isEmpty()) << reports.join("|").toStdString();
     EXPECT_EQ(form->fortable->RecNo(), form->fortable->RecordCount());
-    EXPECT_EQ(form->DBGrid1->currentIndex().row(), gridRows() - 1);
+    EXPECT_EQ(form->DBGrid1->currentCell().row(), gridRows() - 1);
     form->close();
     EXPECT_FALSE(form->fortable->Active());
     EXPECT_FALSE(form->isVisible());
@@ -148,7 +148,7 @@ TEST_F(Forform, F4TypeARowF3WritesItToDiskInDateOrder) {
 TEST_F(Forform, F4StartsARowDatedTodayAndF3WritesItWithItsFeedTypeNormalised) {
     key(Qt::Key_F4);
     const QString today = platform::DateToStr(platform::Date());
-    EXPECT_EQ(form->DBGrid1->currentIndex().data().toString(), today);
+    EXPECT_EQ(form->DBGrid1->currentCell().data().toString(), today);
     for (int i = 0; i < 3; ++i) key(Qt::Key_Tab);
     type("s");
     key(Qt::Key_F3);
@@ -313,7 +313,7 @@ TEST_F(ForformWithoutLog, MissingLogIsReportedAndTheTableStaysClosed) {
     showWindow();
     ASSERT_EQ(reports.size(), 1);
     EXPECT_FALSE(form->fortable->Active());
-    EXPECT_EQ(form->DBGrid1->model()->rowCount(), 0);
+    EXPECT_EQ(form->DBGrid1->rowsModel()->rowCount(), 0);
     key(Qt::Key_F4);  // refused by the closed table, reported like any other
     EXPECT_EQ(reports.size(), 2);
     EXPECT_TRUE(form->isVisible());

@@ -39,7 +39,7 @@ TEST_F(StaleIndexWindow, WithAnotherUserOnTheLogTheOpeningIsRefusedWithWhatToDo)
     EXPECT_TRUE(reports[0].contains("Lukk programmet på de andre maskinene"))
         << reports[0].toStdString();
     EXPECT_FALSE(form->fortable->Active());
-    EXPECT_EQ(form->DBGrid1->model()->rowCount(), 0);
+    EXPECT_EQ(form->DBGrid1->rowsModel()->rowCount(), 0);
 }
 
 TEST_F(StaleIndexWindow, AloneTheWindowBuildsTheIndexAgainAndShowsEveryRow) {

@@ -44,7 +44,7 @@ TEST_F(SumPanel, SummerShowsTheTotalAndTheGridStandsOnTheLastRow) {
     EXPECT_EQ(form->sum->text(), "38910.1");
     EXPECT_TRUE(reports.isEmpty()) << reports.join("|").toStdString();
     EXPECT_FALSE(form->fortable->ControlsDisabled());
-    EXPECT_EQ(form->DBGrid1->currentIndex().row(), form->DBGrid1->model()->rowCount() - 1);
+    EXPECT_EQ(form->DBGrid1->currentCell().row(), form->DBGrid1->rowsModel()->rowCount() - 1);
 }
 
 TEST_F(SumPanel, FailedSumIsReportedAndTheBoxKeepsItsText) {
