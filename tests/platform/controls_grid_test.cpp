@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "controls_application.h"
@@ -213,6 +214,11 @@ TEST(GridOnAMillionRows, AsksOnlyForTheRowsItDraws) {
     grid.repaint();
     EXPECT_EQ(grid.currentCell().row(), 999'999 - grid.viewport()->height() / 18);
     EXPECT_LT(link->displayReads, 200);
+    // The table view and its row header know only the rows in sight, also after the rows changed.
+    link->refresh();
+    grid.repaint();
+    EXPECT_LE(grid.verticalHeader()->count(), grid.viewport()->height() / 18 + 1);
+    EXPECT_EQ(grid.verticalScrollBar()->maximum(), 1'000'000 - grid.viewport()->height() / 18);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ protected:
     // The grid's rows whose tank (kar nr.) is `tank`, as it shows them now.
     int gridRowsOfTank(const QString& tank) {
         QApplication::processEvents();
-        const QAbstractItemModel* model = form->DBGrid1->model();
+        const QAbstractItemModel* model = form->DBGrid1->rowsModel();
         int found = 0;
         for (int row = 0; row < model->rowCount(); ++row)
             found += model->index(row, 1).data().toString() == tank;
@@ -123,7 +123,7 @@ TEST_F(FailedUndo, TheRowStoredWithoutItsIndexEntryIsShownAndTheNextOpeningMends
             // Stored (with its index entry, or without it and put there now that the disk is
             // back): the grid shows it, without the log being opened again.
             EXPECT_EQ(gridRowsOfTank("K9"), 1) << "the row is not shown";
-            EXPECT_EQ(form->DBGrid1->model()->rowCount(), kRows + 1);
+            EXPECT_EQ(form->DBGrid1->rowsModel()->rowCount(), kRows + 1);
         } else {
             // Undone: nothing stored, the row in insert as typed, and F3 again stores it.
             ++undone;
