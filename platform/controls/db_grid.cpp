@@ -211,8 +211,9 @@ bool TDBGrid::placeWindow(int top) {
     const int rows = rows_->rowCount();
     top = std::clamp(top, 0, std::max(0, rows - pageRows()));
     const int count = std::min(rows - top, pageRows() + 1);  // the last one may show in part
-    if (cellEditor() != nullptr && link_ != nullptr) {
-        const int row = link_->currentRow();
+    // An open editor is on the current cell, which is in the window.
+    if (cellEditor() != nullptr && currentIndex().isValid()) {
+        const int row = window_->top() + currentIndex().row();
         if (row < top || row >= top + count) {
             if (!commitEditor()) return false;
             dropEditor();
