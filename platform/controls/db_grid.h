@@ -70,7 +70,6 @@ protected:
     void updateGeometries() override;
 
 private:
-private:
     void linkEvents();
     void syncCurrent();   // puts the view's current row where the dataset stands
     void sizeColumns();   // each column as wide as its title or its field's text
