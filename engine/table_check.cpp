@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -33,6 +34,30 @@ void addFault(CheckReport& report, const std::string& s) {
 }
 
 constexpr std::string_view kReadableTypes = "CDNFLM";
+
+// Whether a and b hold the same bytes; the eight of a date or a date key as one word.
+bool sameBytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() != 8) return a == b;
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, a.data(), 8);
+    std::memcpy(&y, b.data(), 8);
+    return x == y;
+}
+
+// Whether text is only spaces (a blank value, sound in every field), eight bytes at a time.
+bool allSpaces(std::string_view text) {
+    constexpr std::uint64_t kSpaces = 0x2020202020202020;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word != kSpaces) return false;
+    }
+    for (; i < text.size(); ++i)
+        if (text[i] != ' ') return false;
+    return true;
+}
 
 // The fields: each of a type we read, each name once.
 void checkFields(const std::vector<FieldInfo>& fields, CheckReport& report) {
@@ -69,7 +94,7 @@ public:
                                               static_cast<std::size_t>(f.length));
             const std::string_view text(reinterpret_cast<const char*>(stored.data()),
                                         stored.size());
-            if (f.type == 'D' && text == soundDates_[i]) continue;
+            if (f.type == 'D' ? sameBytes(text, soundDates_[i]) : allSpaces(text)) continue;
             if (isMalformed(f, stored))
                 addFaultMade(report, [&] {
                     return malformedValueError(f, stored, dbf_.layout()->codePage,
@@ -173,7 +198,8 @@ private:
             std::optional<std::string_view> previous(previous_);
             for (std::uint32_t i = 0; i < head.count; ++i) {
                 const std::string_view key = entryKey(block_, shape, i);
-                if (previous && shape.orderKnown && shape.compare(*previous, key) > 0)
+                if (previous && shape.orderKnown && !sameBytes(*previous, key) &&
+                    shape.compare(*previous, key) > 0)
                     fault(where + ": nøklene står ikke i rekkefølge (side " + std::to_string(page) +
                           ").");
                 previous = key;
@@ -232,11 +258,11 @@ struct TagKeys {
         const auto stored = record.subspan(static_cast<std::size_t>(field.offset),
                                            static_cast<std::size_t>(field.length));
         const std::string_view text(reinterpret_cast<const char*>(stored.data()), stored.size());
-        if (!lastStored || text != *lastStored) {
+        if (!lastStored || !sameBytes(text, *lastStored)) {
             lastWant = info->expression->keyOfField(stored, info->style);
             lastStored.emplace(text);
         }
-        return tag->shape.compare(lastWant, key) == 0 ||
+        return sameBytes(lastWant, key) || tag->shape.compare(lastWant, key) == 0 ||
                (info->expression->kind() == KeyExpression::Kind::Dtos && isEmptyDtosKey(lastWant) &&
                 isEmptyDtosKey(key));
     }
