@@ -58,7 +58,12 @@ std::string dateKey(std::optional<Date> date) {
 
 double dateKeyValue(std::string_view key) {
     std::uint64_t bits = 0;
-    for (int i = 0; i < 8 && i < static_cast<int>(key.size()); ++i)
+    if (key.size() >= 8) {  // the whole key: one load where the machine is little-endian
+        for (int i = 0; i < 8; ++i)
+            bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[i])) << (8 * i);
+        return std::bit_cast<double>(bits);
+    }
+    for (int i = 0; i < static_cast<int>(key.size()); ++i)
         bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[i])) << (8 * i);
     return std::bit_cast<double>(bits);
 }

@@ -33,19 +33,6 @@ NodeHead readNodeHead(std::span<const std::uint8_t> block, const TagShape& shape
     return {n, get32(block, node::kEntries + g * n) == 0};
 }
 
-std::uint32_t entryPointer(std::span<const std::uint8_t> block, const TagShape& shape,
-                           std::size_t i) {
-    return get32(block, mdx::node::kEntries + static_cast<std::size_t>(shape.groupLength) * i);
-}
-
-std::string_view entryKey(std::span<const std::uint8_t> block, const TagShape& shape,
-                          std::size_t i) {
-    const std::size_t at = mdx::node::kEntries + static_cast<std::size_t>(shape.groupLength) * i +
-                           mdx::node::kEntryKey;
-    return {reinterpret_cast<const char*>(block.data()) + at,
-            static_cast<std::size_t>(shape.keyLength)};
-}
-
 void checkLeafEntries(std::span<const std::uint8_t> block, const TagShape& shape,
                       std::uint32_t count, std::uint32_t page, const std::string& file) {
     if (shape.type == KeyType::Date && shape.orderKnown) {

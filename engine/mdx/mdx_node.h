@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/mdx/index_key.h"
+#include "engine/mdx/mdx_format.h"
 
 namespace tavrin::engine {
 
@@ -64,10 +65,18 @@ NodeHead readNodeHead(std::span<const std::uint8_t> block, const TagShape& shape
 // Checks a leaf block's entries as decodeNode does: no record number 0, keys in order.
 void checkLeafEntries(std::span<const std::uint8_t> block, const TagShape& shape,
                       std::uint32_t count, std::uint32_t page, const std::string& file);
-std::uint32_t entryPointer(std::span<const std::uint8_t> block, const TagShape& shape,
-                           std::size_t i);
-std::string_view entryKey(std::span<const std::uint8_t> block, const TagShape& shape,
-                          std::size_t i);
+// Entry i of a node block where it lies (inline: walks call them for every entry).
+inline std::uint32_t entryPointer(std::span<const std::uint8_t> block, const TagShape& shape,
+                                  std::size_t i) {
+    return get32(block, mdx::node::kEntries + static_cast<std::size_t>(shape.groupLength) * i);
+}
+inline std::string_view entryKey(std::span<const std::uint8_t> block, const TagShape& shape,
+                                 std::size_t i) {
+    const std::size_t at = mdx::node::kEntries + static_cast<std::size_t>(shape.groupLength) * i +
+                           mdx::node::kEntryKey;
+    return {reinterpret_cast<const char*>(block.data()) + at,
+            static_cast<std::size_t>(shape.keyLength)};
+}
 std::vector<std::uint8_t> encodeNode(const Node& node, const TagShape& shape);
 
 // True when page can be the first page of a node block in a file of shape.pagesInFile pages.
