@@ -133,56 +133,30 @@ void DbfFile::requireRecord(std::uint32_t recno) {
 
 // A walk reads one record after another (in record order, or in an index order that mostly
 // follows it), and one read call per record was most of its time. A record read right after its
-// neighbour starts a block of the records ahead in that direction; while the walk goes on past
-// the block's end, each next block is twice as long, up to kMostReadAheadBytes. A record a little
-// ahead of a forward walk's block (a row registered late lies among the rows of the days after
-// its date, which the walk reaches soon) moves the block up to where the walk stands, so that
-// those rows too come from it. A record elsewhere comes from one of a few smaller blocks around
-// such records, the least used of them read again for it.
+// neighbour starts a block of the records ahead in that direction. A record elsewhere comes from
+// one of a few smaller blocks around such records, the least used of them read again for it, so
+// the late rows of a walk in date order, which lie among the rows of the days they were
+// registered on, are read a block at a time too.
 const std::uint8_t* DbfFile::readAhead(std::uint32_t recno) {
     constexpr std::uint32_t kReadAheadBytes = 64 * 1024;
-    constexpr std::uint32_t kMostReadAheadBytes = 8 * 1024 * 1024;
     const std::uint32_t length = header_.recordLength;
     ReadAhead& r = readAhead_;
     const auto now = CoarseClock::now();
     if (r.count != 0 && now - r.readAt > kReadAheadLifetime) dropReadAhead();
-    if (const std::uint8_t* held = r.find(recno, length)) {
-        if (recno == lastRead_ + 1) walkFront_ = recno;  // in step, not a row read out of it
-        return held;
-    }
-    const std::uint32_t base = std::max<std::uint32_t>(1, kReadAheadBytes / length);
-    const std::uint32_t most = std::max<std::uint32_t>(base, kMostReadAheadBytes / length);
-    const bool onward = r.count != 0 && recno == r.first + r.count;
-    const bool forward = (lastRead_ != 0 && recno == lastRead_ + 1) || onward;
+    if (const std::uint8_t* held = r.find(recno, length)) return held;
+
+    const bool forward =
+        (lastRead_ != 0 && recno == lastRead_ + 1) || (r.count != 0 && recno == r.first + r.count);
     const bool backward = lastRead_ != 0 && recno + 1 == lastRead_;
-    // Ahead of a forward walk's block, within what a block from where the walk stands holds.
-    const bool lateRow = !forward && !backward && r.count != 0 && walkForward_ &&
-                         recno > r.first + r.count && walkFront_ >= r.first &&
-                         recno - walkFront_ < span_;
-    if (!forward && !backward && !lateRow) return readAside(recno);
-    std::uint32_t first = 0, last = 0;
-    if (lateRow) {
-        span_ = std::min(most, span_ * 2);
-        first = walkFront_;
-        last = walkFront_ + std::min(span_ - 1, recordCount_ - walkFront_);
-    } else if (forward) {
-        span_ = onward && walkForward_ ? std::min(most, span_ * 2) : base;
-        first = recno;
-        last = recno + std::min(span_ - 1, recordCount_ - recno);
-    } else {
-        span_ = base;
-        first = recno - std::min(base - 1, recno - 1);
-        last = recno;
-    }
-    walkForward_ = forward || lateRow;
-    walkFront_ = forward ? recno : lateRow ? walkFront_ : 0;
+    if (!forward && !backward) return readAside(recno);
+    const std::uint32_t span = std::max<std::uint32_t>(1, kReadAheadBytes / length);
+    const std::uint32_t first = forward ? recno : recno - std::min(span - 1, recno - 1);
+    const std::uint32_t last = forward ? recno + std::min(span - 1, recordCount_ - recno) : recno;
     r.count = 0;
-    const std::size_t want = static_cast<std::size_t>(last - first + 1) * length;
-    if (r.bytes.size() < want) r.bytes.resize(want);  // never made shorter: no bytes cleared
+    r.bytes.resize(static_cast<std::size_t>(last - first + 1) * length);
     // A file cut short since the last refresh gives what it still holds; the record is then read
     // alone, with the error that gives, when it is not among them.
-    const std::size_t got =
-        file_->readAt(recordOffset(first), std::span<std::uint8_t>(r.bytes.data(), want));
+    const std::size_t got = file_->readAt(recordOffset(first), r.bytes);
     r.first = first;
     r.count = static_cast<std::uint32_t>(got / length);
     r.readAt = now;
@@ -190,7 +164,7 @@ const std::uint8_t* DbfFile::readAhead(std::uint32_t recno) {
 }
 
 const std::uint8_t* DbfFile::readAside(std::uint32_t recno) {
-    constexpr std::uint32_t kSideBytes = 4 * 1024;
+    constexpr std::uint32_t kSideBytes = 16 * 1024;
     constexpr std::size_t kSideBlocks = 192;
     const std::uint32_t length = header_.recordLength;
     const auto now = CoarseClock::now();

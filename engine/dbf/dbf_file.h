@@ -138,11 +138,11 @@ public:
 
     Record blankRecord() const { return Record(layout_, layout_->blankRecord()); }
     // 1-based; NotFound outside 1..recordCount(). A record next to the one read before (a walk
-    // in either direction) comes from one read of the records ahead (64 KiB, growing to 8 MB while
-    // a forward walk goes on), kept for the reads that follow. What it keeps is never used for a
-    // record whose lock this handle holds, nor after refreshHeader(), a write or a lock taken
-    // through this handle, nor once it is older than kReadAheadLifetime: a read is never more than
-    // that behind the file, and never behind it after a refresh or under a lock.
+    // in either direction) comes from one read of up to 64 KiB of the records ahead, kept for
+    // the reads that follow. What it keeps is never used for a record whose lock this handle
+    // holds, nor after refreshHeader(), a write or a lock taken through this handle, nor once
+    // it is older than kReadAheadLifetime: a read is never more than that behind the file, and
+    // never behind it after a refresh or under a lock.
     Record readRecord(std::uint32_t recno);
     // The same bytes without a Record made for them: valid until the next read, write, lock or
     // refresh through this handle.
@@ -190,8 +190,6 @@ private:
     const std::uint8_t* readAside(std::uint32_t recno);
     void dropReadAhead() {
         readAhead_.count = 0;
-        walkForward_ = false;
-        walkFront_ = 0;
         side_.clear();
         sideIndex_.clear();
     }
@@ -221,12 +219,7 @@ private:
     std::vector<ReadAhead> side_;
     std::unordered_map<std::uint32_t, std::size_t> sideIndex_;  // block number to side_ slot
     std::uint64_t uses_ = 0;
-    std::uint32_t lastRead_ = 0;  // the record read last, to tell a walk
-    // A forward walk: the length in records of its block, whether it is one, and the furthest
-    // record it took from the block.
-    std::uint32_t span_ = 0;
-    bool walkForward_ = false;
-    std::uint32_t walkFront_ = 0;
+    std::uint32_t lastRead_ = 0;        // the record read last, to tell a walk
     std::vector<std::uint8_t> single_;  // a record read alone
 };
 

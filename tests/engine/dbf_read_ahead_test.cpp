@@ -1,7 +1,7 @@
 // Records read as a walk in date order reads them: on in record order, now and then a row a
-// little ahead (registered late) or far off (undated), in a table large enough for the blocks
-// that serve such a walk to grow and to move up to where the walk stands. Every read gives its
-// own record, and a row another user changed ahead of the walk is read as it is after a refresh.
+// little ahead (registered late) or far off (undated), in a table of many read-ahead blocks.
+// Every read gives its own record, and a row another user changed ahead of the walk is read as
+// it is after a refresh.
 #include <gtest/gtest.h>
 
 #include "engine/dbf/dbf_file.h"
