@@ -120,7 +120,9 @@ void MdxIndex::checkStyle(IndexedTag& t, const MdxTag& m) {
     if (e.type() == KeyType::Date) {
         // Every key must be 0.0 or a whole Julian day of a real date, and most must be their
         // record's date: one stale entry is a write that died half-way, not another encoding.
-        std::size_t matching = 0;
+        // Entries of records past the table's count as this opener read it are rows other users
+        // appended since, and tell nothing.
+        std::size_t matching = 0, compared = 0;
         bool real = true;
         for (const auto& entry : sample) {
             double v = dateKeyValue(entry.key);
@@ -128,10 +130,12 @@ void MdxIndex::checkStyle(IndexedTag& t, const MdxTag& m) {
                    (v == 0.0 || (v == std::floor(v) && v >= kFirstRealDay && v <= kLastRealDay));
             if (real && reader_) {
                 auto record = reader_(entry.pointer);
-                matching += !record.empty() && e.evaluate(record, t.style) == entry.key;
+                if (record.empty()) continue;
+                ++compared;
+                matching += e.evaluate(record, t.style) == entry.key;
             }
         }
-        if (!real || matching * 2 < sample.size())
+        if (!real || matching * 2 < compared)
             t.styleRefusal =
                 EngineError(Fault::TagDateKeysForeign, {.file = path(), .tag = m.name});
     }
