@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -80,6 +81,15 @@ DWORD high(std::uint64_t n) { return static_cast<DWORD>(n >> 32); }
 
 // One call moves at most this much, well inside a DWORD.
 constexpr std::size_t kChunk = 1u << 30;
+
+// Which file a handle has open: the volume's serial number and the file's index on it, which stay
+// with the file under any name.
+std::optional<FileIdentity> identityOf(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
 
 class WindowsFile final : public File {
 public:
@@ -165,6 +175,8 @@ public:
 
     const std::string& path() const override { return path_; }
 
+    std::optional<FileIdentity> identity() override { return identityOf(handle_); }
+
 private:
     HANDLE handle_;
     std::string path_;
@@ -214,6 +226,24 @@ public:
 
     bool exists(const std::string& path) override {
         return attributes(path) != INVALID_FILE_ATTRIBUTES;
+    }
+
+    // Asked through a handle with no access and full sharing, which any other program's handles
+    // allow.
+    std::optional<FileIdentity> identity(const std::string& path) override {
+        std::wstring name;
+        try {
+            name = wide(path);
+        } catch (const EngineError&) {
+            return std::nullopt;
+        }
+        HANDLE h =
+            ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+        std::optional<FileIdentity> id = identityOf(h);
+        ::CloseHandle(h);
+        return id;
     }
 
     bool isDirectory(const std::string& path) override {

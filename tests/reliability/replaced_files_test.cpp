@@ -15,6 +15,30 @@ namespace {
 
 namespace fsys = std::filesystem;
 
+#ifdef _WIN32
+// On Windows a file the table has open cannot be renamed away (its handles do not share
+// deletion), so no other program can put another file under its name; the name and the handle
+// tell the same file.
+TEST(ReplacedFiles, FilesTheTableHasOpenCannotBeRenamedAway) {
+    TempDirectory dir("tavrin-replaced");
+    engine::FileSystem& fs = engine::realFileSystem();
+    const std::string dbf = createLogWithRows(fs, dir.string(), 5);
+    const std::string mdx = dir.file("for.mdx");
+    auto table = engine::Table::open(fs, dbf);
+    for (const std::string& path : {dbf, mdx}) {
+        std::error_code refused;
+        fsys::rename(path, path + ".old", refused);
+        EXPECT_TRUE(refused) << path;
+        EXPECT_FALSE(fsys::exists(path + ".old")) << path;
+        auto file = fs.open(path, engine::OpenMode::ReadOnly);
+        ASSERT_TRUE(file->identity()) << path;
+        EXPECT_EQ(file->identity(), fs.identity(path)) << path;
+    }
+    EXPECT_NE(fs.identity(dbf), fs.identity(mdx));
+    table->append(feedingRow(*table, 6, {2024, 1, 1}));
+    EXPECT_EQ(engine::checkTable(fs, dbf).rows, 6u);
+}
+#else
 std::vector<char> bytesOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -33,7 +57,7 @@ TEST(ReplacedFiles, WritesIntoFilesRenamedAwayAreRefusedAndTheNewFilesUntouched)
         SCOPED_TRACE(c.name);
         TempDirectory dir("tavrin-replaced");
         engine::FileSystem& fs = engine::realFileSystem();
-        const std::string dbf = createLogWithRows(fs, dir.path(), 5);
+        const std::string dbf = createLogWithRows(fs, dir.string(), 5);
         const std::string mdx = dir.file("for.mdx");
         auto table = engine::Table::open(fs, dbf);
         engine::Record edited = table->read(2);
@@ -69,6 +93,7 @@ TEST(ReplacedFiles, WritesIntoFilesRenamedAwayAreRefusedAndTheNewFilesUntouched)
         EXPECT_EQ(engine::checkTable(fs, dbf).rows, 6u);
     }
 }
+#endif
 
 }  // namespace
 }  // namespace tavrin::reliability
