@@ -133,7 +133,9 @@ std::string TTable::filePath() const { return table_ ? table_->path() : std::str
 
 void TTable::Open() {
     if (Active()) return;
-    const QString shown = databaseName_.isEmpty() ? QDir::currentPath() : databaseName_;
+    // (The current directory as the system writes it: with backslashes on Windows.)
+    const QString shown =
+        databaseName_.isEmpty() ? QDir::toNativeSeparators(QDir::currentPath()) : databaseName_;
 #ifndef _WIN32
     // Without drive letters, "p:\..." names no place on this system.
     if (hasDriveLetter(databaseName_))
