@@ -119,7 +119,8 @@ TEST_F(CommandLine, AWrongCallIsOneLineWithTheCommandsUsage) {
 
 TEST_F(CommandLine, AMessageQuotingAVeryLongArgumentShowsItsStart) {
     ASSERT_EQ(run("create " + quoted("log")).status, 0);
-    const std::string huge(100000, 'a');
+    // (Windows gives a program at most 32,767 characters of command line.)
+    const std::string huge(30000, 'a');
     for (const std::string& args :
          {"add " + quoted("log") + " " + huge + " 1 s", "add " + quoted("log") + " 1 1 " + huge,
           "export " + quoted("log") + " --from " + huge, "nonsense" + huge}) {

@@ -131,9 +131,12 @@ TEST_F(DesktopTexts, EveryCaptionFitsItsLabelInTheFontTheWindowUses) {
             << name << ": " << family.toStdString();
         // The caption is drawn from the label's left edge. Its outline must end inside the
         // stored width, give or take the anti-aliased edge of its last pixel: the layout was
-        // measured in whole pixels, the outlines are not.
+        // measured in whole pixels, the outlines are not. Measured in the face's own widths,
+        // not as a font engine hints them (each engine rounds them to pixels in its own way).
+        QFont design = font;
+        design.setHintingPreference(QFont::PreferNoHinting);
         QPainterPath outline;
-        outline.addText(0, 0, font, label->text());
+        outline.addText(0, 0, design, label->text());
         EXPECT_GE(outline.boundingRect().left(), 0.0) << name;
         EXPECT_LT(outline.boundingRect().right(), label->width() + 1.0)
             << name << " «" << label->text().toStdString() << "» in " << family.toStdString();
