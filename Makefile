@@ -7,8 +7,16 @@ run: build
 	test -f build/demo/for.dbf || build/tools/tavrin-tool create --demo build/demo
 	cd build/demo && ../ui/tavrin
 
-test: build-test fuzz
-	cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+# Every test: the Linux build's, then the same tests cross-built for Windows under wine. The Linux
+# run is given the Windows tool of that build (with the DLLs' folders on wine's path), so the tests
+# of shared use across the two systems run too.
+WINDOWS_TEST_TOOL = $(CURDIR)/build-windows-test/tavrin-tool.exe
+
+test: build-test fuzz build-windows-test
+	cd build-test && QT_QPA_PLATFORM=offscreen TAVRIN_WINDOWS_TOOL=$(WINDOWS_TEST_TOOL) \
+	    WINEPATH="$$(. ../build-windows-test/wine-env.sh 2>/dev/null && echo "$$WINEPATH")" \
+	    ctest --output-on-failure -j$(JOBS)
+	scripts/wine-tests.sh build-windows-test -j$(JOBS)
 
 deps:
 	scripts/install-deps.sh

@@ -8,6 +8,7 @@ build=$(cd "$1" && pwd)
 shift
 . "$build/wine-env.sh"
 
+[[ -d $LOCPATH/$LC_ALL ]] || mkdir -p "$LOCPATH" && localedef -i nb_NO -f UTF-8 "$LOCPATH/$LC_ALL"
 [[ -f $WINEPREFIX/system.reg ]] || rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 # (One already running for this prefix serves as well. Its output goes nowhere: the server would
