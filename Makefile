@@ -14,7 +14,7 @@ WINDOWS_TEST_TOOL = $(CURDIR)/build-windows-test/tavrin-tool.exe
 
 test: build-test fuzz build-windows-test
 	cd build-test && QT_QPA_PLATFORM=offscreen TAVRIN_WINDOWS_TOOL=$(WINDOWS_TEST_TOOL) \
-	    WINEPATH="$$(. ../build-windows-test/wine-env.sh 2>/dev/null && echo "$$WINEPATH")" \
+	    WINEPATH="$$(. ../build-windows-test/wine-env.sh 2>/dev/null && printf %s "$$WINEPATH")" \
 	    ctest --output-on-failure -j$(JOBS)
 	scripts/wine-tests.sh build-windows-test -j$(JOBS)
 
