@@ -6,6 +6,11 @@
 #include <QStringList>
 #include <csignal>
 #include <cstdio>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "platform/controls/application.h"
 #include "ui/forunit.h"
@@ -35,6 +40,29 @@ const char* answerWithoutWindow(int argc, char** argv) {
     return nullptr;
 }
 
+// Prints the answer on standard output. A windowed program on Windows has none unless the caller
+// redirected it; started from a console, the text then goes to that console, as UTF-16 so that
+// æ, ø and å show whatever its code page.
+bool print(const char* text) {
+#ifdef _WIN32
+    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((out == nullptr || out == INVALID_HANDLE_VALUE) && ::AttachConsole(ATTACH_PARENT_PROCESS)) {
+        HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr);
+        if (console == INVALID_HANDLE_VALUE) return false;
+        const std::wstring wide = QString::fromUtf8(text).toStdWString();
+        DWORD written = 0;
+        const bool done = ::WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()),
+                                          &written, nullptr) &&
+                          written == wide.size();
+        ::CloseHandle(console);
+        return done;
+    }
+#endif
+    std::fputs(text, stdout);
+    return std::fflush(stdout) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,10 +71,7 @@ int main(int argc, char** argv) {
     // killing the process without a word halfway through it.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    if (const char* text = answerWithoutWindow(argc, argv)) {
-        std::fputs(text, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
+    if (const char* text = answerWithoutWindow(argc, argv)) return print(text) ? 0 : 1;
     tavrin::platform::TApplication application(argc, argv);
     application.setTitle(QStringLiteral("Tavrin og dødfisk"));
     application.setWindowIcon(QIcon(QStringLiteral(":/icon.xpm")));
