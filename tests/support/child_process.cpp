@@ -1,6 +1,7 @@
 #include "support/child_process.h"
 
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #ifdef _WIN32
@@ -116,9 +117,12 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     startup.hStdError = errFile.empty() ? ::GetStdHandle(STD_ERROR_HANDLE) : openOutput(errFile);
     const BOOL started = ::CreateProcessW(wide(program).c_str(), line.data(), nullptr, nullptr,
                                           TRUE, 0, nullptr, nullptr, &startup, &handle_->info);
+    const DWORD startError = started ? 0 : ::GetLastError();
     if (!outFile.empty()) ::CloseHandle(startup.hStdOutput);
     if (!errFile.empty()) ::CloseHandle(startup.hStdError);
-    if (!started) throw std::runtime_error("cannot start " + program);
+    if (!started)
+        throw std::runtime_error("cannot start " + program + " (error " +
+                                 std::to_string(startError) + ")");
     ::CloseHandle(handle_->info.hThread);
 }
 
