@@ -251,6 +251,23 @@ public:
         return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY);
     }
 
+    // A folder this user may not list refuses the search of its entries with access denied.
+    bool mayLookInto(const std::string& directory) override {
+        std::wstring pattern;
+        try {
+            pattern = wide(joinPath(directory.empty() ? "." : directory, "*"));
+        } catch (const EngineError&) {
+            return true;
+        }
+        WIN32_FIND_DATAW entry{};
+        HANDLE h = ::FindFirstFileW(pattern.c_str(), &entry);
+        if (h != INVALID_HANDLE_VALUE) {
+            ::FindClose(h);
+            return true;
+        }
+        return ::GetLastError() != ERROR_ACCESS_DENIED;
+    }
+
     std::vector<std::string> list(const std::string& directory) override {
         std::vector<std::string> names;
         std::wstring pattern;
