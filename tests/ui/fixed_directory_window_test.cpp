@@ -174,7 +174,11 @@ public:
         if (link_.empty() || to.empty()) return;
         runUnix(L"Z:\\bin\\ln -sfn \"" + QString::fromStdString(to).toStdWString() + L"\" \"" +
                 QString::fromStdString(link_).toStdWString() + L"\"");
-        mapped_ = ::GetDriveTypeW(L"P:\\") != DRIVE_NO_ROOT_DIR;
+        // (wine does not wait for a Unix program it started: the link comes when it comes.)
+        for (int tries = 0; tries < 100 && !mapped_; ++tries) {
+            mapped_ = ::GetDriveTypeW(L"P:\\") != DRIVE_NO_ROOT_DIR;
+            if (!mapped_) ::Sleep(50);
+        }
     }
     ~WineDriveP() {
         if (mapped_)
