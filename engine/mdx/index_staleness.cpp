@@ -6,8 +6,9 @@
 namespace tavrin::engine {
 
 std::optional<ErrorFacts> staleIndexReason(DbfFile& dbf, MdxIndex& index) {
-    const RangeLock lock = RangeLock::acquire(index.file().file(), mdx::kIndexLock,
-                                              LockKind::Shared, LockRetry{}, Fault::IndexLocked);
+    const RangeLock lock =
+        RangeLock::acquire(index.file().file(), mdx::kIndexLock, LockKind::Shared, kIndexLockRetry,
+                           Fault::IndexLocked);
 
     index.file().reload();
     dbf.refreshHeader();

@@ -248,7 +248,7 @@ void MdxIndex::requireWritable() const {
 std::unique_ptr<IndexWrite> MdxIndex::beginWrite() {
     requireWritable();
     RangeLock lock = RangeLock::acquire(file_.file(), mdx::kIndexLock, LockKind::Exclusive,
-                                        LockRetry{}, Fault::IndexLocked);
+                                        kIndexLockRetry, Fault::IndexLocked);
     requireStillAtPath(fs_, file_.file());
     file_.reload();
     describeTags();
