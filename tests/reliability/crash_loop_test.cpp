@@ -71,7 +71,13 @@ TEST(CrashLoop, EveryRowWhosePostReturnedSurvivesAKill) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> pause(0, 12000);  // microseconds after the first row
+    // Microseconds after the first row: a few posts' time, so that kills fall on every step of a
+    // post. (A post under wine takes several times as long.)
+#ifdef _WIN32
+    std::uniform_int_distribution<int> pause(0, 48000);
+#else
+    std::uniform_int_distribution<int> pause(0, 12000);
+#endif
 
     std::set<int> printed;
     for (int run = 1; run <= kKills; ++run) {

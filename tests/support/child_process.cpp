@@ -1,5 +1,6 @@
 #include "support/child_process.h"
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -135,6 +136,9 @@ int ChildProcess::wait() {
         handle_->done = true;
         // Killed by us, or ended by an exception of the system (0xC0000005 and the like).
         handle_->status = handle_->killed || code >= 0xC0000000u ? -1 : static_cast<int>(code);
+        if (!handle_->killed && code >= 0xC0000000u)
+            std::fprintf(stderr, "child process ended by system exception 0x%08lX\n",
+                         static_cast<unsigned long>(code));
     }
     return handle_->status;
 }
