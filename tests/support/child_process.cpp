@@ -116,9 +116,17 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = outFile.empty() ? ::GetStdHandle(STD_OUTPUT_HANDLE) : openOutput(outFile);
     startup.hStdError = errFile.empty() ? ::GetStdHandle(STD_ERROR_HANDLE) : openOutput(errFile);
-    const BOOL started = ::CreateProcessW(wide(program).c_str(), line.data(), nullptr, nullptr,
-                                          TRUE, 0, nullptr, nullptr, &startup, &handle_->info);
-    const DWORD startError = started ? 0 : ::GetLastError();
+    // wine now and then refuses a start with an internal error while many processes come and
+    // go (seen in the crash loop, which kills one after another); a few more tries get it.
+    BOOL started = FALSE;
+    DWORD startError = 0;
+    for (int tries = 0; tries < 5; ++tries) {
+        started = ::CreateProcessW(wide(program).c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                                   nullptr, nullptr, &startup, &handle_->info);
+        startError = started ? 0 : ::GetLastError();
+        if (started || startError != ERROR_INTERNAL_ERROR) break;
+        ::Sleep(200);
+    }
     if (!outFile.empty()) ::CloseHandle(startup.hStdOutput);
     if (!errFile.empty()) ::CloseHandle(startup.hStdError);
     if (!started)
