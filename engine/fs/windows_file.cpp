@@ -202,6 +202,20 @@ bool openElsewhere(const std::wstring& path) {
     return ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
+// Starts a search of directory's entries ("" is the current one) with its first entry; on
+// failure INVALID_HANDLE_VALUE with the system's error (ERROR_INVALID_NAME for a name that is no
+// UTF-8).
+HANDLE findFirstEntry(const std::string& directory, WIN32_FIND_DATAW& entry) {
+    std::wstring pattern;
+    try {
+        pattern = wide(joinPath(directory.empty() ? "." : directory, "*"));
+    } catch (const EngineError&) {
+        ::SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
+    return ::FindFirstFileW(pattern.c_str(), &entry);
+}
+
 class WindowsFileSystem final : public FileSystem {
 public:
     std::unique_ptr<File> open(const std::string& path, OpenMode mode) override {
@@ -253,14 +267,8 @@ public:
 
     // A folder this user may not list refuses the search of its entries with access denied.
     bool mayLookInto(const std::string& directory) override {
-        std::wstring pattern;
-        try {
-            pattern = wide(joinPath(directory.empty() ? "." : directory, "*"));
-        } catch (const EngineError&) {
-            return true;
-        }
         WIN32_FIND_DATAW entry{};
-        HANDLE h = ::FindFirstFileW(pattern.c_str(), &entry);
+        HANDLE h = findFirstEntry(directory, entry);
         if (h != INVALID_HANDLE_VALUE) {
             ::FindClose(h);
             return true;
@@ -270,14 +278,8 @@ public:
 
     std::vector<std::string> list(const std::string& directory) override {
         std::vector<std::string> names;
-        std::wstring pattern;
-        try {
-            pattern = wide(joinPath(directory, "*"));
-        } catch (const EngineError&) {
-            return names;
-        }
         WIN32_FIND_DATAW entry{};
-        HANDLE h = ::FindFirstFileW(pattern.c_str(), &entry);
+        HANDLE h = findFirstEntry(directory, entry);
         if (h == INVALID_HANDLE_VALUE) return names;
         do {
             const std::wstring_view name(entry.cFileName);
