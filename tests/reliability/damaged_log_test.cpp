@@ -22,9 +22,6 @@ namespace {
 using engine::MemoryFileSystem;
 namespace mdx = engine::mdx;
 
-const std::string kDirectory = "farm";
-const std::string kTable = "farm/for.dbf";
-const std::string kIndex = "farm/for.mdx";
 constexpr int kRows = 300;  // four leaves under the root
 
 struct Files {

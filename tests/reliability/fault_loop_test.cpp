@@ -20,10 +20,6 @@ namespace {
 using engine::MemoryFileSystem;
 using engine::Table;
 
-const std::string kDirectory = "farm";
-const std::string kTable = "farm/for.dbf";
-const std::string kIndex = "farm/for.mdx";
-
 struct Operation {
     const char* name;
     int rowsBefore;  // 84 fill the root leaf of a 1024-byte block; 300 make a tree

@@ -14,6 +14,11 @@ namespace tavrin::reliability {
 
 using support::TempDirectory;
 
+// Where the tests on the in-memory file system keep their log.
+inline const std::string kDirectory = "farm";
+inline const std::string kTable = "farm/for.dbf";
+inline const std::string kIndex = "farm/for.mdx";
+
 // Row i of a test log: a date that spreads the rows over the DATO tag, and i in NR.
 inline engine::Record feedingRow(engine::Table& table, int i, engine::Date date) {
     engine::Record r = table.blankRecord();

@@ -18,10 +18,6 @@ namespace {
 using engine::MemoryFileSystem;
 using platform::TDataSetState;
 
-const std::string kDirectory = "farm";
-const std::string kTable = "farm/for.dbf";
-const std::string kIndex = "farm/for.mdx";
-
 struct Files {
     std::vector<std::uint8_t> dbf, mdx;
 };

@@ -25,9 +25,6 @@ using engine::ErrorKind;
 using engine::MemoryFileSystem;
 using engine::Table;
 
-const std::string kTable = "farm/for.dbf";
-const std::string kIndex = "farm/for.mdx";
-
 // A log of 10 rows whose index is put back to what it was before rows 11 to 15 were added.
 class StaleIndex : public ::testing::Test {
 protected:
