@@ -54,6 +54,29 @@ const std::set<std::uint32_t>& MdxWrite::pagesInUse() {
     return *inUse_;
 }
 
+namespace {
+
+// The form a block is given when it joins the free chain: nothing but the link to the next.
+bool inFreeForm(std::span<const std::uint8_t> block) {
+    const auto zero = [](std::uint8_t b) { return b == 0; };
+    return std::all_of(block.begin(), block.begin() + node::kFreeLink, zero) &&
+           std::all_of(block.begin() + node::kFreeLink + 4, block.end(), zero);
+}
+
+}  // namespace
+
+// The free chain is checked where it can go wrong, block by block as it is taken, so that a chain
+// pointing into a tree is found without reading every tree on every write. A block in its free
+// form holds no entries: it can be a tag's node only as an empty leaf, which a tree has only as
+// its root (a tree of ours pointing to one elsewhere is already damaged, and writing a node there
+// shows as entries met twice, never hides any). A block another program freed may keep what it
+// held; only then are the tags' trees read.
+void MdxWrite::checkFree(std::uint32_t page, std::span<const std::uint8_t> block) {
+    for (const auto& tag : file_.tags())
+        if (page == tag.headerPage || page == tag.root()) inUse(page);
+    if (!inFreeForm(block) && pagesInUse().count(page) != 0) inUse(page);
+}
+
 std::uint32_t MdxWrite::allocate() {
     std::uint32_t ppb = file_.pagesPerBlock();
     std::uint32_t page = get32(header_, header::kFirstFree);
@@ -61,8 +84,9 @@ std::uint32_t MdxWrite::allocate() {
         if (fresh_.count(page) || page < kHeaderPages || page >= file_.pagesOnDisk() ||
             file_.pagesOnDisk() - page < ppb)
             throw EngineError(Fault::IndexFreeChainBroken, {.file = file_.path()});
-        if (pagesInUse().count(page) != 0) inUse(page);
-        put32(header_, header::kFirstFree, get32(file_.readBlock(page), node::kFreeLink));
+        const std::vector<std::uint8_t> block = file_.readBlock(page);
+        checkFree(page, block);
+        put32(header_, header::kFirstFree, get32(block, node::kFreeLink));
         fromChain_.insert(page);
     } else {
         // Past every block on disk: one another writer put there before it died, without the

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "engine/mdx/mdx_file.h"
@@ -33,6 +34,8 @@ public:
     void commit();
 
 private:
+    // Refuses a block taken from the free chain that a tag uses.
+    void checkFree(std::uint32_t page, std::span<const std::uint8_t> block);
     const std::set<std::uint32_t>& pagesInUse();
 
     MdxFile& file_;

@@ -106,6 +106,15 @@ TEST_F(MalformedIndex, EachDamageGivesOneClearErrorAndChangesNothing) {
          Fault::IndexShorterThanHeader},
         {"free chain outside the file", [](Bytes& b) { put32(b, header::kFirstFree, 77777); },
          Fault::IndexFreeBlockOutside},
+        {"free chain into a leaf",
+         [](Bytes& b) { put32(b, header::kFirstFree, child(b, 0)); }, Fault::IndexFreeBlockInUse},
+        {"free chain into a leaf not written to",
+         [](Bytes& b) { put32(b, header::kFirstFree, child(b, 2)); }, Fault::IndexFreeBlockInUse},
+        {"free chain into the root",
+         [](Bytes& b) { put32(b, header::kFirstFree, root(b)); }, Fault::IndexFreeBlockInUse},
+        {"free chain into the tag's header",
+         [](Bytes& b) { put32(b, header::kFirstFree, kHeaderPages); },
+         Fault::IndexFreeBlockInUse},
         {"unknown version", [](Bytes& b) { b[header::kVersion] = 9; }, Fault::IndexUnknownVersion},
         {"truncated to its header", [](Bytes& b) { b.resize(1000); }, Fault::IndexTooShort},
         // Found by fuzzing: entries for records the table does not have went unnoticed until a
@@ -133,6 +142,67 @@ TEST_F(MalformedIndex, EachDamageGivesOneClearErrorAndChangesNothing) {
         EXPECT_EQ(fs.contents("d/for.mdx"), bad);
         EXPECT_EQ(fs.contents("d/for.dbf"), dbf);
     }
+}
+
+// The free chain is checked block by block as a write takes it: a block in its free form is
+// taken, and the block it links to is still refused when a tag uses it.
+TEST_F(MalformedIndex, EachBlockTheFreeChainHandsOutIsChecked) {
+    Bytes b = fs.contents("d/for.mdx");
+    const std::uint32_t ppb = get16(b, header::kPagesPerBlock);
+    const std::uint32_t page = get32(b, header::kPagesInFile);
+    b.resize(at(page + ppb), 0);
+    put32(b, at(page) + node::kFreeLink, child(b, 2));  // free, and linking into the tree
+    put32(b, header::kFirstFree, page);
+    put32(b, header::kPagesInFile, page + ppb);
+    fs.put("d/for.mdx", b);
+    auto table = Table::open(fs, "d/for.dbf");
+    // A row of the second leaf moved into the first: two leaves change, two blocks are taken.
+    const std::uint32_t recno = get32(b, entry(child(b, 1), 0));
+    auto r = table->read(recno);
+    r.set(0, Date{2000, 1, 1});
+    try {
+        table->update(recno, r);
+        FAIL() << "a block a tag uses was handed out";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.fault(), Fault::IndexFreeBlockInUse) << e.what();
+    }
+    EXPECT_EQ(fs.contents("d/for.mdx"), b);
+}
+
+// A tree that points to a block in its free form has lost that leaf's rows already (check says
+// so); when a write takes the block, the damage still shows, and is never hidden.
+TEST_F(MalformedIndex, ATreePointingToAFreeBlockStaysReportedAfterAWriteTakesIt) {
+    {
+        auto table = Table::open(fs, "d/for.dbf");
+        for (int i = 0; i < 3; ++i) {  // the newest rows, which opening looks at, in the last leaf
+            auto r = table->blankRecord();
+            r.set(0, Date{2030, 1, 1});
+            table->append(r);
+        }
+    }
+    Bytes b = fs.contents("d/for.mdx");
+    const std::uint32_t count = get32(b, at(root(b)) + node::kCount);
+    auto holdsNewest = [&](std::uint32_t leaf) {
+        for (std::uint32_t i = 0; i < get32(b, at(leaf) + node::kCount); ++i)
+            if (get32(b, entry(leaf, i)) > 300) return true;
+        return false;
+    };
+    std::uint32_t leaf = 0;  // a leaf opening and appending do not read: none of the newest rows
+    for (std::uint32_t i = 1; i <= count && leaf == 0; ++i)
+        if (!holdsNewest(child(b, i))) leaf = child(b, i);
+    ASSERT_NE(leaf, 0u);
+    std::fill_n(b.begin() + at(leaf), get16(b, header::kPagesPerBlock) * kPageBytes, 0);
+    put32(b, header::kFirstFree, leaf);
+    fs.put("d/for.mdx", b);
+    EXPECT_FALSE(checkTable(fs, "d/for.dbf").faults.empty());
+    {
+        auto table = Table::open(fs, "d/for.dbf");
+        table->append(table->blankRecord());  // into the first leaf, which moves
+    }
+    ASSERT_EQ(child(fs.contents("d/for.mdx"), 0), leaf) << "the first leaf moved into the block";
+    EXPECT_FALSE(checkTable(fs, "d/for.dbf").faults.empty());
+    auto table = Table::open(fs, "d/for.dbf");
+    EXPECT_THROW(testing::walk(*table->cursor("DATO")), EngineError);
 }
 
 // A writer that died after its new blocks and parents reached the disk but before the headers
