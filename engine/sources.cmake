@@ -12,6 +12,7 @@ set(TAVRIN_ENGINE_SOURCES
     dbf/dbf_file.cpp
     dbf/dbf_header.cpp
     dbf/record.cpp
+    dbf/record_cache.cpp
     dbf/record_codec.cpp
     dbf/record_layout.cpp
     mdx/index_expression.cpp

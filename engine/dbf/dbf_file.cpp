@@ -49,6 +49,10 @@ DbfFile::DbfFile(FileSystem& fs, std::string path, DbfOptions options)
     layout->recordLength = header_.recordLength;
     layout->codePage = codePageForLanguageDriver(header_.languageDriver);
     layout_ = std::move(layout);
+    cache_.emplace(header_.recordLength,
+                   [this](std::uint32_t first, std::span<std::uint8_t> bytes) {
+                       return file_->readAt(recordOffset(first), bytes);
+                   });
 
     auto refuse = [this](Fault fault) { fixedRefusal_ = EngineError(fault, {.file = path_}); };
     if (options_.readOnly)
@@ -131,79 +135,6 @@ void DbfFile::requireRecord(std::uint32_t recno) {
         throw EngineError(Fault::RecordNotFound, {.file = path_, .record = recno});
 }
 
-// A walk reads one record after another (in record order, or in an index order that mostly
-// follows it), and one read call per record was most of its time. A record read right after its
-// neighbour starts a block of the records ahead in that direction. A record elsewhere comes from
-// one of a few smaller blocks around such records, the least used of them read again for it, so
-// the late rows of a walk in date order, which lie among the rows of the days they were
-// registered on, are read a block at a time too.
-const std::uint8_t* DbfFile::readAhead(std::uint32_t recno) {
-    constexpr std::uint32_t kReadAheadBytes = 64 * 1024;
-    const std::uint32_t length = header_.recordLength;
-    ReadAhead& r = readAhead_;
-    const auto now = CoarseClock::now();
-    if (r.count != 0 && now - r.readAt > kReadAheadLifetime) dropReadAhead();
-    if (const std::uint8_t* held = r.find(recno, length)) return held;
-
-    const bool forward =
-        (lastRead_ != 0 && recno == lastRead_ + 1) || (r.count != 0 && recno == r.first + r.count);
-    const bool backward = lastRead_ != 0 && recno + 1 == lastRead_;
-    if (!forward && !backward) return readAside(recno);
-    const std::uint32_t span = std::max<std::uint32_t>(1, kReadAheadBytes / length);
-    const std::uint32_t first = forward ? recno : recno - std::min(span - 1, recno - 1);
-    const std::uint32_t last = forward ? recno + std::min(span - 1, recordCount_ - recno) : recno;
-    r.count = 0;
-    r.bytes.resize(static_cast<std::size_t>(last - first + 1) * length);
-    // A file cut short since the last refresh gives what it still holds; the record is then read
-    // alone, with the error that gives, when it is not among them.
-    const std::size_t got = file_->readAt(recordOffset(first), r.bytes);
-    r.first = first;
-    r.count = static_cast<std::uint32_t>(got / length);
-    r.readAt = now;
-    return r.find(recno, length);
-}
-
-const std::uint8_t* DbfFile::readAside(std::uint32_t recno) {
-    constexpr std::uint32_t kSideBytes = 16 * 1024;
-    constexpr std::size_t kSideBlocks = 192;
-    const std::uint32_t length = header_.recordLength;
-    const auto now = CoarseClock::now();
-    const std::uint32_t span = std::max<std::uint32_t>(1, kSideBytes / length);
-    const std::uint32_t number = (recno - 1) / span;
-    if (auto it = sideIndex_.find(number); it != sideIndex_.end()) {
-        ReadAhead& block = side_[it->second];
-        if (now - block.readAt <= kReadAheadLifetime) {
-            if (const std::uint8_t* held = block.find(recno, length)) {
-                block.lastUse = ++uses_;
-                return held;
-            }
-        }
-        block.count = 0;
-        sideIndex_.erase(it);
-    }
-    ReadAhead* victim = nullptr;
-    if (side_.size() < kSideBlocks) {
-        victim = &side_.emplace_back();
-    } else {
-        victim = &side_.front();
-        for (ReadAhead& block : side_)
-            if (block.count == 0 || (victim->count != 0 && block.lastUse < victim->lastUse))
-                victim = &block;
-        if (victim->count != 0) sideIndex_.erase((victim->first - 1) / span);
-    }
-    const std::uint32_t first = number * span + 1;
-    const std::uint32_t count = std::min(span, recordCount_ - first + 1);
-    victim->count = 0;
-    victim->bytes.resize(static_cast<std::size_t>(count) * length);
-    const std::size_t got = file_->readAt(recordOffset(first), victim->bytes);
-    victim->first = first;
-    victim->count = static_cast<std::uint32_t>(got / length);
-    victim->readAt = now;
-    victim->lastUse = ++uses_;
-    if (victim->count != 0) sideIndex_[number] = static_cast<std::size_t>(victim - side_.data());
-    return victim->find(recno, length);
-}
-
 Record DbfFile::readRecord(std::uint32_t recno) {
     const auto bytes = readRecordBytes(recno);
     return Record(layout_, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), recno);
@@ -212,9 +143,9 @@ Record DbfFile::readRecord(std::uint32_t recno) {
 std::span<const std::uint8_t> DbfFile::readRecordBytes(std::uint32_t recno) {
     requireRecord(recno);
     const std::size_t length = header_.recordLength;
-    const std::uint8_t* ahead =
-        !recordLocks_.empty() && holdsRecordLock(recno) ? nullptr : readAhead(recno);
-    lastRead_ = recno;
+    const std::uint8_t* ahead = !recordLocks_.empty() && holdsRecordLock(recno)
+                                    ? nullptr
+                                    : cache_->find(recno, recordCount_);
     if (ahead != nullptr) return {ahead, length};
     single_.resize(length);
     readExact(*file_, recordOffset(recno), single_);

@@ -2,8 +2,8 @@
 // records by number, in-place updates, appends and deletion marks, under the byte-range locks of
 // engine/dbf/dbf_format.h. It knows nothing of indexes; the table (engine/table_impl.cpp) keeps
 // the MDX in step around these calls. Writes follow durability rules D1 and D4 to D6
-// (docs/durability.md). Records read one after another, as a walk reads them, come from one read
-// of the records ahead (see readRecord).
+// (docs/durability.md). Records come from blocks of the file read a moment ago, so that a walk
+// reads the file a block at a time (see readRecord).
 //
 // Appending while the index is written too (two phases, locks held throughout):
 //     auto append = dbf.beginAppend();      // append byte -> gate -> re-read count -> record byte
@@ -24,12 +24,12 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/dbf/dbf_format.h"
 #include "engine/dbf/dbf_header.h"
 #include "engine/dbf/record.h"
+#include "engine/dbf/record_cache.h"
 #include "engine/dbf/record_layout.h"
 #include "engine/error.h"
 #include "engine/fs/coarse_clock.h"
@@ -137,17 +137,16 @@ public:
     const std::optional<EngineError>& writeRefusal() const { return writeRefusal_; }
 
     Record blankRecord() const { return Record(layout_, layout_->blankRecord()); }
-    // 1-based; NotFound outside 1..recordCount(). A record next to the one read before (a walk
-    // in either direction) comes from one read of up to 64 KiB of the records ahead, kept for
-    // the reads that follow. What it keeps is never used for a record whose lock this handle
-    // holds, nor after refreshHeader(), a write or a lock taken through this handle, nor once
-    // it is older than kReadAheadLifetime: a read is never more than that behind the file, and
-    // never behind it after a refresh or under a lock.
+    // 1-based; NotFound outside 1..recordCount(). Records come from blocks of the file read a
+    // moment ago (RecordCache), so a walk reads the file a block at a time. What is kept is never
+    // used for a record whose lock this handle holds, nor after refreshHeader(), a write or a
+    // lock taken through this handle, nor once it is older than kReadAheadLifetime: a read is
+    // never more than that behind the file, and never behind it after a refresh or under a lock.
     Record readRecord(std::uint32_t recno);
     // The same bytes without a Record made for them: valid until the next read, write, lock or
     // refresh through this handle.
     std::span<const std::uint8_t> readRecordBytes(std::uint32_t recno);
-    static constexpr std::chrono::milliseconds kReadAheadLifetime{100};
+    static constexpr std::chrono::milliseconds kReadAheadLifetime = RecordCache::kLifetime;
     // What the file holds at record slot recno, counted or not: fewer bytes (none) where the
     // file ends before the slot does.
     std::vector<std::uint8_t> slotBytes(std::uint32_t recno);
@@ -175,24 +174,7 @@ public:
 
 private:
     friend class DbfAppend;
-    struct ReadAhead {
-        std::uint32_t first = 0;  // record number of the first record held
-        std::uint32_t count = 0;  // 0: nothing held
-        CoarseClock::time_point readAt{};
-        std::vector<std::uint8_t> bytes;
-        std::uint64_t lastUse = 0;  // side blocks: for putting the least used one to new use
-        const std::uint8_t* find(std::uint32_t recno, std::uint32_t length) const {
-            if (count == 0 || recno < first || recno - first >= count) return nullptr;
-            return bytes.data() + static_cast<std::size_t>(recno - first) * length;
-        }
-    };
-    const std::uint8_t* readAhead(std::uint32_t recno);  // nullptr: read the record alone
-    const std::uint8_t* readAside(std::uint32_t recno);
-    void dropReadAhead() {
-        readAhead_.count = 0;
-        side_.clear();
-        sideIndex_.clear();
-    }
+    void dropReadAhead() { cache_->clear(); }
     void requireWritable() const;
     void requireRecord(std::uint32_t recno);
     std::uint64_t recordOffset(std::uint32_t recno) const;
@@ -213,13 +195,8 @@ private:
     std::optional<EngineError> fixedRefusal_;  // from the version, flags or the handle
     std::optional<EngineError> writeRefusal_;
     std::map<std::uint32_t, RangeLock> recordLocks_;
-    ReadAhead readAhead_;
-    // Blocks around records read out of order (a row registered late sits far from its
-    // neighbours in date order, near rows of the days it was registered among).
-    std::vector<ReadAhead> side_;
-    std::unordered_map<std::uint32_t, std::size_t> sideIndex_;  // block number to side_ slot
-    std::uint64_t uses_ = 0;
-    std::uint32_t lastRead_ = 0;        // the record read last, to tell a walk
+    // What was read a moment ago (made once the header is known).
+    std::optional<RecordCache> cache_;
     std::vector<std::uint8_t> single_;  // a record read alone
 };
 

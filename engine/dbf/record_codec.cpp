@@ -94,8 +94,9 @@ StoredNumber parseStoredNumber(std::string_view text) {
     // Both the digits and the power of ten are exact doubles, so one division rounds as the
     // decimal text would.
     if (digits <= 19 && mantissa <= kExactMantissa && decimals <= 22) {
+        // (Zero told by the digits: the sum need not wait for the division to go on.)
         const double v = static_cast<double>(mantissa) / kPowersOfTen[decimals];
-        return {StoredKind::Value, v == 0 ? 0.0 : (negative ? -v : v)};
+        return {StoredKind::Value, mantissa == 0 ? 0.0 : (negative ? -v : v)};
     }
     double v = 0;
     auto [stop, ec] =

@@ -1,0 +1,86 @@
+#include "engine/dbf/record_cache.h"
+
+#include <algorithm>
+
+namespace tavrin::engine {
+
+RecordCache::RecordCache(std::uint32_t recordLength, Read read)
+    : length_(std::max<std::uint32_t>(recordLength, 1)),
+      blockRecords_(std::max<std::uint32_t>(1, kBlockBytes / length_)),
+      pieceRecords_(std::clamp<std::uint32_t>(kPieceBytes / length_, 1, blockRecords_)),
+      read_(std::move(read)),
+      slots_(1) {}
+
+void RecordCache::clear() {
+    for (Slot& s : slots_) s.count = 0;
+    index_.clear();
+}
+
+// A slot for a block not kept: a new one while there are fewer than kBlocks, else one not used
+// since the hand last passed it (a walk comes back to the blocks it uses soon, or never).
+std::size_t RecordCache::freeSlot() {
+    if (slots_.size() < kBlocks) {
+        slots_.emplace_back();
+        return slots_.size() - 1;
+    }
+    for (;;) {
+        hand_ = (hand_ + 1) % slots_.size();
+        Slot& s = slots_[hand_];
+        if (s.count != 0 && s.used) {
+            s.used = false;
+            continue;
+        }
+        if (auto it = index_.find(s.block); it != index_.end() && it->second == hand_)
+            index_.erase(it);
+        s.count = 0;
+        return hand_;
+    }
+}
+
+const std::uint8_t* RecordCache::load(std::uint32_t recno, std::uint32_t count,
+                                      CoarseClock::time_point now) {
+    const std::uint32_t block = (recno - 1) / blockRecords_;
+    const std::uint32_t distance = recno > lastRead_ ? recno - lastRead_ : lastRead_ - recno;
+    bool whole = lastRead_ != 0 && distance <= kNear;
+    lastRead_ = recno;
+    std::size_t slot = 0;
+    if (auto it = index_.find(block); it != index_.end()) {
+        slot = it->second;
+        Slot& s = slots_[slot];
+        if (recno - s.first < s.count && now - s.readAt <= kLifetime) {
+            s.used = true;
+            last_ = slot;
+            return s.bytes.data() + static_cast<std::size_t>(recno - s.first) * length_;
+        }
+        whole = true;  // a second record of this block, or the block again after a while
+    } else {
+        slot = freeSlot();
+        slots_[slot].block = block;
+        index_[block] = slot;
+    }
+    Slot& s = slots_[slot];
+    const std::uint32_t blockFirst = block * blockRecords_ + 1;
+    std::uint32_t first = blockFirst;
+    std::uint32_t n = blockRecords_;
+    if (!whole) {
+        first += (recno - blockFirst) / pieceRecords_ * pieceRecords_;
+        n = std::min(pieceRecords_, blockFirst + blockRecords_ - first);
+    }
+    n = std::min(n, count - first + 1);
+    s.count = 0;
+    // Room for a whole block once, so that a piece read first and the block after it fill the
+    // same bytes.
+    s.bytes.resize(static_cast<std::size_t>(blockRecords_) * length_);
+    // A file cut short since the count was read gives what it still holds.
+    const std::size_t got =
+        read_(first, std::span<std::uint8_t>(s.bytes).first(static_cast<std::size_t>(n) * length_));
+    s.first = first;
+    s.count = static_cast<std::uint32_t>(got / length_);
+    s.readAt = now;
+    s.used = true;
+    last_ = slot;
+    if (recno - s.first >= s.count) return nullptr;
+    return s.bytes.data() + static_cast<std::size_t>(recno - s.first) * length_;
+}
+
+}  // namespace tavrin::engine

@@ -1,0 +1,78 @@
+// The records a table handle read a moment ago, kept in blocks so that a walk reads the file a
+// block at a time. The file is cut into blocks of kBlockBytes at fixed places; each kept block
+// holds its records as they were when read, and is used for kLifetime at most, then read again.
+//
+// A walk in date order reads records mostly in record order, with rows registered late (which lie
+// among the rows of the days they were registered on, up to a month of rows ahead) and undated
+// rows (anywhere) in between. Kept blocks cover a month's rows of a log of millions of rows, so a
+// late row's block is mostly still kept when the walk comes to it in record order, and the file is
+// read about once. A record far from the one read before, in a block not kept, reads only a small
+// piece of its block: an undated row does not cost a whole block; a second record of that block
+// reads the whole block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/fs/coarse_clock.h"
+
+namespace tavrin::engine {
+
+class RecordCache {
+public:
+    static constexpr std::size_t kBlockBytes = 32 * 1024;
+    static constexpr std::size_t kPieceBytes = 4 * 1024;
+    static constexpr std::size_t kBlocks = 512;  // 16 MiB
+    // Records this near the one read before are taken for a walk going on.
+    static constexpr std::uint32_t kNear = 64;
+    static constexpr std::chrono::milliseconds kLifetime{100};
+
+    // Reads records from first on into bytes (whole records of the table's length); returns the
+    // bytes it got, fewer where the file ends.
+    using Read = std::function<std::size_t(std::uint32_t first, std::span<std::uint8_t> bytes)>;
+
+    RecordCache(std::uint32_t recordLength, Read read);
+
+    // The bytes of record recno (1..count), from a kept block or one read now; nullptr when the
+    // file no longer holds it (cut short since count was read).
+    const std::uint8_t* find(std::uint32_t recno, std::uint32_t count) {
+        const Slot& s = slots_[last_];
+        const auto now = CoarseClock::now();
+        if (recno - s.first < s.count && now - s.readAt <= kLifetime) {
+            lastRead_ = recno;
+            return s.bytes.data() + static_cast<std::size_t>(recno - s.first) * length_;
+        }
+        return load(recno, count, now);
+    }
+
+    void clear();  // nothing kept is used again
+
+private:
+    struct Slot {
+        std::uint32_t block = 0;
+        std::uint32_t first = 0;  // record number of the first record held
+        std::uint32_t count = 0;  // 0: none held
+        bool used = false;        // since the eviction hand last passed
+        CoarseClock::time_point readAt{};
+        std::vector<std::uint8_t> bytes;
+    };
+
+    const std::uint8_t* load(std::uint32_t recno, std::uint32_t count, CoarseClock::time_point now);
+    std::size_t freeSlot();
+
+    std::uint32_t length_;
+    std::uint32_t blockRecords_;
+    std::uint32_t pieceRecords_;
+    Read read_;
+    std::vector<Slot> slots_;                               // slot 0 holds nothing until first used
+    std::unordered_map<std::uint32_t, std::size_t> index_;  // block number to slot
+    std::size_t last_ = 0;                                  // the slot read from last
+    std::size_t hand_ = 0;
+    std::uint32_t lastRead_ = 0;
+};
+
+}  // namespace tavrin::engine

@@ -1,0 +1,119 @@
+// The blocks a table handle keeps of what it read: over a file of more blocks than are kept,
+// read as a walk in date order reads it (on in record order, rows ahead, rows far off), every
+// record found is that record as the file held it; a record the file no longer holds is not
+// found; nothing kept is used after clear().
+#include "engine/dbf/record_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace tavrin::engine {
+namespace {
+
+constexpr std::uint32_t kLength = 500;
+
+// A file of records whose bytes tell their number and the file's version, made as they are read.
+class FakeFile {
+public:
+    std::uint32_t records = 0;
+    int version = 0;
+    int reads = 0;
+
+    std::size_t read(std::uint32_t first, std::span<std::uint8_t> bytes) {
+        ++reads;
+        std::size_t got = 0;
+        for (std::uint32_t r = first; got + kLength <= bytes.size() && r <= records; ++r) {
+            fill(r, bytes.subspan(got, kLength));
+            got += kLength;
+        }
+        return got;
+    }
+    std::string expected(std::uint32_t recno) const {
+        return std::to_string(recno) + "/" + std::to_string(version);
+    }
+
+private:
+    void fill(std::uint32_t recno, std::span<std::uint8_t> out) const {
+        std::fill(out.begin(), out.end(), std::uint8_t{' '});
+        const std::string text = expected(recno);
+        std::copy(text.begin(), text.end(), out.begin());
+    }
+};
+
+std::string textOf(const std::uint8_t* bytes) {
+    const char* p = reinterpret_cast<const char*>(bytes);
+    return std::string(p, std::find(p, p + kLength, ' '));
+}
+
+class RecordCacheTest : public ::testing::Test {
+protected:
+    FakeFile file;
+    RecordCache cache{kLength, [this](std::uint32_t first, std::span<std::uint8_t> bytes) {
+                          return file.read(first, bytes);
+                      }};
+};
+
+TEST_F(RecordCacheTest, AWalkOverMoreBlocksThanAreKeptFindsEachRecordItself) {
+    const std::uint32_t perBlock = RecordCache::kBlockBytes / kLength;
+    file.records = static_cast<std::uint32_t>(RecordCache::kBlocks * perBlock * 3 + 17);
+    std::uint64_t state = 11;
+    auto random = [&](std::uint32_t below) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::uint32_t>((state >> 33) % below);
+    };
+    auto expectRecord = [&](std::uint32_t recno) {
+        const std::uint8_t* bytes = cache.find(recno, file.records);
+        ASSERT_NE(bytes, nullptr) << recno;
+        ASSERT_EQ(textOf(bytes), file.expected(recno)) << recno;
+    };
+    for (std::uint32_t recno = 1; recno <= file.records; ++recno) {
+        expectRecord(recno);
+        if (random(30) == 0)  // a row registered late, up to a few blocks ahead
+            expectRecord(std::min(file.records, recno + 1 + random(perBlock * 8)));
+        if (random(300) == 0) expectRecord(1 + random(file.records));  // an undated row
+    }
+    for (std::uint32_t recno = file.records; recno >= 1; --recno) expectRecord(recno);
+}
+
+TEST_F(RecordCacheTest, ARecordTheFileNoLongerHoldsIsNotFound) {
+    file.records = 1000;
+    ASSERT_NE(cache.find(10, 1000), nullptr);
+    cache.clear();
+    file.records = 600;  // cut short by another program; the count the caller has is older
+    EXPECT_EQ(cache.find(700, 1000), nullptr);
+    EXPECT_EQ(cache.find(1000, 1000), nullptr);
+    const std::uint8_t* kept = cache.find(600, 1000);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(textOf(kept), file.expected(600));
+}
+
+TEST_F(RecordCacheTest, NothingKeptIsUsedAfterClear) {
+    file.records = 5000;
+    for (std::uint32_t recno = 1; recno <= 5000; ++recno) cache.find(recno, 5000);
+    cache.find(17, 5000);
+    file.version = 1;  // another user wrote every row
+    cache.clear();
+    for (std::uint32_t recno : {17u, 18u, 4999u, 1u, 2500u})
+        EXPECT_EQ(textOf(cache.find(recno, 5000)), file.expected(recno)) << recno;
+}
+
+TEST_F(RecordCacheTest, ARecordFarFromTheLastReadsOnlyAPieceOfItsBlock) {
+    file.records = 100000;
+    cache.find(1, file.records);
+    const int before = file.reads;
+    const std::uint8_t* far = cache.find(50000, file.records);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(file.reads, before + 1);
+    // A second record of that block, outside the piece, reads the whole block once.
+    const std::uint32_t perBlock = RecordCache::kBlockBytes / kLength;
+    const std::uint32_t blockFirst = (50000 - 1) / perBlock * perBlock + 1;
+    const std::uint32_t blockLast = blockFirst + perBlock - 1;
+    EXPECT_EQ(textOf(cache.find(blockLast, file.records)), file.expected(blockLast));
+    EXPECT_EQ(textOf(cache.find(blockFirst, file.records)), file.expected(blockFirst));
+    EXPECT_EQ(file.reads, before + 2);
+}
+
+}  // namespace
+}  // namespace tavrin::engine
