@@ -1,8 +1,10 @@
 #include "engine/dbf/record_codec.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "engine/error.h"
@@ -69,25 +71,40 @@ std::string encodeNumber(const FieldInfo& f, double v, const std::string& file) 
 }  // namespace
 
 StoredNumber parseStoredNumber(std::string_view text) {
-    text = trimmed(text);
-    if (text.empty()) return {};
-    if (text.front() == '+') text.remove_prefix(1);
-    // Only what dBASE writes: an optional minus, digits, at most one point, at least one digit.
     const char* p = text.data();
-    const char* const end = p + text.size();
+    const char* end = p + text.size();
+    // Padding: spaces or NULs, the bytes b with (b & 0xDF) == 0, eight at a time where the
+    // first byte of a word is its lowest (a right-aligned number has many).
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::uint64_t word = 0; end - p >= 8;) {
+            std::memcpy(&word, p, 8);
+            word &= 0xDFDFDFDFDFDFDFDFull;
+            if (word != 0) {
+                p += std::countr_zero(word) / 8;
+                break;
+            }
+            p += 8;
+        }
+    }
+    while (p != end && (*p & 0xDF) == 0) ++p;
+    if (p == end) return {};
+    while ((end[-1] & 0xDF) == 0) --end;  // stops at *p, which is none
+    if (*p == '+') ++p;
+    const std::string_view number(p, static_cast<std::size_t>(end - p));
+    // Only what dBASE writes: an optional minus, digits, at most one point, at least one digit.
     const bool negative = p != end && *p == '-';
     p += negative;
     std::uint64_t mantissa = 0;  // wraps beyond 19 digits, and is then not used
-    auto digitsFrom = [&](const char* from) {
-        while (p != end && static_cast<unsigned char>(*p - '0') < 10)
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
-        return static_cast<std::size_t>(p - from);
-    };
-    const std::size_t whole = digitsFrom(p);
+    const char* const wholeFrom = p;
+    for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
+        mantissa = mantissa * 10 + d;
+    const std::size_t whole = static_cast<std::size_t>(p - wholeFrom);
     std::size_t decimals = 0;
     if (p != end && *p == '.') {
-        ++p;
-        decimals = digitsFrom(p);
+        const char* const decimalsFrom = ++p;
+        for (unsigned d; p != end && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
+            mantissa = mantissa * 10 + d;
+        decimals = static_cast<std::size_t>(p - decimalsFrom);
     }
     const std::size_t digits = whole + decimals;
     if (p != end || digits == 0) return {StoredKind::Malformed};
@@ -100,8 +117,8 @@ StoredNumber parseStoredNumber(std::string_view text) {
     }
     double v = 0;
     auto [stop, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
-    if (ec != std::errc() || stop != text.data() + text.size()) return {StoredKind::Malformed};
+        std::from_chars(number.data(), number.data() + number.size(), v, std::chars_format::fixed);
+    if (ec != std::errc() || stop != number.data() + number.size()) return {StoredKind::Malformed};
     return {StoredKind::Value, v == 0 ? 0.0 : v};
 }
 
