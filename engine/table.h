@@ -15,6 +15,7 @@
 
 #include "engine/dbf/record.h"
 #include "engine/error.h"
+#include "engine/fs/coarse_clock.h"
 #include "engine/fs/file.h"
 #include "engine/mdx/tag_cursor.h"
 #include "engine/value.h"
@@ -54,6 +55,11 @@ public:
     virtual Record read(std::uint32_t recno) = 0;   // 1-based
     // The same into a record of this table the caller keeps, for walks.
     virtual void readInto(std::uint32_t recno, Record& into) = 0;
+    // Many records at once into records of this table, one each; returns the moment the oldest
+    // of the bytes given was read from the file (a record may come from what this handle read a
+    // moment before, never more than the read-ahead's lifetime before).
+    virtual CoarseClock::time_point readInto(std::span<const std::uint32_t> recnos,
+                                             std::span<Record> into) = 0;
     virtual Record blankRecord() const = 0;
     // The deletion marks of records 1 to recordCount() (element recno - 1), from a few large
     // sequential reads rather than one read per record.

@@ -152,6 +152,28 @@ std::span<const std::uint8_t> DbfFile::readRecordBytes(std::uint32_t recno) {
     return single_;
 }
 
+CoarseClock::time_point DbfFile::readRecordsInto(std::span<const std::uint32_t> recnos,
+                                                 std::span<Record> into) {
+    const auto now = CoarseClock::now();
+    auto oldest = now;
+    const std::size_t length = header_.recordLength;
+    for (std::size_t i = 0; i < recnos.size() && i < into.size(); ++i) {
+        const std::uint32_t recno = recnos[i];
+        if (recno - 1 >= recordCount_) requireRecord(recno);
+        auto readAt = now;
+        const std::uint8_t* kept = !recordLocks_.empty() && holdsRecordLock(recno)
+                                       ? nullptr
+                                       : cache_->find(recno, recordCount_, now, &readAt);
+        if (kept != nullptr) {
+            into[i].assign({kept, length}, recno);
+            oldest = std::min(oldest, readAt);
+        } else {
+            into[i].assign(readRecordBytes(recno), recno);
+        }
+    }
+    return oldest;
+}
+
 std::vector<std::uint8_t> DbfFile::slotBytes(std::uint32_t recno) {
     std::vector<std::uint8_t> bytes(header_.recordLength);
     bytes.resize(recno == 0 ? 0 : file_->readAt(recordOffset(recno), bytes));

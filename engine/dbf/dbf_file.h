@@ -146,6 +146,10 @@ public:
     // The same bytes without a Record made for them: valid until the next read, write, lock or
     // refresh through this handle.
     std::span<const std::uint8_t> readRecordBytes(std::uint32_t recno);
+    // Records recnos into records of this table (one each), as readRecord reads them; returns
+    // the moment the oldest of the bytes given was read from the file.
+    CoarseClock::time_point readRecordsInto(std::span<const std::uint32_t> recnos,
+                                            std::span<Record> into);
     static constexpr std::chrono::milliseconds kReadAheadLifetime = RecordCache::kLifetime;
     // What the file holds at record slot recno, counted or not: fewer bytes (none) where the
     // file ends before the slot does.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/value.h"
@@ -45,6 +46,12 @@ public:
     // Takes another record's bytes of the same table (of the same length) into this one, so that
     // a walk can read row after row into one buffer.
     void assign(std::span<const std::uint8_t> bytes, std::uint32_t recno = 0);
+    // Trades bytes and number with another record of the same table: a walk's step, no copy.
+    void swap(Record& other) noexcept {
+        layout_.swap(other.layout_);
+        bytes_.swap(other.bytes_);
+        std::swap(recno_, other.recno_);
+    }
 
 private:
     std::span<const std::uint8_t> stored(const FieldInfo& f) const;

@@ -40,13 +40,21 @@ public:
     // The bytes of record recno (1..count), from a kept block or one read now; nullptr when the
     // file no longer holds it (cut short since count was read).
     const std::uint8_t* find(std::uint32_t recno, std::uint32_t count) {
+        return find(recno, count, CoarseClock::now());
+    }
+    // The same as of the moment now, for many records read at once; readAt, when given, is set
+    // to the moment the bytes were read from the file.
+    const std::uint8_t* find(std::uint32_t recno, std::uint32_t count, CoarseClock::time_point now,
+                             CoarseClock::time_point* readAt = nullptr) {
         const Slot& s = slots_[last_];
-        const auto now = CoarseClock::now();
         if (recno - s.first < s.count && now - s.readAt <= kLifetime) {
             lastRead_ = recno;
+            if (readAt) *readAt = s.readAt;
             return s.bytes.data() + static_cast<std::size_t>(recno - s.first) * length_;
         }
-        return load(recno, count, now);
+        const std::uint8_t* bytes = load(recno, count, now);
+        if (readAt) *readAt = slots_[last_].readAt;
+        return bytes;
     }
 
     void clear();  // nothing kept is used again

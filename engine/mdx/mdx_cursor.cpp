@@ -57,6 +57,7 @@ void MdxCursor::restart(bool forward) {
     for (Blocks& b : blocks_) b.count = 0;
     lookBeforeRead_ = false;
     at_ = 0;
+    aheadEnd_ = 0;
     positioned_ = false;
     forward_ = forward;
     hasEdge_ = false;
@@ -186,6 +187,7 @@ bool MdxCursor::enter(std::uint32_t page) {
             leaf_.block = block;
             leaf_.page = page;
             leaf_.count = head.count;
+            aheadEnd_ = 0;
             leafBuffer_ = blockBuffer_;
         } else {
             cache_.emplace(page, decodeNode(block, tag_.shape, page, index_.path()));
@@ -301,6 +303,7 @@ bool MdxCursor::settle(bool forward) {
 
 void MdxCursor::turn(bool forward) {
     forward_ = forward;
+    aheadEnd_ = 0;
     leavesVisited_ = 0;
     hasEdge_ = false;
     seen_.clear();
@@ -325,7 +328,7 @@ bool MdxCursor::move(bool forward) {
     if (generation_ != index_.generation()) return findAfter(key(), recno_, forward);
     if (forward && forward_ && at_ + 1 < leaf_.count) {  // the common step, inside the leaf
         const std::uint32_t recno = entryPointer(leaf_.block, tag_.shape, at_ + 1);
-        if (recno <= knownRecords_ && seen_.insert(recno)) {
+        if (at_ + 1 < aheadEnd_ || (recno <= knownRecords_ && seen_.insert(recno))) {
             ++at_;
             recno_ = recno;
             return true;
@@ -338,6 +341,32 @@ bool MdxCursor::move(bool forward) {
     } catch (const TagMoved&) {
         return findAfter(k, recno, forward);
     }
+}
+
+std::size_t MdxCursor::ahead(std::span<std::uint32_t> out) {
+    if (!positioned_ || !forward_ || generation_ != index_.generation()) return 0;
+    std::size_t n = 0;
+    for (std::size_t i = at_ + 1; i < leaf_.count && n < out.size(); ++i) {
+        const std::uint32_t recno = entryPointer(leaf_.block, tag_.shape, i);
+        if (i >= aheadEnd_) {
+            // What next() would look into further (a record past the table's count, one met
+            // twice) is left to it.
+            if (recno > knownRecords_ || !seen_.insert(recno)) break;
+            aheadEnd_ = i + 1;
+        }
+        out[n++] = recno;
+    }
+    return n;
+}
+
+void MdxCursor::skip(std::size_t n) {
+    if (n == 0) return;
+    if (positioned_ && forward_ && generation_ == index_.generation() && at_ + n < aheadEnd_) {
+        at_ += n;
+        recno_ = entryPointer(leaf_.block, tag_.shape, at_);
+        return;
+    }
+    TagCursor::skip(n);
 }
 
 bool MdxCursor::next() { return move(true); }

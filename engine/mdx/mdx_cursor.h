@@ -48,6 +48,9 @@ public:
     bool seek(const Value& value) override;
     bool seekRecord(const Record& record, std::uint32_t recno) override;
     std::uint32_t recno() const override { return positioned_ ? recno_ : 0; }
+    // The rest of the current leaf, in the forward direction.
+    std::size_t ahead(std::span<std::uint32_t> out) override;
+    void skip(std::size_t n) override;
 
     std::string key() const;  // of the current entry
 
@@ -116,6 +119,8 @@ private:
     // only after a look at the tag's header.
     bool lookBeforeRead_ = false;
     std::size_t at_ = 0;  // entry in the leaf (may equal its count)
+    // Entries of the leaf before this one that ahead() has checked and counted as met already.
+    std::size_t aheadEnd_ = 0;
     bool positioned_ = false;
     std::uint32_t recno_ = 0;
     bool forward_ = true;

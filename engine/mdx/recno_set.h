@@ -14,13 +14,16 @@ public:
     // False when recno was met already.
     bool insert(std::uint32_t recno) {
         const std::size_t word = recno >> 6;
-        if (word >= words_.size()) words_.resize(std::max(word + 1, words_.size() * 2), 0);
         const std::uint64_t bit = std::uint64_t{1} << (recno & 63);
-        std::uint64_t& w = words_[word];
-        if (w & bit) return false;
-        if (w == 0) touched_.push_back(static_cast<std::uint32_t>(word));
-        w |= bit;
-        return true;
+        if (word < words_.size()) {
+            std::uint64_t& w = words_[word];
+            if (w & bit) return false;
+            if (w != 0) {
+                w |= bit;
+                return true;
+            }
+        }
+        return insertFirstOfWord(word, bit);
     }
 
     void clear() {
@@ -32,6 +35,14 @@ public:
     }
 
 private:
+    // The first record of its word: out of the way of the common case.
+    [[gnu::noinline]] bool insertFirstOfWord(std::size_t word, std::uint64_t bit) {
+        if (word >= words_.size()) words_.resize(std::max(word + 1, words_.size() * 2), 0);
+        touched_.push_back(static_cast<std::uint32_t>(word));
+        words_[word] |= bit;
+        return true;
+    }
+
     std::vector<std::uint64_t> words_;
     std::vector<std::uint32_t> touched_;  // words that are not 0
 };

@@ -18,10 +18,17 @@ QString textOf(const engine::Value& v) {
 
 TField::TField(const QString& fieldName) : fieldName_(fieldName), displayLabel_(fieldName) {}
 
-const engine::Record* TField::currentRecordOrNull() const {
+inline const engine::Record* TField::currentRecordOrNull() const {
     if (table_ == nullptr || !table_->Active())
         throw EDatabaseError(QString::fromUtf8(kClosedMessage));
     return table_->currentRecord();
+}
+
+inline std::string_view TField::StoredText(const engine::Record& record) const {
+    if (!column_) return {};
+    const auto bytes = record.bytes().subspan(static_cast<std::size_t>(info_.offset),
+                                              static_cast<std::size_t>(info_.length));
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 engine::Value TField::currentRecordValue() const {
@@ -59,13 +66,6 @@ double TField::AsFloat() const {
 TDateTime TField::AsDateTime() const {
     const engine::Record* record = currentRecordOrNull();
     return record ? AsDateTimeIn(*record) : AsDateTimeOf(engine::Value{});
-}
-
-std::string_view TField::StoredText(const engine::Record& record) const {
-    if (!column_) return {};
-    const auto bytes = record.bytes().subspan(static_cast<std::size_t>(info_.offset),
-                                              static_cast<std::size_t>(info_.length));
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 std::optional<std::string_view> TField::CurrentStoredText() const {
@@ -114,14 +114,17 @@ TDateTime TDateField::AsDateTimeOf(const engine::Value& v) const {
 // Value made; anything but a date or a blank goes the general way.
 TDateTime TDateField::AsDateTimeIn(const engine::Record& record) const {
     const std::string_view text = StoredText(record);
-    if (text.size() == sizeof lastText_ && lastLength_ == text.size() &&
-        std::memcmp(text.data(), lastText_, sizeof lastText_) == 0)
-        return lastDay_;
+    std::uint64_t word = 0;
+    const bool eight = text.size() == sizeof word;
+    if (eight) {
+        std::memcpy(&word, text.data(), sizeof word);
+        if (hasLast_ && word == lastText_) return lastDay_;
+    }
     const engine::StoredDate stored = engine::parseStoredDate(text);
     if (stored.kind == engine::StoredKind::Value) {
         lastDay_ = DateToDateTime(stored.date);
-        lastLength_ = text.size();
-        std::memcpy(lastText_, text.data(), std::min(text.size(), sizeof lastText_));
+        hasLast_ = eight;
+        lastText_ = word;
         return lastDay_;
     }
     if (stored.kind == engine::StoredKind::Blank) return 0.0;

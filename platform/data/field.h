@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -125,8 +126,8 @@ protected:
 
 private:
     // The text read last and its day: a walk in date order meets each date many times over.
-    mutable std::string_view::size_type lastLength_ = 0;
-    mutable char lastText_[8] = {};
+    mutable bool hasLast_ = false;
+    mutable std::uint64_t lastText_ = 0;  // its eight bytes
     mutable TDateTime lastDay_ = 0;
 };
 

@@ -100,9 +100,7 @@ TField& TTable::FieldByName(const QString& fieldName) const {
 
 // Checks.
 
-void TTable::requireActive() const {
-    if (!Active()) throw EDatabaseError(QString::fromUtf8(kClosedMessage));
-}
+void TTable::throwClosed() { throw EDatabaseError(QString::fromUtf8(kClosedMessage)); }
 
 void TTable::requireClosed() const {
     if (Active()) throw EDatabaseError(QString::fromUtf8(kOpenMessage));
@@ -117,8 +115,7 @@ void TTable::requireWritable() const {
     if (readOnly_) throw EDatabaseError(QString::fromUtf8(kReadOnlyMessage));
 }
 
-void TTable::checkBrowseMode() {
-    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+void TTable::endEditing() {
     // Text still in an open editor counts: it may be what makes the row changed.
     requestUpdateRecord();
     if (modified_)
@@ -220,6 +217,8 @@ void TTable::dropPending() noexcept {
 void TTable::unbind() noexcept {
     dropPending();
     dropRowMap();
+    ahead_.release();
+    takenAhead_ = 0;
     cursor_.reset();
     table_.reset();
     spare_.reset();
@@ -238,11 +237,13 @@ void TTable::unbind() noexcept {
 
 // Standing on rows.
 
-const engine::Record* TTable::currentRecord() const { return buffer_ ? &*buffer_ : nullptr; }
-
 void TTable::standOn(std::uint32_t recno, engine::Record record) {
     recno_ = recno;
     buffer_ = std::move(record);
+    if (rowMap_) checkRowMapHolds(recno);
+}
+
+void TTable::checkRowMapHolds(std::uint32_t recno) {
     if (rowMap_ && rowMap_->complete() && rowMap_->rowOf(recno) < 0)
         dropRowMap();  // a row written by others
 }
@@ -255,14 +256,13 @@ bool TTable::readSpare(std::uint32_t recno) {
 
 void TTable::standOnSpare(std::uint32_t recno) {
     if (buffer_) {
-        std::swap(*buffer_, *spare_);
+        buffer_->swap(*spare_);
     } else {
         buffer_ = std::move(spare_);
         spare_.reset();
     }
     recno_ = recno;
-    if (rowMap_ && rowMap_->complete() && rowMap_->rowOf(recno) < 0)
-        dropRowMap();  // a row written by others
+    if (rowMap_) checkRowMapHolds(recno);
 }
 
 void TTable::standNowhere() {
@@ -270,14 +270,27 @@ void TTable::standNowhere() {
     buffer_.reset();
 }
 
+engine::TagCursor& TTable::cursor() {
+    dropAhead();
+    return *cursor_;
+}
+
+void TTable::dropAhead() {
+    ahead_.clear();
+    if (takenAhead_ == 0) return;
+    const std::size_t taken = takenAhead_;
+    takenAhead_ = 0;
+    engineCall([&] { cursor_->skip(taken); });
+}
+
 // The first shown row from one end of the tag.
 bool TTable::land(bool fromFirst) {
     mendIndex();
     return engineCall([&] {
-        for (bool more = fromFirst ? cursor_->first() : cursor_->last(); more;
-             more = fromFirst ? cursor_->next() : cursor_->prior()) {
-            if (readSpare(cursor_->recno())) {
-                standOnSpare(cursor_->recno());
+        for (bool more = fromFirst ? cursor().first() : cursor().last(); more;
+             more = fromFirst ? cursor().next() : cursor().prior()) {
+            if (readSpare(cursor().recno())) {
+                standOnSpare(cursor().recno());
                 return true;
             }
         }
@@ -289,7 +302,7 @@ void TTable::repositionCursor() {
     if (recno_ == 0) return;
     engineCall([&] {
         engine::Record stored = table_->read(recno_);
-        if (!cursor_->seekRecord(stored, recno_))
+        if (!cursor().seekRecord(stored, recno_))
             throw EDatabaseError(
                 QStringLiteral("Finner ikke posten i indeksen «%1».").arg(indexName_));
     });
@@ -300,9 +313,13 @@ bool TTable::step(bool forward) {
     mendIndex();
     try {
         bool found = engineCall([&] {
-            while (forward ? cursor_->next() : cursor_->prior()) {
-                if (readSpare(cursor_->recno())) {
-                    standOnSpare(cursor_->recno());
+            engine::TagCursor& c = cursor();
+            while (forward ? c.next() : c.prior()) {
+                const std::uint32_t recno = c.recno();
+                if (readSpare(recno)) {
+                    standOnSpare(recno);
+                    // The rest of the leaf at once, for the steps that follow.
+                    if (forward) ahead_.fill(*table_, c);
                     return true;
                 }
             }
@@ -354,9 +371,9 @@ void TTable::FindNearest(const engine::Value& value) {
     checkBrowseMode();
     const std::uint32_t before = recno_;
     const bool found = engineCall([&] {
-        for (bool more = cursor_->seek(value); more; more = cursor_->next()) {
-            if (readSpare(cursor_->recno())) {
-                standOnSpare(cursor_->recno());
+        for (bool more = cursor().seek(value); more; more = cursor().next()) {
+            if (readSpare(cursor().recno())) {
+                standOnSpare(cursor().recno());
                 return true;
             }
         }
@@ -372,7 +389,17 @@ void TTable::FindNearest(const engine::Value& value) {
     moved(before != recno_);
 }
 
-void TTable::Next() { MoveBy(1); }
+// As MoveBy(1), in the fewest steps: a walk calls it for every row.
+void TTable::Next() {
+    requireActive();
+    checkBrowseMode();
+    const bool done = stepForward();
+    bof_ = bof_ && !done;
+    eof_ = !done;
+    if (recno_ == 0) bof_ = eof_ = true;
+    moved(done);
+}
+
 void TTable::Prior() { MoveBy(-1); }
 
 int TTable::MoveBy(int distance) {
@@ -380,7 +407,7 @@ int TTable::MoveBy(int distance) {
     checkBrowseMode();
     int done = 0;
     if (distance > 0) {
-        while (done < distance && step(true)) ++done;
+        while (done < distance && stepForward()) ++done;
         bof_ = bof_ && done == 0;
         eof_ = done < distance;
     } else if (distance < 0) {
@@ -391,11 +418,6 @@ int TTable::MoveBy(int distance) {
     if (recno_ == 0) bof_ = eof_ = true;
     moved(done != 0);
     return done;
-}
-
-void TTable::moved(bool changed) {
-    if (changed) notifyScroll();
-    if (AfterScroll) AfterScroll(*this);
 }
 
 // Rows by position.
@@ -531,7 +553,7 @@ void TTable::SetRecNo(int row) {
     if (target == recno_) return;
     engineCall([&] {
         engine::Record record = table_->read(target);
-        if (!cursor_->seekRecord(record, target))
+        if (!cursor().seekRecord(record, target))
             throw EDatabaseError(
                 QStringLiteral("Finner ikke posten i indeksen «%1».").arg(indexName_));
         standOn(target, std::move(record));
@@ -581,6 +603,7 @@ void TTable::Edit() {
         Insert();
         return;
     }
+    dropAhead();  // what is read under the lock is read again
     engineCall([&] { table_->lockRecord(recno_); });
     locked_ = true;
     try {
@@ -636,6 +659,7 @@ void TTable::Post() {
 
 void TTable::postRow() {
     if (BeforePost) BeforePost(*this);
+    dropAhead();  // the cursor on its row before the index changes
     const bool inserting = state_ == TDataSetState::dsInsert;
     const std::uint32_t countBefore = table_->recordCount();
     std::optional<EDatabaseError> failure;
@@ -697,8 +721,8 @@ void TTable::postRow() {
         if (rowMap_) {
             int at = 0;
             engineCall([&] {
-                while (cursor_->prior()) {
-                    int row = rowMap_->rowOf(cursor_->recno());
+                while (cursor().prior()) {
+                    int row = rowMap_->rowOf(cursor().recno());
                     if (row >= 0) {
                         at = row + 1;
                         break;
@@ -767,6 +791,7 @@ void TTable::Delete() {
     if (recno_ == 0) throw EDatabaseError(QString::fromUtf8(kEmptyMessage));
     if (BeforeDelete) BeforeDelete(*this);
     const std::uint32_t gone = recno_;
+    dropAhead();
     engineCall([&] { table_->markDeleted(gone); });
     const bool wasEditing = state_ == TDataSetState::dsEdit;
     dropPending();
@@ -775,7 +800,7 @@ void TTable::Delete() {
     modified_ = false;
     if (rowMap_ && !rowMap_->complete()) dropRowMap();
     if (rowMap_) rowMap_->remove(gone);
-    bool found = step(true) || step(false);
+    bool found = stepForward() || step(false);
     if (!found) standNowhere();
     bof_ = eof_ = !found;
     if (wasEditing) notifyState();
@@ -787,6 +812,7 @@ void TTable::Delete() {
 void TTable::Refresh() {
     requireActive();
     checkBrowseMode();
+    dropAhead();
     engineCall([&] { table_->refresh(); });
     mendIndex();
     dropRowMap();

@@ -38,6 +38,7 @@
 #include "platform/data/data_set_state.h"
 #include "platform/data/database_error.h"
 #include "platform/data/field.h"
+#include "platform/data/rows_ahead.h"
 
 namespace tavrin::platform {
 
@@ -160,31 +161,55 @@ private:
     void attach(TDataSource* source);
     void detach(TDataSource* source);
 
-    void requireActive() const;
+    void requireActive() const {
+        if (state_ == TDataSetState::dsInactive) throwClosed();
+    }
+    [[noreturn]] static void throwClosed();
     void requireClosed() const;
     void requireEditing() const;
     void requireWritable() const;
-    void checkBrowseMode();  // ends a pending edit or insert
-    void postRow();          // Post after the checks and the controls' pending text
+    void checkBrowseMode() {  // ends a pending edit or insert
+        if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) endEditing();
+    }
+    void endEditing();
+    void postRow();  // Post after the checks and the controls' pending text
     void insertRow(bool append);
     std::uint32_t appendedAnyway(std::uint32_t countBefore) noexcept;  // 0: not written
     bool mendIndex() noexcept;  // puts unindexed_ into the index; true when none is left
     void unbind() noexcept;
     void dropPending() noexcept;
 
-    const engine::Record* currentRecord() const;
+    const engine::Record* currentRecord() const { return buffer_ ? &*buffer_ : nullptr; }
     void setFieldValue(TField& field, const engine::Value& value);
 
+    // The cursor, moved on first over the rows a walk took from rows ahead, which are then
+    // dropped: every use of the cursor but the walk's own goes through here.
+    engine::TagCursor& cursor();
+    void dropAhead();
     // Cursor steps over shown rows; false (and the cursor put back) when there is none.
     bool step(bool forward);
-    bool land(bool fromFirst);  // from the first or the last entry of the tag
+    // Forward from the rows ahead, with no call into the engine; false when they have none.
+    bool stepAhead() {
+        if (!buffer_ || recno_ == 0 || unindexed_ != 0) return false;
+        const std::uint32_t recno = ahead_.takeShown(*buffer_, takenAhead_);
+        if (recno == 0) return false;
+        recno_ = recno;
+        if (rowMap_) checkRowMapHolds(recno);
+        return true;
+    }
+    bool stepForward() { return stepAhead() || step(true); }
+    void checkRowMapHolds(std::uint32_t recno);  // drops a whole map that lacks recno
+    bool land(bool fromFirst);                   // from the first or the last entry of the tag
     void standOn(std::uint32_t recno, engine::Record record);
     // Reads recno into the spare row buffer; true when it is a shown (not deleted) row.
     bool readSpare(std::uint32_t recno);
     void standOnSpare(std::uint32_t recno);  // the spare buffer becomes the current row
     void standNowhere();
     void repositionCursor();
-    void moved(bool changed);
+    void moved(bool changed) {
+        if (changed && disableCount_ == 0) notifyScroll();
+        if (AfterScroll) AfterScroll(*this);
+    }
     void ensureRowMap();           // the whole map
     bool ensureRowKnown(int row);  // at least the ends, knowing row (0-based; -1: any)
     void dropRowMap();
@@ -208,7 +233,10 @@ private:
     std::vector<TDataSource*> sources_;
 
     std::unique_ptr<engine::Table> table_;
-    std::unique_ptr<engine::TagCursor> cursor_;     // stands on the current stored row
+    // Stands on the current stored row, but for the rows taken from ahead_ since it was used.
+    std::unique_ptr<engine::TagCursor> cursor_;
+    RowsAhead ahead_;
+    std::size_t takenAhead_ = 0;
     std::unique_ptr<RowMap> rowMap_;                // null until asked for
     std::unique_ptr<RowMapBuilder> rowMapBuilder_;  // the rest of a map of the ends, in steps
     std::exception_ptr rowMapError_;                // what stopped the steps

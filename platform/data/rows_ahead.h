@@ -1,0 +1,60 @@
+// The rows a forward walk of a table reads ahead of itself: the record numbers of the entries
+// after the cursor's that the cursor holds already (the rest of its leaf) and their records, read
+// at once. A move takes its row from them, with no call into the engine, while they are fresh: no
+// older than the engine's read-ahead, so that a row is never more behind the file than a row read
+// alone. The cursor is moved on over the rows taken only when it is used again (TTable::cursor).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/dbf/record_cache.h"
+#include "engine/table.h"
+
+namespace tavrin::platform {
+
+class RowsAhead {
+public:
+    static constexpr std::size_t kRows = 256;
+
+    // The rows after the cursor's entry; none when the cursor cannot tell them, or a record among
+    // them cannot be read now (the walk then reads them one by one and meets what it meets).
+    void fill(engine::Table& table, engine::TagCursor& cursor);
+    void clear() { size_ = next_ = 0; }
+    // Nothing kept: for a table opened again, whose records may be of another table.
+    void release() {
+        clear();
+        recnos_.clear();
+        rows_.clear();
+    }
+
+    // The next row that is not deleted, when there is one and the rows are fresh: its record
+    // number, with its record swapped into into; passed counts the rows gone by, deleted ones
+    // too. 0 when there is none: the rows left are no longer used.
+    std::uint32_t takeShown(engine::Record& into, std::size_t& passed) {
+        if (next_ == size_) return 0;
+        if (engine::CoarseClock::now() - readAt_ > engine::RecordCache::kLifetime) {
+            clear();
+            return 0;
+        }
+        for (; next_ < size_; ++next_) {
+            ++passed;
+            engine::Record& row = rows_[next_];
+            if (!row.deleted()) {
+                into.swap(row);
+                return recnos_[next_++];
+            }
+        }
+        return 0;
+    }
+
+private:
+    std::vector<std::uint32_t> recnos_;
+    std::vector<engine::Record> rows_;
+    std::size_t size_ = 0;
+    std::size_t next_ = 0;
+    engine::CoarseClock::time_point readAt_{};
+};
+
+}  // namespace tavrin::platform
