@@ -17,11 +17,8 @@ Record::Record(std::shared_ptr<const RecordLayout> layout, std::vector<std::uint
                           {.file = layout_ ? layout_->file : std::string()});
 }
 
-void Record::assign(std::span<const std::uint8_t> bytes, std::uint32_t recno) {
-    recno_ = recno;
-    if (bytes.size() != bytes_.size())
-        throw EngineError(Fault::RecordWrongLength, {.file = layout_->file});
-    std::copy(bytes.begin(), bytes.end(), bytes_.begin());
+void Record::wrongLength() const {
+    throw EngineError(Fault::RecordWrongLength, {.file = layout_->file});
 }
 
 bool Record::deleted() const { return bytes_[0] == dbf::kDeleted; }

@@ -2,6 +2,7 @@
 // values decoded and encoded on access through the table's code page.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -45,7 +46,11 @@ public:
     std::span<const std::uint8_t> bytes() const { return bytes_; }
     // Takes another record's bytes of the same table (of the same length) into this one, so that
     // a walk can read row after row into one buffer.
-    void assign(std::span<const std::uint8_t> bytes, std::uint32_t recno = 0);
+    void assign(std::span<const std::uint8_t> bytes, std::uint32_t recno = 0) {
+        recno_ = recno;
+        if (bytes.size() != bytes_.size()) wrongLength();
+        std::copy(bytes.begin(), bytes.end(), bytes_.begin());
+    }
     // Trades bytes and number with another record of the same table: a walk's step, no copy.
     void swap(Record& other) noexcept {
         layout_.swap(other.layout_);
@@ -54,6 +59,7 @@ public:
     }
 
 private:
+    [[noreturn]] void wrongLength() const;
     std::span<const std::uint8_t> stored(const FieldInfo& f) const;
 
     std::shared_ptr<const RecordLayout> layout_;

@@ -50,7 +50,7 @@ const std::uint8_t* RecordCache::load(std::uint32_t recno, std::uint32_t count,
         if (recno - s.first < s.count && now - s.readAt <= kLifetime) {
             s.used = true;
             last_ = slot;
-            return s.bytes.data() + static_cast<std::size_t>(recno - s.first) * length_;
+            return s.bytes.get() + static_cast<std::size_t>(recno - s.first) * length_;
         }
         whole = true;  // a second record of this block, or the block again after a while
     } else {
@@ -70,17 +70,18 @@ const std::uint8_t* RecordCache::load(std::uint32_t recno, std::uint32_t count,
     s.count = 0;
     // Room for a whole block once, so that a piece read first and the block after it fill the
     // same bytes.
-    s.bytes.resize(static_cast<std::size_t>(blockRecords_) * length_);
+    const std::size_t room = static_cast<std::size_t>(blockRecords_) * length_;
+    if (!s.bytes) s.bytes = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[room]);
     // A file cut short since the count was read gives what it still holds.
     const std::size_t got =
-        read_(first, std::span<std::uint8_t>(s.bytes).first(static_cast<std::size_t>(n) * length_));
+        read_(first, std::span<std::uint8_t>(s.bytes.get(), static_cast<std::size_t>(n) * length_));
     s.first = first;
     s.count = static_cast<std::uint32_t>(got / length_);
     s.readAt = now;
     s.used = true;
     last_ = slot;
     if (recno - s.first >= s.count) return nullptr;
-    return s.bytes.data() + static_cast<std::size_t>(recno - s.first) * length_;
+    return s.bytes.get() + static_cast<std::size_t>(recno - s.first) * length_;
 }
 
 }  // namespace tavrin::engine

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -50,7 +51,7 @@ public:
         if (recno - s.first < s.count && now - s.readAt <= kLifetime) {
             lastRead_ = recno;
             if (readAt) *readAt = s.readAt;
-            return s.bytes.data() + static_cast<std::size_t>(recno - s.first) * length_;
+            return s.bytes.get() + static_cast<std::size_t>(recno - s.first) * length_;
         }
         const std::uint8_t* bytes = load(recno, count, now);
         if (readAt) *readAt = slots_[last_].readAt;
@@ -66,7 +67,7 @@ private:
         std::uint32_t count = 0;  // 0: none held
         bool used = false;        // since the eviction hand last passed
         CoarseClock::time_point readAt{};
-        std::vector<std::uint8_t> bytes;
+        std::unique_ptr<std::uint8_t[]> bytes;  // a whole block's room, made once, not cleared
     };
 
     const std::uint8_t* load(std::uint32_t recno, std::uint32_t count, CoarseClock::time_point now);

@@ -56,18 +56,6 @@ std::string dateKey(std::optional<Date> date) {
     return key;
 }
 
-double dateKeyValue(std::string_view key) {
-    std::uint64_t bits = 0;
-    if (key.size() >= 8) {  // the whole key: one load where the machine is little-endian
-        for (int i = 0; i < 8; ++i)
-            bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[i])) << (8 * i);
-        return std::bit_cast<double>(bits);
-    }
-    for (int i = 0; i < static_cast<int>(key.size()); ++i)
-        bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[i])) << (8 * i);
-    return std::bit_cast<double>(bits);
-}
-
 std::optional<std::string> numericKey(std::string_view text, int lengthBits) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);

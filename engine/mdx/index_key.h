@@ -3,6 +3,8 @@
 // Day Number as a little-endian double, 0.0 for a blank date). Keys are byte strings.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +25,19 @@ int compareKeys(KeyType type, std::string_view a, std::string_view b);
 
 // Date keys. A blank date is 0.0.
 std::string dateKey(std::optional<Date> date);
-double dateKeyValue(std::string_view key);  // the stored double
+// The stored double (the bytes a shorter key lacks are 0); inline, as a leaf's check reads every
+// key with it.
+inline double dateKeyValue(std::string_view key) {
+    std::uint64_t bits = 0;
+    if (key.size() >= 8) {  // the whole key: one load where the machine is little-endian
+        for (int i = 0; i < 8; ++i)
+            bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[i])) << (8 * i);
+        return std::bit_cast<double>(bits);
+    }
+    for (int i = 0; i < static_cast<int>(key.size()); ++i)
+        bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[i])) << (8 * i);
+    return std::bit_cast<double>(bits);
+}
 
 // Numeric keys from the decimal text of a DBF field ("  -12.50", blank = 0). lengthBits is the
 // 5-bit length that writers put into byte 1; it does not take part in the order. nullopt when the

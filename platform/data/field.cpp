@@ -18,9 +18,14 @@ QString textOf(const engine::Value& v) {
 
 TField::TField(const QString& fieldName) : fieldName_(fieldName), displayLabel_(fieldName) {}
 
+namespace {
+[[noreturn, gnu::noinline]] void throwClosed() {
+    throw EDatabaseError(QString::fromUtf8(kClosedMessage));
+}
+}  // namespace
+
 inline const engine::Record* TField::currentRecordOrNull() const {
-    if (table_ == nullptr || !table_->Active())
-        throw EDatabaseError(QString::fromUtf8(kClosedMessage));
+    if (table_ == nullptr || !table_->Active()) throwClosed();
     return table_->currentRecord();
 }
 
@@ -114,17 +119,20 @@ TDateTime TDateField::AsDateTimeOf(const engine::Value& v) const {
 // Value made; anything but a date or a blank goes the general way.
 TDateTime TDateField::AsDateTimeIn(const engine::Record& record) const {
     const std::string_view text = StoredText(record);
-    std::uint64_t word = 0;
-    const bool eight = text.size() == sizeof word;
-    if (eight) {
+    if (hasLast_ && text.size() == sizeof lastText_) {
+        std::uint64_t word = 0;
         std::memcpy(&word, text.data(), sizeof word);
-        if (hasLast_ && word == lastText_) return lastDay_;
+        if (word == lastText_) return lastDay_;
     }
+    return DecodedDateTime(record, text);
+}
+
+TDateTime TDateField::DecodedDateTime(const engine::Record& record, std::string_view text) const {
     const engine::StoredDate stored = engine::parseStoredDate(text);
     if (stored.kind == engine::StoredKind::Value) {
         lastDay_ = DateToDateTime(stored.date);
-        hasLast_ = eight;
-        lastText_ = word;
+        hasLast_ = text.size() == sizeof lastText_;
+        if (hasLast_) std::memcpy(&lastText_, text.data(), sizeof lastText_);
         return lastDay_;
     }
     if (stored.kind == engine::StoredKind::Blank) return 0.0;
@@ -192,7 +200,10 @@ double TFloatField::AsFloatOf(const engine::Value& v) const {
 double TFloatField::AsFloatIn(const engine::Record& record) const {
     const engine::StoredNumber stored = engine::parseStoredNumber(StoredText(record));
     if (stored.kind == engine::StoredKind::Value) return stored.value;
-    if (stored.kind == engine::StoredKind::Blank) return 0.0;
+    return stored.kind == engine::StoredKind::Blank ? 0.0 : NumberOfMalformed(record);
+}
+
+double TFloatField::NumberOfMalformed(const engine::Record& record) const {
     return AsFloatOf(ValueIn(record));
 }
 

@@ -125,6 +125,9 @@ protected:
     TDateTime AsDateTimeIn(const engine::Record& record) const override;
 
 private:
+    // A date not read last: decoded, and kept as the one read last.
+    [[gnu::noinline]] TDateTime DecodedDateTime(const engine::Record& record,
+                                                std::string_view text) const;
     // The text read last and its day: a walk in date order meets each date many times over.
     mutable bool hasLast_ = false;
     mutable std::uint64_t lastText_ = 0;  // its eight bytes
@@ -168,6 +171,9 @@ protected:
     TDateTime AsDateTimeIn(const engine::Record& record) const override {
         return AsFloatIn(record);
     }
+
+private:
+    [[gnu::noinline]] double NumberOfMalformed(const engine::Record& record) const;
 };
 
 }  // namespace tavrin::platform
