@@ -14,12 +14,6 @@ FeedFilter FeedFilter::fromTexts(const QString& fra, const QString& til, const Q
     return filter;
 }
 
-bool FeedFilter::matches(const platform::TField& dato, const platform::TField& karnr) const {
-    const platform::TDateTime day = dato.AsDateTime();
-    if (day < from || day > to) return false;
-    return tank < 1 || karnr.AsFloat() == tank;
-}
-
 void FeedFilter::seekPeriod(platform::TTable& fortable) const {
     // A row matches from the first whole day at or after the from bound; undated rows (day 0)
     // sort first and lie before any bound after that day.

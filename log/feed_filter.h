@@ -23,7 +23,11 @@ struct FeedFilter {
 
     // Tests the current row: the date first, the tank only for a row inside the period. A tank
     // given and a KARNR that is not a number throws EConvertError.
-    bool matches(const platform::TField& dato, const platform::TField& karnr) const;
+    bool matches(const platform::TField& dato, const platform::TField& karnr) const {
+        const platform::TDateTime day = dato.AsDateTime();
+        if (day < from || day > to) return false;
+        return tank < 1 || karnr.AsFloat() == tank;
+    }
 
     // For the commands that read only their period: stands fortable (in DATO order) on the
     // first row that can lie in the period, and tells the row after its last. The rows between

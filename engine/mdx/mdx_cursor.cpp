@@ -1,5 +1,6 @@
 #include "engine/mdx/mdx_cursor.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -345,18 +346,20 @@ bool MdxCursor::move(bool forward) {
 
 std::size_t MdxCursor::ahead(std::span<std::uint32_t> out) {
     if (!positioned_ || !forward_ || generation_ != index_.generation()) return 0;
-    std::size_t n = 0;
-    for (std::size_t i = at_ + 1; i < leaf_.count && n < out.size(); ++i) {
-        const std::uint32_t recno = entryPointer(leaf_.block, tag_.shape, i);
-        if (i >= aheadEnd_) {
-            // What next() would look into further (a record past the table's count, one met
-            // twice) is left to it.
-            if (recno > knownRecords_ || !seen_.insert(recno)) break;
-            aheadEnd_ = i + 1;
-        }
-        out[n++] = recno;
+    const std::span<const std::uint8_t> block = leaf_.block;
+    const std::size_t groupLength = tag_.shape.groupLength;
+    const std::size_t end = std::min<std::size_t>(leaf_.count, at_ + 1 + out.size());
+    const std::size_t marked = aheadEnd_;
+    std::size_t i = at_ + 1;
+    for (; i < end; ++i) {
+        const std::uint32_t recno = get32(block, mdx::node::kEntries + groupLength * i);
+        // What next() would look into further (a record past the table's count, one met twice)
+        // is left to it.
+        if (i >= marked && (recno > knownRecords_ || !seen_.insert(recno))) break;
+        out[i - at_ - 1] = recno;
     }
-    return n;
+    aheadEnd_ = std::max(marked, i);
+    return i - at_ - 1;
 }
 
 void MdxCursor::skip(std::size_t n) {
