@@ -42,6 +42,7 @@ const std::uint8_t* RecordCache::load(std::uint32_t recno, std::uint32_t count,
     const std::uint32_t block = (recno - 1) / blockRecords_;
     const std::uint32_t distance = recno > lastRead_ ? recno - lastRead_ : lastRead_ - recno;
     bool whole = lastRead_ != 0 && distance <= kNear;
+    const bool afterOwnBlock = lastRead_ != 0 && (lastRead_ - 1) / blockRecords_ == block;
     lastRead_ = recno;
     std::size_t slot = 0;
     if (auto it = index_.find(block); it != index_.end()) {
@@ -52,7 +53,10 @@ const std::uint8_t* RecordCache::load(std::uint32_t recno, std::uint32_t count,
             last_ = slot;
             return s.bytes.get() + static_cast<std::size_t>(recno - s.first) * length_;
         }
-        whole = true;  // a second record of this block, or the block again after a while
+        // A record of this block again among reads elsewhere (a row registered late, in a block
+        // the walk comes to soon), or after a while: the whole block. Right after another far
+        // record of the same block (undated rows, met in record order) only a piece again.
+        whole = whole || !afterOwnBlock;
     } else {
         slot = freeSlot();
         slots_[slot].block = block;

@@ -7,8 +7,10 @@
 // rows (anywhere) in between. Kept blocks cover a month's rows of a log of millions of rows, so a
 // late row's block is mostly still kept when the walk comes to it in record order, and the file is
 // read about once. A record far from the one read before, in a block not kept, reads only a small
-// piece of its block: an undated row does not cost a whole block; a second record of that block
-// reads the whole block.
+// piece of its block: an undated row does not cost a whole block. A record of a block met before,
+// read among records of other blocks (a row registered late, in a block the walk comes to soon),
+// reads the whole block; one right after another far record of the same block (undated rows, met
+// in record order) reads a piece again.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +28,7 @@ namespace tavrin::engine {
 class RecordCache {
 public:
     static constexpr std::size_t kBlockBytes = 32 * 1024;
-    static constexpr std::size_t kPieceBytes = 4 * 1024;
+    static constexpr std::size_t kPieceBytes = 2 * 1024;
     static constexpr std::size_t kBlocks = 512;  // 16 MiB
     // Records this near the one read before are taken for a walk going on.
     static constexpr std::uint32_t kNear = 64;

@@ -18,16 +18,19 @@ constexpr std::uint32_t kLength = 500;
 class FakeFile {
 public:
     std::uint32_t records = 0;
+    std::uint32_t length = kLength;
     int version = 0;
     int reads = 0;
+    std::size_t bytesRead = 0;
 
     std::size_t read(std::uint32_t first, std::span<std::uint8_t> bytes) {
         ++reads;
         std::size_t got = 0;
-        for (std::uint32_t r = first; got + kLength <= bytes.size() && r <= records; ++r) {
-            fill(r, bytes.subspan(got, kLength));
-            got += kLength;
+        for (std::uint32_t r = first; got + length <= bytes.size() && r <= records; ++r) {
+            fill(r, bytes.subspan(got, length));
+            got += length;
         }
+        bytesRead += got;
         return got;
     }
     std::string expected(std::uint32_t recno) const {
@@ -42,9 +45,9 @@ private:
     }
 };
 
-std::string textOf(const std::uint8_t* bytes) {
+std::string textOf(const std::uint8_t* bytes, std::uint32_t length = kLength) {
     const char* p = reinterpret_cast<const char*>(bytes);
-    return std::string(p, std::find(p, p + kLength, ' '));
+    return std::string(p, std::find(p, p + length, ' '));
 }
 
 class RecordCacheTest : public ::testing::Test {
@@ -113,6 +116,40 @@ TEST_F(RecordCacheTest, ARecordFarFromTheLastReadsOnlyAPieceOfItsBlock) {
     EXPECT_EQ(textOf(cache.find(blockLast, file.records)), file.expected(blockLast));
     EXPECT_EQ(textOf(cache.find(blockFirst, file.records)), file.expected(blockFirst));
     EXPECT_EQ(file.reads, before + 2);
+}
+
+// Undated rows come first in a walk in date order, one far from the next, in record order: a few of
+// them in one block read pieces of it, not the block; a row registered late in that block, read
+// among rows of other blocks, reads the whole block, which the walk then reads from.
+TEST(RecordCacheReads, FarRecordsOneAfterAnotherInABlockReadPiecesAndALateOneTheBlock) {
+    FakeFile file;
+    file.length = 100;
+    file.records = 100000;
+    RecordCache cache(file.length, [&](std::uint32_t first, std::span<std::uint8_t> bytes) {
+        return file.read(first, bytes);
+    });
+    const std::uint32_t perBlock = RecordCache::kBlockBytes / file.length;
+    const std::uint32_t blockFirst = 200 * perBlock + 1;
+    ASSERT_GT(perBlock, 3 * RecordCache::kNear);
+    auto expectRecord = [&](std::uint32_t recno) {
+        const std::uint8_t* bytes = cache.find(recno, file.records);
+        ASSERT_NE(bytes, nullptr) << recno;
+        EXPECT_EQ(textOf(bytes, file.length), file.expected(recno)) << recno;
+    };
+    expectRecord(7);
+    const std::size_t before = file.bytesRead;
+    for (std::uint32_t recno : {blockFirst + 2, blockFirst + 2 + RecordCache::kNear + 1,
+                                blockFirst + 2 + 2 * (RecordCache::kNear + 1)})
+        expectRecord(recno);
+    EXPECT_LE(file.bytesRead - before, 3 * RecordCache::kPieceBytes) << "pieces, not the block";
+
+    expectRecord(9);  // the walk goes on elsewhere
+    const int reads = file.reads;
+    expectRecord(blockFirst + perBlock - 1);  // a late row in that block
+    EXPECT_EQ(file.reads, reads + 1);
+    for (std::uint32_t recno = blockFirst; recno < blockFirst + perBlock; ++recno)
+        expectRecord(recno);
+    EXPECT_EQ(file.reads, reads + 1) << "the walk reads that block from what was kept";
 }
 
 }  // namespace
