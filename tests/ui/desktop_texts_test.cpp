@@ -153,7 +153,7 @@ TEST_F(TitleBar, ShowsTheCaptionExactly) {
     if (QGuiApplication::platformName() != "xcb")
         GTEST_SKIP() << "needs an X server; ctest runs this under xvfb-run";
     support::copyFixtureLog(dir.path());
-    form = std::make_unique<Tforform>();
+    makeForm();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QProcess xprop;

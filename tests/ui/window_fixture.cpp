@@ -79,8 +79,16 @@ void WindowTest::TearDown() {
     QDir::setCurrent(previousDirectory);
 }
 
-void WindowTest::showWindow() {
+void WindowTest::makeForm() {
     form = std::make_unique<Tforform>();
+    // Never the farm's own fixed directory: another test may map drive P: for a while (under
+    // wine the drives are the prefix's, shared by the tests running at once), and a PC that
+    // runs the tests may have one.
+    form->feedLog().setFixedDirectory(QDir(directory()).filePath("no-fixed-directory"));
+}
+
+void WindowTest::showWindow() {
+    makeForm();
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));

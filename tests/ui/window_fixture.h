@@ -28,6 +28,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The window on the log of the current test's directory, not yet shown.
+    void makeForm();
     // Shows the window on the log of the current test's directory (after createLog()).
     void showWindow();
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
