@@ -6,29 +6,17 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "controls_application.h"
-#include "controls_fake_link.h"
-#include "platform/controls/db_grid.h"
+#include "controls_grid_fixture.h"
 
 namespace tavrin::platform {
 namespace {
 
 using testing::FakeLink;
-using testing::ReportRecorder;
 
-class Grid : public ::testing::Test {
+class Grid : public testing::ShownGrid {
 protected:
     void SetUp() override {
-        ASSERT_NE(testing::controlsApplication(), nullptr);
-        auto owned = std::make_unique<FakeLink>(
-            std::vector<QStringList>{{"1", "10"}, {"2", "20"}, {"3", "30"}});
-        link = owned.get();
-        link->open();
-        grid.setDataLink(std::move(owned));
-        grid.resize(400, 200);
-        grid.show();
-        QApplication::setActiveWindow(&grid);
-        grid.setFocus();
+        ASSERT_NO_FATAL_FAILURE(showOn({{"1", "10"}, {"2", "20"}, {"3", "30"}}));
         confirmations.clear();
         testing::controlsApplication()->setConfirm([this](const QString& q) {
             confirmations << q;
@@ -37,19 +25,8 @@ protected:
     }
     void TearDown() override { testing::controlsApplication()->setConfirm({}); }
 
-    // Keys go where the focus is, as the keyboard's do.
-    QWidget* focus() { return QApplication::focusWidget() ? QApplication::focusWidget() : &grid; }
-    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(focus(), k, mods);
-    }
-    void type(const char* text) {
-        for (const char* c = text; *c != 0; ++c) QTest::keyClick(focus(), *c);
-    }
     QModelIndex current() const { return grid.currentCell(); }
 
-    TDBGrid grid{nullptr};
-    FakeLink* link = nullptr;
-    ReportRecorder recorder;
     QStringList confirmations;
     bool answer = true;
 };

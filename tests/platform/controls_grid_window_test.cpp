@@ -9,18 +9,13 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "controls_application.h"
-#include "controls_fake_link.h"
+#include "controls_grid_fixture.h"
 #include "data_feed_table.h"
-#include "platform/controls/db_grid.h"
 #include "platform/controls/source_link.h"
 #include "platform/data/data_source.h"
 
 namespace tavrin::platform {
 namespace {
-
-using testing::FakeLink;
-using testing::ReportRecorder;
 
 constexpr int kRows = 200;
 
@@ -30,30 +25,15 @@ std::vector<QStringList> numberedRows(int count) {
     return rows;
 }
 
-class GridWindow : public ::testing::Test {
+class GridWindow : public testing::ShownGrid {
 protected:
     void SetUp() override {
-        ASSERT_NE(testing::controlsApplication(), nullptr);
-        auto owned = std::make_unique<FakeLink>(numberedRows(kRows));
-        link = owned.get();
-        link->open();
-        grid.setDataLink(std::move(owned));
-        grid.resize(400, 200);
-        grid.show();
-        QApplication::setActiveWindow(&grid);
-        grid.setFocus();
+        ASSERT_NO_FATAL_FAILURE(showOn(numberedRows(kRows)));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
         page = grid.viewport()->height() / 18;
         ASSERT_GT(page, 3);
     }
 
-    QWidget* focus() { return QApplication::focusWidget() ? QApplication::focusWidget() : &grid; }
-    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(focus(), k, mods);
-    }
-    void type(const char* text) {
-        for (const char* c = text; *c != 0; ++c) QTest::keyClick(focus(), *c);
-    }
     QScrollBar& bar() { return *grid.verticalScrollBar(); }
     // The text drawn in a cell of the view, by its place on the screen.
     QString shownAt(int screenRow, int column) {
@@ -72,9 +52,6 @@ protected:
         QApplication::sendEvent(grid.viewport(), &event);
     }
 
-    TDBGrid grid{nullptr};
-    FakeLink* link = nullptr;
-    ReportRecorder recorder;
     int page = 0;
 };
 
