@@ -140,16 +140,23 @@ Record DbfFile::readRecord(std::uint32_t recno) {
     return Record(layout_, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), recno);
 }
 
-std::span<const std::uint8_t> DbfFile::readRecordBytes(std::uint32_t recno) {
-    requireRecord(recno);
-    const std::size_t length = header_.recordLength;
-    const std::uint8_t* ahead = !recordLocks_.empty() && holdsRecordLock(recno)
-                                    ? nullptr
-                                    : cache_->find(recno, recordCount_);
-    if (ahead != nullptr) return {ahead, length};
-    single_.resize(length);
+const std::uint8_t* DbfFile::keptRecord(std::uint32_t recno, CoarseClock::time_point now,
+                                        CoarseClock::time_point* readAt) {
+    if (!recordLocks_.empty() && holdsRecordLock(recno)) return nullptr;
+    return cache_->find(recno, recordCount_, now, readAt);
+}
+
+std::span<const std::uint8_t> DbfFile::readAlone(std::uint32_t recno) {
+    single_.resize(header_.recordLength);
     readExact(*file_, recordOffset(recno), single_);
     return single_;
+}
+
+std::span<const std::uint8_t> DbfFile::readRecordBytes(std::uint32_t recno) {
+    requireRecord(recno);
+    if (const std::uint8_t* kept = keptRecord(recno, CoarseClock::now()))
+        return {kept, header_.recordLength};
+    return readAlone(recno);
 }
 
 CoarseClock::time_point DbfFile::readRecordsInto(std::span<const std::uint32_t> recnos,
@@ -161,14 +168,11 @@ CoarseClock::time_point DbfFile::readRecordsInto(std::span<const std::uint32_t> 
         const std::uint32_t recno = recnos[i];
         if (recno - 1 >= recordCount_) requireRecord(recno);
         auto readAt = now;
-        const std::uint8_t* kept = !recordLocks_.empty() && holdsRecordLock(recno)
-                                       ? nullptr
-                                       : cache_->find(recno, recordCount_, now, &readAt);
-        if (kept != nullptr) {
+        if (const std::uint8_t* kept = keptRecord(recno, now, &readAt)) {
             into[i].assign({kept, length}, recno);
             oldest = std::min(oldest, readAt);
         } else {
-            into[i].assign(readRecordBytes(recno), recno);
+            into[i].assign(readAlone(recno), recno);
         }
     }
     return oldest;

@@ -181,6 +181,11 @@ private:
     void dropReadAhead() { cache_->clear(); }
     void requireWritable() const;
     void requireRecord(std::uint32_t recno);
+    // Record recno as kept from a read a moment ago (readAt, when given, set to that moment), or
+    // nullptr where it is to be read alone: under this handle's lock, or cut from the file.
+    const std::uint8_t* keptRecord(std::uint32_t recno, CoarseClock::time_point now,
+                                   CoarseClock::time_point* readAt = nullptr);
+    std::span<const std::uint8_t> readAlone(std::uint32_t recno);
     std::uint64_t recordOffset(std::uint32_t recno) const;
     std::uint32_t wholeRecordsInFile();
     void updateCount(std::uint32_t headerCount);
