@@ -46,6 +46,24 @@ protected:
         return log.fortable.PhysicalRecNo();
     }
 
+    // Writes bytes into field `name` of record recno on disk, behind the log's back, as another
+    // program or a damage would: over the start of the field, the rest left as it was, or (right)
+    // as the whole field, bytes at its end with spaces before them.
+    void overwriteOnDisk(std::uint32_t recno, const char* name, std::string bytes,
+                         bool right = false) {
+        auto table = engine::Table::open(fs, path);
+        const auto& f = table->fields()[*table->fieldIndex(name)];
+        ASSERT_LE(bytes.size(), static_cast<std::size_t>(f.length));
+        if (right) bytes.insert(0, f.length - bytes.size(), ' ');
+        std::vector<std::uint8_t> file = fs.contents(path);
+        const std::size_t header = file[8] | (file[9] << 8);
+        const std::size_t length = file[10] | (file[11] << 8);
+        std::copy(bytes.begin(), bytes.end(),
+                  file.begin() + header + (recno - 1) * length + f.offset);
+        table.reset();
+        fs.put(path, file);
+    }
+
     // A record as another program sees it on disk.
     engine::Record onDisk(std::uint32_t recno) {
         return engine::Table::open(fs, path)->read(recno);

@@ -14,18 +14,7 @@ class MalformedValue : public testing::FeedLogTest {
 protected:
     // Writes text over field `name` of record recno behind the log's back, and opens the log.
     void damageAndOpen(std::uint32_t recno, const char* name, const std::string& text) {
-        {
-            auto table = engine::Table::open(fs, path);
-            const auto& f = table->fields()[*table->fieldIndex(name)];
-            std::vector<std::uint8_t> bytes = fs.contents(path);
-            const std::size_t header = bytes[8] | (bytes[9] << 8);
-            const std::size_t length = bytes[10] | (bytes[11] << 8);
-            std::string stored = std::string(f.length - text.size(), ' ') + text;
-            std::copy(stored.begin(), stored.end(),
-                      bytes.begin() + header + (recno - 1) * length + f.offset);
-            table.reset();
-            fs.put(path, bytes);
-        }
+        overwriteOnDisk(recno, name, text, true);
         open();
     }
     void addRows() {
