@@ -17,8 +17,9 @@ TEST(FormatFeedSum, OneDecimalFullStopRightAlignedInFiveCutToTwelve) {
         const char* text;
     };
     for (auto c : {Case{0, "  0.0"}, Case{1234.56, "1234.6"}, Case{7.04, "  7.0"},
-                   Case{-1.5, " -1.5"}, Case{99999.94, "99999.9"}, Case{1e10, "10000000000."},
-                   Case{123456789012.3, "123456789012"}, Case{-1e12, "-10000000000"}})
+                   Case{-1.5, " -1.5"}, Case{99999.94, "99999.9"},
+                   Case{1e10, "10000000000."}, Case{123456789012.3, "123456789012"},
+                   Case{-1e12, "-10000000000"}})
         EXPECT_EQ(formatFeedSum(c.total).toStdString(), c.text) << c.total;
 }
 
@@ -30,10 +31,10 @@ protected:
         add({"01.01.1998", "1", "10", "s"});
         add({"15.06.1998", "2", "5,5", "m"});
         add({"31.12.1998", "2", "2,3", "u"});
-        add({"31.12.1997", "B1", "100", "t"});  // before 1998, not a number
-        add({"01.01.1999", "", "1000", "x"});   // after 1998, no tank
+        add({"31.12.1997", "B1", "100", "t"});   // before 1998, not a number
+        add({"01.01.1999", "", "1000", "x"});    // after 1998, no tank
         add({"03.03.1998", "10", "0,04", "x"});
-        log.fortable.Insert();  // no date: 30 December 1899
+        log.fortable.Insert();                   // no date: 30 December 1899
         log.fortableDATO.Clear();
         log.fortableKARNR.SetText("3");
         log.fortableFORMENGDE.SetText("7");
@@ -53,8 +54,8 @@ TEST_F(FeedSum, PeriodsAndTanks) {
         const char* text;
     };
     const Case cases[] = {
-        {"01.01.98", "31.12.98", "0", " 17.8"},  // both bound days counted
-        {"01.01.98", "31.12.98", "2", "  7.8"},  // the B1 row lies outside: never converted
+        {"01.01.98", "31.12.98", "0", " 17.8"},    // both bound days counted
+        {"01.01.98", "31.12.98", "2", "  7.8"},    // the B1 row lies outside: never converted
         {"01.01.98", "31.12.98", "1", " 10.0"},
         {"01.01.98", "31.12.98", "10", "  0.0"},
         {"01.01.98", "31.12.98", "-3", " 17.8"},   // below 1: all tanks

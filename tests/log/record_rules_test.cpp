@@ -19,22 +19,14 @@ TEST_F(RecordRules, FeedTypeIsNormalisedOnDiskWhateverWasTyped) {
         const char* stored;  // as read back, UTF-8
     };
     const Case cases[] = {
-        {"s", "SILD"},
-        {"S", "SILD"},
-        {"m", "MAKRELL"},
-        {"u", "UER"},
-        {"t", "TØRRFOR"},
-        {"xx", "XXL"},
-        {"X", "XL"},
-        {"xl", "XL"},
-        {"Sild", "SILD"},
-        {"tørrfor", "TøRRFOR"},
-        {" s", " S"},
-        {"xxl", "XXL"},
-        {"MAKRELL", "MAKRELL"},
-        {"æøå", "æøå"},
-        {"", ""},
-        {"abcdefghijk", "ABCDEFGH"},
+        {"s", "SILD"},          {"S", "SILD"},
+        {"m", "MAKRELL"},       {"u", "UER"},
+        {"t", "TØRRFOR"},       {"xx", "XXL"},
+        {"X", "XL"},            {"xl", "XL"},
+        {"Sild", "SILD"},       {"tørrfor", "TøRRFOR"},
+        {" s", " S"},           {"xxl", "XXL"},
+        {"MAKRELL", "MAKRELL"}, {"æøå", "æøå"},
+        {"", ""},               {"abcdefghijk", "ABCDEFGH"},
     };
     open();
     for (const auto& c : cases) {
