@@ -8,12 +8,18 @@ void RowsAhead::fill(engine::Table& table, engine::TagCursor& cursor) {
     const std::size_t n = cursor.ahead(recnos_);
     if (n == 0) return;
     while (rows_.size() < n) rows_.push_back(table.blankRecord());
+    engine::CoarseClock::time_point readAt;
     try {
-        readAt_ = table.readInto(std::span<const std::uint32_t>(recnos_).first(n),
-                                 std::span<engine::Record>(rows_).first(n));
+        readAt = table.readInto(std::span<const std::uint32_t>(recnos_).first(n),
+                                std::span<engine::Record>(rows_).first(n));
     } catch (const engine::EngineError&) {
         return;
     }
+    // No row is used once older than a row read alone may be: the watch tells it late by up to
+    // a tick and the thread's waking, so it is asked for two ticks early.
+    const auto staleAt = readAt + engine::RecordCache::kLifetime - 2 * engine::DeadlineWatch::kTick;
+    if (engine::CoarseClock::now() >= staleAt) return;
+    stale_.await(staleAt);
     size_ = n;
 }
 

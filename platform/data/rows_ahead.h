@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/dbf/record_cache.h"
+#include "engine/fs/deadline_watch.h"
 #include "engine/table.h"
 
 namespace tavrin::platform {
@@ -34,7 +35,7 @@ public:
     // too. 0 when there is none: the rows left are no longer used.
     std::uint32_t takeShown(engine::Record& into, std::size_t& passed) {
         if (next_ == size_) return 0;
-        if (engine::CoarseClock::now() - readAt_ > engine::RecordCache::kLifetime) {
+        if (stale_.passed()) {
             clear();
             return 0;
         }
@@ -54,7 +55,7 @@ private:
     std::vector<engine::Record> rows_;
     std::size_t size_ = 0;
     std::size_t next_ = 0;
-    engine::CoarseClock::time_point readAt_{};
+    engine::DeadlineWatch stale_;  // when the oldest of the rows is no longer to be used
 };
 
 }  // namespace tavrin::platform
