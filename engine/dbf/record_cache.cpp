@@ -14,11 +14,23 @@ RecordCache::RecordCache(std::uint32_t recordLength, Read read)
 void RecordCache::clear() {
     for (Slot& s : slots_) s.count = 0;
     index_.clear();
+    passed_.clear();
 }
 
-// A slot for a block not kept: a new one while there are fewer than kBlocks, else one not used
-// since the hand last passed it (a walk comes back to the blocks it uses soon, or never).
+// A slot for a block not kept: the one of a block the walk went on from, else a new one while
+// there are fewer than kBlocks, else one not used since the hand last passed it (a walk comes back
+// to the blocks it uses soon, or never).
 std::size_t RecordCache::freeSlot() {
+    while (!passed_.empty()) {
+        const std::size_t slot = passed_.back();
+        passed_.pop_back();
+        Slot& s = slots_[slot];
+        if (auto it = index_.find(s.block); it != index_.end() && it->second == slot) {
+            index_.erase(it);
+            s.count = 0;
+            return slot;
+        }
+    }
     if (slots_.size() < kBlocks) {
         slots_.emplace_back();
         return slots_.size() - 1;
@@ -43,6 +55,11 @@ const std::uint8_t* RecordCache::load(std::uint32_t recno, std::uint32_t count,
     const std::uint32_t distance = recno > lastRead_ ? recno - lastRead_ : lastRead_ - recno;
     bool whole = lastRead_ != 0 && distance <= kNear;
     const bool afterOwnBlock = lastRead_ != 0 && (lastRead_ - 1) / blockRecords_ == block;
+    // On from the end of the block before into this one: that block is behind the walk.
+    if (whole && recno > lastRead_ && (lastRead_ - 1) / blockRecords_ + 1 == block) {
+        if (auto it = index_.find(block - 1); it != index_.end() && passed_.size() < kPassedKept)
+            passed_.push_back(it->second);
+    }
     lastRead_ = recno;
     std::size_t slot = 0;
     if (auto it = index_.find(block); it != index_.end()) {

@@ -11,6 +11,10 @@
 // read among records of other blocks (a row registered late, in a block the walk comes to soon),
 // reads the whole block; one right after another far record of the same block (undated rows, met
 // in record order) reads a piece again.
+//
+// A block the walk has gone on from, from its end into the next, is the first whose room is used
+// again: the walk seldom comes back to it, and the few rooms it goes through stay in the
+// processor's cache, where room after room of sixteen megabytes would not.
 #pragma once
 
 #include <cstddef>
@@ -84,6 +88,8 @@ private:
     std::size_t last_ = 0;                                  // the slot read from last
     std::size_t hand_ = 0;
     std::uint32_t lastRead_ = 0;
+    static constexpr std::size_t kPassedKept = 16;
+    std::vector<std::size_t> passed_;  // slots of blocks the walk went on from, the latest last
 };
 
 }  // namespace tavrin::engine

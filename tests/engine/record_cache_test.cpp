@@ -152,5 +152,36 @@ TEST(RecordCacheReads, FarRecordsOneAfterAnotherInABlockReadPiecesAndALateOneThe
     EXPECT_EQ(file.reads, reads + 1) << "the walk reads that block from what was kept";
 }
 
+// A walk in record order goes through more blocks than are kept, and a block it read ahead for a
+// row registered late is still kept when the walk comes to it: the rooms of the blocks the walk
+// went on from are used again first, not the rooms of blocks ahead of it.
+TEST(RecordCacheReads, ABlockReadAheadStaysKeptWhileTheWalkPassesMoreBlocksThanAreKept) {
+    FakeFile file;
+    file.length = 100;
+    const std::uint32_t perBlock = RecordCache::kBlockBytes / file.length;
+    const std::uint32_t lateBlock = RecordCache::kBlocks + 50;
+    file.records = (lateBlock + 10) * perBlock;
+    RecordCache cache(file.length, [&](std::uint32_t first, std::span<std::uint8_t> bytes) {
+        return file.read(first, bytes);
+    });
+    const auto now = CoarseClock::now();  // one moment: nothing grows old during the test
+    auto expectRecord = [&](std::uint32_t recno) {
+        const std::uint8_t* bytes = cache.find(recno, file.records, now);
+        ASSERT_NE(bytes, nullptr) << recno;
+        ASSERT_EQ(textOf(bytes, file.length), file.expected(recno)) << recno;
+    };
+    const std::uint32_t late = lateBlock * perBlock + 5;
+    expectRecord(1);
+    expectRecord(late);  // a piece of its block
+    expectRecord(2);
+    expectRecord(late + perBlock - 6);  // another late row in that block: the whole block
+    for (std::uint32_t recno = 3; recno <= lateBlock * perBlock; ++recno) expectRecord(recno);
+    const int reads = file.reads;
+    for (std::uint32_t recno = lateBlock * perBlock + 1; recno <= (lateBlock + 1) * perBlock;
+         ++recno)
+        expectRecord(recno);
+    EXPECT_EQ(file.reads, reads) << "the block read ahead was read again";
+}
+
 }  // namespace
 }  // namespace tavrin::engine
