@@ -21,8 +21,6 @@ void Record::wrongLength() const {
     throw EngineError(Fault::RecordWrongLength, {.file = layout_->file});
 }
 
-bool Record::deleted() const { return bytes_[0] == dbf::kDeleted; }
-
 namespace {
 const FieldInfo& fieldAt(const RecordLayout& layout, std::size_t field) {
     if (field >= layout.fields.size())

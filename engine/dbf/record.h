@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/dbf/dbf_format.h"
 #include "engine/value.h"
 
 namespace tavrin::engine {
@@ -32,7 +33,7 @@ public:
     Record(std::shared_ptr<const RecordLayout> layout, std::vector<std::uint8_t> bytes,
            std::uint32_t recno = 0);
 
-    bool deleted() const;
+    bool deleted() const { return bytes_[0] == dbf::kDeleted; }
     std::uint32_t recno() const { return recno_; }
     // Throws EngineError(Corrupt) naming the record, the field and the stored text when a number
     // or date field holds text that is none (malformedValueError); blank reads as Empty.
