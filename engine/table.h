@@ -57,9 +57,10 @@ public:
     virtual void readInto(std::uint32_t recno, Record& into) = 0;
     // Many records at once into records of this table, one each; returns the moment the oldest
     // of the bytes given was read from the file (a record may come from what this handle read a
-    // moment before, never more than the read-ahead's lifetime before).
+    // moment before, never more than maxAge before, which is at most the read-ahead's lifetime).
     virtual CoarseClock::time_point readInto(std::span<const std::uint32_t> recnos,
-                                             std::span<Record> into) = 0;
+                                             std::span<Record> into,
+                                             CoarseClock::duration maxAge) = 0;
     virtual Record blankRecord() const = 0;
     // The deletion marks of records 1 to recordCount() (element recno - 1), from a few large
     // sequential reads rather than one read per record.

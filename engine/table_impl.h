@@ -31,9 +31,9 @@ public:
     void readInto(std::uint32_t recno, Record& into) override {
         into.assign(dbf_.readRecordBytes(recno), recno);
     }
-    CoarseClock::time_point readInto(std::span<const std::uint32_t> recnos,
-                                     std::span<Record> into) override {
-        return dbf_.readRecordsInto(recnos, into);
+    CoarseClock::time_point readInto(std::span<const std::uint32_t> recnos, std::span<Record> into,
+                                     CoarseClock::duration maxAge) override {
+        return dbf_.readRecordsInto(recnos, into, maxAge);
     }
     Record blankRecord() const override { return dbf_.blankRecord(); }
     std::vector<bool> deletedMarks() override;

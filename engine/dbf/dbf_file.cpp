@@ -141,9 +141,10 @@ Record DbfFile::readRecord(std::uint32_t recno) {
 }
 
 const std::uint8_t* DbfFile::keptRecord(std::uint32_t recno, CoarseClock::time_point now,
-                                        CoarseClock::time_point* readAt) {
+                                        CoarseClock::time_point* readAt,
+                                        CoarseClock::duration maxAge) {
     if (!recordLocks_.empty() && holdsRecordLock(recno)) return nullptr;
-    return cache_->find(recno, recordCount_, now, readAt);
+    return cache_->find(recno, recordCount_, now, readAt, maxAge);
 }
 
 std::span<const std::uint8_t> DbfFile::readAlone(std::uint32_t recno) {
@@ -160,7 +161,8 @@ std::span<const std::uint8_t> DbfFile::readRecordBytes(std::uint32_t recno) {
 }
 
 CoarseClock::time_point DbfFile::readRecordsInto(std::span<const std::uint32_t> recnos,
-                                                 std::span<Record> into) {
+                                                 std::span<Record> into,
+                                                 CoarseClock::duration maxAge) {
     const auto now = CoarseClock::now();
     auto oldest = now;
     const std::size_t length = header_.recordLength;
@@ -168,7 +170,7 @@ CoarseClock::time_point DbfFile::readRecordsInto(std::span<const std::uint32_t> 
         const std::uint32_t recno = recnos[i];
         if (recno - 1 >= recordCount_) requireRecord(recno);
         auto readAt = now;
-        if (const std::uint8_t* kept = keptRecord(recno, now, &readAt)) {
+        if (const std::uint8_t* kept = keptRecord(recno, now, &readAt, maxAge)) {
             into[i].assign({kept, length}, recno);
             oldest = std::min(oldest, readAt);
         } else {

@@ -146,10 +146,12 @@ public:
     // The same bytes without a Record made for them: valid until the next read, write, lock or
     // refresh through this handle.
     std::span<const std::uint8_t> readRecordBytes(std::uint32_t recno);
-    // Records recnos into records of this table (one each), as readRecord reads them; returns
-    // the moment the oldest of the bytes given was read from the file.
+    // Records recnos into records of this table (one each), as readRecord reads them, none read
+    // longer than maxAge ago (at most the read-ahead's lifetime); returns the moment the oldest
+    // of the bytes given was read from the file.
     CoarseClock::time_point readRecordsInto(std::span<const std::uint32_t> recnos,
-                                            std::span<Record> into);
+                                            std::span<Record> into,
+                                            CoarseClock::duration maxAge = kReadAheadLifetime);
     static constexpr std::chrono::milliseconds kReadAheadLifetime = RecordCache::kLifetime;
     // What the file holds at record slot recno, counted or not: fewer bytes (none) where the
     // file ends before the slot does.
@@ -184,7 +186,8 @@ private:
     // Record recno as kept from a read a moment ago (readAt, when given, set to that moment), or
     // nullptr where it is to be read alone: under this handle's lock, or cut from the file.
     const std::uint8_t* keptRecord(std::uint32_t recno, CoarseClock::time_point now,
-                                   CoarseClock::time_point* readAt = nullptr);
+                                   CoarseClock::time_point* readAt = nullptr,
+                                   CoarseClock::duration maxAge = kReadAheadLifetime);
     std::span<const std::uint8_t> readAlone(std::uint32_t recno);
     std::uint64_t recordOffset(std::uint32_t recno) const;
     std::uint32_t wholeRecordsInFile();

@@ -50,7 +50,7 @@ std::size_t RecordCache::freeSlot() {
 }
 
 const std::uint8_t* RecordCache::load(std::uint32_t recno, std::uint32_t count,
-                                      CoarseClock::time_point now) {
+                                      CoarseClock::time_point now, CoarseClock::duration maxAge) {
     const std::uint32_t block = (recno - 1) / blockRecords_;
     const std::uint32_t distance = recno > lastRead_ ? recno - lastRead_ : lastRead_ - recno;
     bool whole = lastRead_ != 0 && distance <= kNear;
@@ -65,7 +65,7 @@ const std::uint8_t* RecordCache::load(std::uint32_t recno, std::uint32_t count,
     if (auto it = index_.find(block); it != index_.end()) {
         slot = it->second;
         Slot& s = slots_[slot];
-        if (recno - s.first < s.count && now - s.readAt <= kLifetime) {
+        if (recno - s.first < s.count && now - s.readAt <= maxAge) {
             s.used = true;
             last_ = slot;
             return s.bytes.get() + static_cast<std::size_t>(recno - s.first) * length_;

@@ -17,6 +17,7 @@
 // processor's cache, where room after room of sixteen megabytes would not.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -50,16 +51,19 @@ public:
         return find(recno, count, CoarseClock::now());
     }
     // The same as of the moment now, for many records read at once; readAt, when given, is set
-    // to the moment the bytes were read from the file.
+    // to the moment the bytes were read from the file. A block kept longer than maxAge (at most
+    // kLifetime) is read again.
     const std::uint8_t* find(std::uint32_t recno, std::uint32_t count, CoarseClock::time_point now,
-                             CoarseClock::time_point* readAt = nullptr) {
+                             CoarseClock::time_point* readAt = nullptr,
+                             CoarseClock::duration maxAge = kLifetime) {
         const Slot& s = slots_[last_];
-        if (recno - s.first < s.count && now - s.readAt <= kLifetime) {
+        if (recno - s.first < s.count && now - s.readAt <= maxAge) {
             lastRead_ = recno;
             if (readAt) *readAt = s.readAt;
             return s.bytes.get() + static_cast<std::size_t>(recno - s.first) * length_;
         }
-        const std::uint8_t* bytes = load(recno, count, now);
+        const std::uint8_t* bytes =
+            load(recno, count, now, std::min<CoarseClock::duration>(maxAge, kLifetime));
         if (readAt) *readAt = slots_[last_].readAt;
         return bytes;
     }
@@ -76,7 +80,8 @@ private:
         std::unique_ptr<std::uint8_t[]> bytes;  // a whole block's room, made once, not cleared
     };
 
-    const std::uint8_t* load(std::uint32_t recno, std::uint32_t count, CoarseClock::time_point now);
+    const std::uint8_t* load(std::uint32_t recno, std::uint32_t count, CoarseClock::time_point now,
+                             CoarseClock::duration maxAge);
     std::size_t freeSlot();
 
     std::uint32_t length_;

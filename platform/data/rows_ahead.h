@@ -18,6 +18,12 @@ namespace tavrin::platform {
 class RowsAhead {
 public:
     static constexpr std::size_t kRows = 256;
+    // How long rows are used after their records were read, and how long before the rows are
+    // read their records may have been kept: at least kUsable - kReadFresh of use for each fill.
+    static constexpr engine::CoarseClock::duration kUsable =
+        engine::RecordCache::kLifetime - 2 * engine::DeadlineWatch::kTick;
+    static constexpr engine::CoarseClock::duration kReadFresh =
+        kUsable - std::chrono::milliseconds(20);
 
     // The rows after the cursor's entry; none when the cursor cannot tell them, or a record among
     // them cannot be read now (the walk then reads them one by one and meets what it meets).

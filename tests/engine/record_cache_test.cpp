@@ -80,6 +80,28 @@ TEST_F(RecordCacheTest, AWalkOverMoreBlocksThanAreKeptFindsEachRecordItself) {
     for (std::uint32_t recno = file.records; recno >= 1; --recno) expectRecord(recno);
 }
 
+// A walk that reads rows ahead asks for records kept no longer than a shorter age, so that the
+// rows it reads stay usable for a while: a block kept longer is read again (and is then the
+// fresh one for every reader), a younger one is used.
+TEST_F(RecordCacheTest, ABlockKeptLongerThanTheAgeAskedForIsReadAgain) {
+    file.records = 1000;
+    const auto t0 = CoarseClock::now();
+    ASSERT_NE(cache.find(10, file.records, t0), nullptr);
+    const int reads = file.reads;
+    const auto later = t0 + std::chrono::milliseconds(50);
+    EXPECT_NE(cache.find(11, file.records, later, nullptr, std::chrono::milliseconds(60)), nullptr);
+    EXPECT_EQ(file.reads, reads) << "younger than asked for";
+    file.version = 1;
+    CoarseClock::time_point readAt{};
+    const std::uint8_t* again =
+        cache.find(12, file.records, later, &readAt, std::chrono::milliseconds(40));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(textOf(again), file.expected(12));
+    EXPECT_EQ(readAt, later);
+    EXPECT_EQ(textOf(cache.find(13, file.records, later)), file.expected(13));
+    EXPECT_EQ(file.reads, reads + 1);
+}
+
 TEST_F(RecordCacheTest, ARecordTheFileNoLongerHoldsIsNotFound) {
     file.records = 1000;
     ASSERT_NE(cache.find(10, 1000), nullptr);
