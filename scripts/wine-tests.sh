@@ -23,8 +23,33 @@ wine wineboot </dev/null >/dev/null 2>&1
 # by six tests at once.
 [[ ! -f $build/tavrin-tool.exe ]] || wine "$build/tavrin-tool.exe" --version </dev/null >/dev/null 2>&1 || true
 
+# Test numbers of the last run's failures whose program printed nothing of the test framework's:
+# wine did not start it (seen now and then on a loaded machine, within 0.02 s of the start).
+unstarted() {
+    local failed=$build/Testing/Temporary/LastTestsFailed.log log=$build/Testing/Temporary/LastTest.log
+    [[ -f $failed && -f $log ]] || return 0
+    local n
+    for n in $(cut -d: -f1 "$failed"); do
+        awk -v n="$n" '
+            $0 ~ "^" n "/[0-9]+ Testing: " { inside = 1 }
+            inside && /^Note: Google Test filter/ { started = 1 }
+            inside && /^<end of output>/ { exit }
+            END { exit started ? 1 : 0 }' "$log" && echo "$n"
+    done
+}
+
 start=$(date +%s)
 status=0
 (cd "$build" && ctest --output-on-failure --timeout 600 "$@") || status=$?
+# Only when every failure is a program that never started are those tests run once more; a test
+# that ran and failed fails the run.
+if ((status != 0)); then
+    again=$(unstarted | paste -sd, -)
+    if [[ -n $again && $(echo "$again" | tr , '\n' | wc -l) -eq $(wc -l <"$build/Testing/Temporary/LastTestsFailed.log") ]]; then
+        echo "Not started under wine, run once more: tests $again"
+        status=0
+        (cd "$build" && ctest --output-on-failure --timeout 600 -I "0,0,0,$again") || status=$?
+    fi
+fi
 echo "Windows tests under wine: $(($(date +%s) - start)) s"
 exit $status
