@@ -36,6 +36,7 @@ unstarted() {
             inside && /^<end of output>/ { exit }
             END { exit started ? 1 : 0 }' "$log" && echo "$n"
     done
+    return 0
 }
 
 start=$(date +%s)
