@@ -56,14 +56,14 @@ public:
     const std::uint8_t* find(std::uint32_t recno, std::uint32_t count, CoarseClock::time_point now,
                              CoarseClock::time_point* readAt = nullptr,
                              CoarseClock::duration maxAge = kLifetime) {
+        maxAge = std::min<CoarseClock::duration>(maxAge, kLifetime);
         const Slot& s = slots_[last_];
         if (recno - s.first < s.count && now - s.readAt <= maxAge) {
             lastRead_ = recno;
             if (readAt) *readAt = s.readAt;
             return s.bytes.get() + static_cast<std::size_t>(recno - s.first) * length_;
         }
-        const std::uint8_t* bytes =
-            load(recno, count, now, std::min<CoarseClock::duration>(maxAge, kLifetime));
+        const std::uint8_t* bytes = load(recno, count, now, maxAge);
         if (readAt) *readAt = slots_[last_].readAt;
         return bytes;
     }

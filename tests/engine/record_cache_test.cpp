@@ -100,6 +100,13 @@ TEST_F(RecordCacheTest, ABlockKeptLongerThanTheAgeAskedForIsReadAgain) {
     EXPECT_EQ(readAt, later);
     EXPECT_EQ(textOf(cache.find(13, file.records, later)), file.expected(13));
     EXPECT_EQ(file.reads, reads + 1);
+
+    // An age asked for beyond the lifetime is the lifetime: nothing kept longer is used.
+    file.version = 2;
+    const auto muchLater = later + RecordCache::kLifetime + std::chrono::milliseconds(1);
+    EXPECT_EQ(textOf(cache.find(14, file.records, muchLater, nullptr, std::chrono::seconds(10))),
+              file.expected(14));
+    EXPECT_EQ(file.reads, reads + 2);
 }
 
 TEST_F(RecordCacheTest, ARecordTheFileNoLongerHoldsIsNotFound) {
