@@ -45,11 +45,12 @@ status=0
 # Only when every failure is a program that never started are those tests run once more; a test
 # that ran and failed fails the run.
 if ((status != 0)); then
-    again=$(unstarted | paste -sd, -)
-    if [[ -n $again && $(echo "$again" | tr , '\n' | wc -l) -eq $(wc -l <"$build/Testing/Temporary/LastTestsFailed.log") ]]; then
-        echo "Not started under wine, run once more: tests $again"
+    mapfile -t again < <(unstarted)
+    if ((${#again[@]} > 0 && ${#again[@]} == $(wc -l <"$build/Testing/Temporary/LastTestsFailed.log"))); then
+        numbers=$(IFS=,; echo "${again[*]}")
+        echo "Not started under wine, run once more: tests $numbers"
         status=0
-        (cd "$build" && ctest --output-on-failure --timeout 600 -I "0,0,0,$again") || status=$?
+        (cd "$build" && ctest --output-on-failure --timeout 600 -I "0,0,0,$numbers") || status=$?
     fi
 fi
 echo "Windows tests under wine: $(($(date +%s) - start)) s"
