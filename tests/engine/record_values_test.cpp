@@ -81,8 +81,9 @@ TEST(RecordValues, StoredTextThatIsNoValueIsAnErrorNamingRecordFieldAndText) {
     }
 }
 
-// The integer fast path of numbers gives the very double the general decimal reading gives, for
-// every shape of text a numeric field can hold, and judges the same texts not to be numbers.
+// The fast paths of numbers (a field's bytes a word at a time, digits as an integer) give the
+// very double the general decimal reading gives, for every shape of text a numeric field can
+// hold however it is padded, and judge the same texts not to be numbers.
 TEST(RecordValues, NumbersReadByTheFastPathAreTheGeneralPathsExactly) {
     std::uint64_t state = 12345;
     auto random = [&] {
@@ -98,22 +99,41 @@ TEST(RecordValues, NumbersReadByTheFastPathAreTheGeneralPathsExactly) {
         if (decimals > 0 || random() % 2) text += '.';
         for (int d = 0; d < decimals; ++d) text += static_cast<char>('0' + random() % 10);
         if (text.empty()) continue;  // blank
-        const StoredNumber n = parseStoredNumber("  " + text);
+        // In a field of 8 to 16 bytes, padded with spaces or NULs before it (right-aligned, as
+        // dBASE writes) and now and then after it too; or after two spaces.
+        std::string stored = "  " + text;
+        const std::size_t width = 8 + random() % 9;
+        if (random() % 4 != 0 && text.size() <= width) {
+            const std::size_t after = random() % 3 == 0 ? random() % (width - text.size() + 1) : 0;
+            auto pad = [&](std::size_t count) {
+                std::string p;
+                for (std::size_t k = 0; k < count; ++k) p += random() % 3 == 0 ? '\0' : ' ';
+                return p;
+            };
+            stored = pad(width - text.size() - after) + text + pad(after);
+        }
+        const StoredNumber n = parseStoredNumber(stored);
         double expected = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), expected,
                                          std::chars_format::fixed);
         const bool number = ec == std::errc() && end == text.data() + text.size() &&
                             text.find_first_of("0123456789") != std::string::npos;
-        ASSERT_EQ(n.kind, number ? StoredKind::Value : StoredKind::Malformed) << text;
+        ASSERT_EQ(n.kind, number ? StoredKind::Value : StoredKind::Malformed)
+            << '[' << stored << ']';
         if (number) {
             if (expected == 0) expected = 0.0;  // no negative zero
             ASSERT_EQ(std::bit_cast<std::uint64_t>(n.value), std::bit_cast<std::uint64_t>(expected))
-                << text;
+                << '[' << stored << ']';
         }
     }
     EXPECT_EQ(parseStoredNumber("     ").kind, StoredKind::Blank);
-    for (const char* text : {"12a.5", "1,200.00", "1e400", "nan", "\xff", "--1", "1.2.3", "."})
+    for (const char* text :
+         {"12a.5", "1,200.00", "1e400", "nan", "\xff", "--1", "1.2.3", ".", "   50.8 5", "  5 0.85",
+          "x   50.85", "    50.85-", "   50..85", "   50/85", "   50:85", "  ,50.85", "   5\xb0.85",
+          "  \24050.85", "   50\25685"})
         EXPECT_EQ(parseStoredNumber(text).kind, StoredKind::Malformed) << text;
+    EXPECT_EQ(parseStoredNumber(std::string("\0\0 +50.85\0", 10)).value, 50.85);
+    EXPECT_EQ(parseStoredNumber("123456789012.25").value, 123456789012.25);  // more than 8 digits
     EXPECT_EQ(parseStoredDate("        ").kind, StoredKind::Blank);
     EXPECT_EQ(parseStoredDate("19000229").kind, StoredKind::Malformed);
     EXPECT_EQ(parseStoredDate("20240229").date, (Date{2024, 2, 29}));
