@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/dbf/word_bytes.h"
 #include "engine/error.h"
 
 namespace tavrin::engine {
@@ -68,47 +69,24 @@ std::string encodeNumber(const FieldInfo& f, double v, const std::string& file) 
     return std::string(static_cast<std::size_t>(f.length) - text.size(), ' ') + text;
 }
 
-// The bytes of a word that are zero, and those below ten: the top bit of each such byte, exact
-// for every byte (no carry crosses into the next).
-constexpr std::uint64_t kBytesLow7 = 0x7F7F7F7F7F7F7F7Full;
-constexpr std::uint64_t kBytesTop = 0x8080808080808080ull;
-constexpr std::uint64_t kPadsToZero = 0xDFDFDFDFDFDFDFDFull;  // clears space and NUL
-constexpr std::uint64_t zeroBytes(std::uint64_t x) {
-    return ~(((x & kBytesLow7) + kBytesLow7) | x) & kBytesTop;
-}
-constexpr std::uint64_t bytesBelowTen(std::uint64_t x) {
-    return ~(((x & kBytesLow7) + 0x7676767676767676ull) | x) & kBytesTop;
-}
-std::uint64_t load8(const char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    return word;
-}
-
 // The form dBASE writes in a field of 8 to 16 bytes, a word at a time: padding, then up to
 // eight digits with at most one point among them, all in the last eight bytes. False for
 // anything else (a sign, padding after the digits, more digits), which the general reading
 // takes. The digits make one integer below 10^8 and the point a power of ten, both exact
 // doubles, so the one division rounds as the general reading's does.
 bool readRightAligned(std::string_view text, double& value) {
-    if constexpr (std::endian::native != std::endian::little) return false;
+    using namespace word_bytes;
     const std::size_t n = text.size();
     if (n < 8 || n > 16) return false;
     const char* const p = text.data();
-    if (n > 8) {  // the bytes before the last eight: padding only
-        const std::uint64_t head =
-            n == 16 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * (n - 8))) - 1;
-        if ((load8(p) & kPadsToZero & head) != 0) return false;
-    }
+    if (!paddingBeforeLastWord(p, n)) return false;
     // Byte i of the word is text byte n - 8 + i: the last digit is the top byte.
     const std::uint64_t word = load8(p + n - 8);
-    const std::uint64_t pads = zeroBytes(word & kPadsToZero);
-    const std::uint64_t digits = bytesBelowTen(word ^ 0x3030303030303030ull);
-    const std::uint64_t point = zeroBytes(word ^ 0x2E2E2E2E2E2E2E2Eull);
-    if ((pads | digits | point) != kBytesTop || digits == 0 || (point & (point - 1)) != 0)
-        return false;
-    const std::uint64_t padBytes = (pads >> 7) * 0xFF;
-    if ((padBytes & (padBytes + 1)) != 0) return false;  // padding first, and only there
+    const std::uint64_t pads = padBytes(word);
+    const std::uint64_t digits = digitBytes(word);
+    const std::uint64_t point = bytesOf(word, '.');
+    if ((pads | digits | point) != kTop || digits == 0 || (point & (point - 1)) != 0) return false;
+    if (!leadingRun(pads)) return false;  // padding first, and only there
     std::uint64_t d = word;
     unsigned decimals = 0;
     if (point != 0) {  // the digits before the point moved up over it
