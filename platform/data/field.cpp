@@ -29,13 +29,6 @@ inline const engine::Record* TField::currentRecordOrNull() const {
     return table_->currentRecord();
 }
 
-inline std::string_view TField::StoredText(const engine::Record& record) const {
-    if (!column_) return {};
-    const auto bytes = record.bytes().subspan(static_cast<std::size_t>(info_.offset),
-                                              static_cast<std::size_t>(info_.length));
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 engine::Value TField::currentRecordValue() const {
     const engine::Record* record = currentRecordOrNull();
     return record ? ValueIn(*record) : engine::Value{};

@@ -58,6 +58,13 @@ public:
     // The current row's stored bytes of the bound column, as they lie in the file, for readers
     // that take a value straight from them; nullopt when there is no current row.
     std::optional<std::string_view> CurrentStoredText() const;
+    // The same of any row's record (of the table the field is bound in; empty while closed).
+    std::string_view StoredText(const engine::Record& record) const {
+        if (!column_) return {};
+        const auto bytes = record.bytes().subspan(static_cast<std::size_t>(info_.offset),
+                                                  static_cast<std::size_t>(info_.length));
+        return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+    }
 
     // Any row's record (from TTable::RowRecord), read without the table's cursor.
     engine::Value ValueIn(const engine::Record& record) const;
@@ -88,8 +95,6 @@ protected:
     virtual TDateTime AsDateTimeIn(const engine::Record& record) const {
         return AsDateTimeOf(ValueIn(record));
     }
-    // The stored text of the bound column in record (empty while the table is closed).
-    std::string_view StoredText(const engine::Record& record) const;
 
 private:
     friend class TTable;

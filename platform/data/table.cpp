@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <algorithm>
 
 #include "platform/data/data_source.h"
@@ -11,6 +12,14 @@
 namespace tavrin::platform {
 
 namespace {
+
+// Tells each data source attached now, also when one attaches or detaches another in answer; a
+// walk tells at every step, so the list is taken without a heap copy.
+template <class Tell>
+void tellEach(const std::vector<TDataSource*>& sources, Tell tell) {
+    const QVarLengthArray<TDataSource*, 8> now(sources.begin(), sources.end());
+    for (TDataSource* source : now) tell(*source);
+}
 
 // Runs an engine call and turns its errors into the dataset's.
 template <class F>
@@ -862,28 +871,26 @@ void TTable::notifyState() {
         stateChangedWhileDisabled_ = true;
         return;
     }
-    for (TDataSource* source : std::vector<TDataSource*>(sources_)) emit source->stateChanged();
+    tellEach(sources_, [](TDataSource& source) { emit source.stateChanged(); });
 }
 
 void TTable::notifyData() {
     if (disableCount_ > 0) return;
-    for (TDataSource* source : std::vector<TDataSource*>(sources_)) emit source->dataChanged();
+    tellEach(sources_, [](TDataSource& source) { emit source.dataChanged(); });
 }
 
 void TTable::notifyScroll() {
     if (disableCount_ > 0) return;
-    for (TDataSource* source : std::vector<TDataSource*>(sources_)) emit source->scrolled();
+    tellEach(sources_, [](TDataSource& source) { emit source.scrolled(); });
 }
 
 void TTable::notifyRecord(TField* field) {
     if (disableCount_ > 0) return;
-    for (TDataSource* source : std::vector<TDataSource*>(sources_))
-        emit source->recordChanged(field);
+    tellEach(sources_, [field](TDataSource& source) { emit source.recordChanged(field); });
 }
 
 void TTable::requestUpdateRecord() {
-    for (TDataSource* source : std::vector<TDataSource*>(sources_))
-        emit source->updateRecordRequested();
+    tellEach(sources_, [](TDataSource& source) { emit source.updateRecordRequested(); });
 }
 
 }  // namespace tavrin::platform

@@ -123,6 +123,13 @@ public:
     // The record of display row `row` (1-based) without moving the cursor or raising events;
     // the current row comes from the edit buffer, so it shows what has been typed.
     engine::Record RowRecord(int row);
+    // The current row's record (the edit buffer while editing), for readers that take many fields
+    // of one row through TField::StoredText; nullptr when there is none. Valid until the table
+    // moves or the row changes.
+    const engine::Record* CurrentRecord() const {
+        requireActive();
+        return currentRecord();
+    }
     // The record number of the current row (0 when there is none or it is a new row).
     std::uint32_t PhysicalRecNo() const { return state_ == TDataSetState::dsInsert ? 0 : recno_; }
 
