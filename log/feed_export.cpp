@@ -1,9 +1,16 @@
 #include "log/feed_export.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 #include "engine/dbf/record_codec.h"
+#include "engine/dbf/word_bytes.h"
+#include "log/controls_suspended.h"
 #include "log/csv_text.h"
 #include "log/decimal_text.h"
 
@@ -13,10 +20,35 @@ namespace {
 
 constexpr std::size_t kPieceBytes = 1 << 20;
 
+using engine::word_bytes::kPadsToZero;
+using engine::word_bytes::load8;
+bool isPad(char c) { return (c & 0xDF) == 0; }
+
+// Without the padding (spaces and NULs) after, or before and after: numbers and text have it
+// in runs of any length, found here eight bytes at a time, where a byte at a time costs a guess
+// at every byte.
+std::string_view withoutPaddingAfter(std::string_view s) {
+    const char* const from = s.data();
+    const char* to = from + s.size();
+    for (; to - from >= 8; to -= 8)
+        if (const std::uint64_t word = load8(to - 8) & kPadsToZero; word != 0) {
+            to -= std::countl_zero(word) / 8;
+            break;
+        }
+    while (to != from && isPad(to[-1])) --to;
+    return {from, static_cast<std::size_t>(to - from)};
+}
+
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-    return s;
+    const char* from = s.data();
+    const char* const to = from + s.size();
+    for (; to - from >= 8; from += 8)
+        if (const std::uint64_t word = load8(from) & kPadsToZero; word != 0) {
+            from += std::countr_zero(word) / 8;
+            break;
+        }
+    while (from != to && isPad(*from)) ++from;
+    return withoutPaddingAfter({from, static_cast<std::size_t>(to - from)});
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -43,50 +75,102 @@ bool isCanonicalNumber(std::string_view t, int decimals) {
     return nonZero || !negative;
 }
 
+// The common case of isCanonicalNumber read a word at a time: a field of 8 to 16 bytes whose
+// text, not negative, lies in its last eight bytes after padding. The text to write (empty for
+// a blank field), or nullopt to leave the stored text to isCanonicalNumber.
+std::optional<std::string_view> plainRightAligned(std::string_view stored, int decimals) {
+    using namespace engine::word_bytes;
+    const std::size_t n = stored.size();
+    if (n < 8 || n > 16 || decimals < 0 || decimals > 6) return std::nullopt;
+    const char* const p = stored.data();
+    if (!paddingBeforeLastWord(p, n)) return std::nullopt;
+    // Byte i of the word is byte n - 8 + i of the field.
+    const std::uint64_t word = load8(p + n - 8);
+    const std::uint64_t pads = padBytes(word);
+    const std::uint64_t point = bytesOf(word, '.');
+    if ((pads | digitBytes(word) | point) != kTop) return std::nullopt;
+    if (pads == kTop) return std::string_view();  // blank
+    if (!leadingRun(pads)) return std::nullopt;   // padding first, and only there
+    const auto padCount = static_cast<unsigned>(std::countr_zero(~pads & kTop)) / 8;
+    const auto d = static_cast<unsigned>(decimals);
+    // The point right before the last `decimals` digits, and at least one digit before it.
+    if (point != (d == 0 ? 0 : kTop & (std::uint64_t{0xFF} << (8 * (7 - d)))) ||
+        padCount + (d == 0 ? 0 : d + 1) >= 8)
+        return std::nullopt;
+    const unsigned textBytes = 8 - padCount;
+    const unsigned whole = textBytes - (d == 0 ? 0 : d + 1);
+    if (whole > 1 && p[n - textBytes] == '0') return std::nullopt;  // a leading zero
+    return std::string_view(p + n - textBytes, textBytes);
+}
+
+// The stored date a walk read last and found to be one: rows in date order share their dates.
+struct CheckedDate {
+    bool held = false;
+    std::uint64_t bytes = 0;
+};
+
 // The field's text straight from its stored bytes where they are in the form the export
-// writes anyway and need no quoting in CSV; false leaves it to the value.
-bool appendPlainStoredText(std::string& out, const platform::TField& field) {
-    const std::optional<std::string_view> stored = field.CurrentStoredText();
-    if (!stored) return false;
-    switch (field.DataType()) {
+// writes anyway and need no quoting in CSV, written at `at`, where there is room for the stored
+// bytes and ten more: the end of what was written, or nullptr to leave it to the value.
+char* writePlainStoredText(char* at, const platform::TField& field, platform::TFieldType type,
+                           std::string_view stored, CheckedDate& checked) {
+    switch (type) {
         case platform::TFieldType::ftString: {
-            std::string_view t = *stored;
-            while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.remove_suffix(1);
+            const std::string_view t = withoutPaddingAfter(stored);
             // Below 0x80 every code page is ASCII, and so is UTF-8; above, the code page decides.
             for (char c : t)
                 if (static_cast<unsigned char>(c) >= 0x80 || c == ';' || c == '"' || c == '\r' ||
                     c == '\n')
-                    return false;
-            out += t;
-            return true;
+                    return nullptr;
+            return std::copy(t.begin(), t.end(), at);
         }
         case platform::TFieldType::ftFloat: {
-            const std::string_view t = trimmed(*stored);
-            if (t.empty()) return true;
-            if (!isCanonicalNumber(t, field.Decimals())) return false;
-            const std::size_t at = out.size();
-            out += t;
-            if (field.Decimals() > 0)
-                out[at + t.size() - static_cast<std::size_t>(field.Decimals()) - 1] = kDecimalComma;
-            return true;
+            std::string_view t;
+            if (const auto plain = plainRightAligned(stored, field.Decimals())) {
+                t = *plain;
+            } else {
+                t = trimmed(stored);
+                if (!t.empty() && !isCanonicalNumber(t, field.Decimals())) return nullptr;
+            }
+            char* const end = std::copy(t.begin(), t.end(), at);
+            if (!t.empty() && field.Decimals() > 0) end[-field.Decimals() - 1] = kDecimalComma;
+            return end;
         }
         case platform::TFieldType::ftDate: {
-            const engine::StoredDate date = engine::parseStoredDate(*stored);
-            if (date.kind == engine::StoredKind::Blank) return true;
-            if (date.kind != engine::StoredKind::Value || stored->size() != 8) return false;
-            const std::string_view t = *stored;  // yyyyMMdd, checked
+            if (stored.size() != 8) return nullptr;
+            std::uint64_t bytes = 0;
+            std::memcpy(&bytes, stored.data(), sizeof bytes);
+            if (!checked.held || bytes != checked.bytes) {
+                const engine::StoredDate date = engine::parseStoredDate(stored);
+                if (date.kind == engine::StoredKind::Blank) return at;
+                if (date.kind != engine::StoredKind::Value) return nullptr;
+                checked = {true, bytes};
+            }
+            const std::string_view t = stored;  // yyyyMMdd, checked
             const char text[] = {t[6], t[7], '.', t[4], t[5], '.', t[0], t[1], t[2], t[3]};
-            out.append(text, sizeof text);
-            return true;
+            return std::copy(std::begin(text), std::end(text), at);
         }
     }
-    return false;
+    return nullptr;
 }
+
+// What a field's plain text may take beyond its stored bytes: a date's ten for its eight.
+constexpr std::size_t kPlainExtra = 10;
 
 }  // namespace
 
 void appendExportText(std::string& out, const platform::TField& field) {
-    if (appendPlainStoredText(out, field)) return;
+    if (const auto stored = field.CurrentStoredText()) {
+        const std::size_t at = out.size();
+        out.resize(at + stored->size() + kPlainExtra);
+        CheckedDate none;
+        if (char* end =
+                writePlainStoredText(out.data() + at, field, field.DataType(), *stored, none)) {
+            out.resize(static_cast<std::size_t>(end - out.data()));
+            return;
+        }
+        out.resize(at);
+    }
     const engine::Value value = field.Value();
     if (const auto* text = std::get_if<std::string>(&value)) {
         out += *text;
@@ -111,34 +195,61 @@ QString exportText(const platform::TField& field) {
 }
 
 int exportFeedLog(platform::TTable& fortable, const FeedFilter& filter, const TextSink& out) {
+    const ControlsSuspended suspended(fortable);
     const auto& fields = fortable.Fields();
     const platform::TField& dato = fortable.FieldByName(QStringLiteral("DATO"));
     const platform::TField& karnr = fortable.FieldByName(QStringLiteral("KARNR"));
 
     QStringList labels;
     for (const platform::TField* field : fields) labels << field->DisplayLabel();
-    std::string piece = kUtf8ByteOrderMark + csvRecord(labels).toStdString();
+    const std::string header = kUtf8ByteOrderMark + csvRecord(labels).toStdString();
 
+    // The rows' text, handed on in pieces of about kPieceBytes. Each row is written in place,
+    // with room made for it once: its fields' stored bytes, ten more each, and the separators.
+    std::vector<char> piece(header.begin(), header.end());
+    std::size_t used = piece.size();
+    auto room = [&](std::size_t bytes) {
+        if (piece.size() - used < bytes) piece.resize(used + bytes + kPieceBytes);
+        return piece.data() + used;
+    };
+    std::vector<platform::TFieldType> types;
+    for (const platform::TField* field : fields) types.push_back(field->DataType());
+    const std::size_t fieldsRoom = fields.size() * (kPlainExtra + 1) + std::size(kCsvRecordEnd);
+    CheckedDate checked;
     int rows = 0;
-    std::string text;
+    std::string text, quoted;
     for (filter.seekPeriod(fortable); !fortable.Eof() && !filter.pastPeriod(dato);
          fortable.Next()) {
         if (!filter.matches(dato, karnr)) continue;
-        for (const platform::TField* field : fields) {
-            if (field != fields.front()) piece += kCsvSeparator;
-            if (appendPlainStoredText(piece, *field)) continue;
+        const engine::Record* row = fortable.CurrentRecord();
+        const std::size_t rowRoom = fieldsRoom + (row ? row->bytes().size() : 0);
+        char* at = room(rowRoom);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const platform::TField* field = fields[i];
+            if (i > 0) *at++ = kCsvSeparator;
+            if (row) {
+                if (char* end = writePlainStoredText(at, *field, types[i], field->StoredText(*row),
+                                                     checked)) {
+                    at = end;
+                    continue;
+                }
+            }
+            used = static_cast<std::size_t>(at - piece.data());
             text.clear();
             appendExportText(text, *field);
-            appendCsvField(piece, text);
+            quoted.clear();
+            appendCsvField(quoted, text);
+            at = std::copy(quoted.begin(), quoted.end(), room(quoted.size() + rowRoom));
         }
-        piece += kCsvRecordEnd;
+        at = std::copy(std::begin(kCsvRecordEnd), std::end(kCsvRecordEnd) - 1, at);
+        used = static_cast<std::size_t>(at - piece.data());
         ++rows;
-        if (piece.size() >= kPieceBytes) {
-            out(QByteArray::fromStdString(piece));
-            piece.clear();
+        if (used >= kPieceBytes) {
+            out(QByteArray(piece.data(), static_cast<qsizetype>(used)));
+            used = 0;
         }
     }
-    out(QByteArray::fromStdString(piece));
+    out(QByteArray(piece.data(), static_cast<qsizetype>(used)));
     return rows;
 }
 

@@ -17,7 +17,8 @@ void appendExportText(std::string& out, const platform::TField& field);
 QString exportText(const platform::TField& field);
 
 // Writes the byte-order mark, the header and the rows to `out`, in pieces. Returns the number
-// of rows written. Errors of the table and the filter propagate (see FeedFilter::matches).
+// of rows written. Errors of the table and the filter propagate (see FeedFilter::matches). The
+// table's controls are suspended while it walks, as for the feed sum.
 int exportFeedLog(platform::TTable& fortable, const FeedFilter& filter, const TextSink& out);
 
 }  // namespace tavrin::log

@@ -1,5 +1,6 @@
 #include "log/feed_sum.h"
 
+#include "log/controls_suspended.h"
 #include "log/feed_filter.h"
 #include "platform/data/conversions.h"
 
@@ -10,20 +11,6 @@ namespace {
 constexpr int kSumWidth = 5;
 constexpr int kSumDecimals = 1;
 constexpr int kSumBoxCut = 12;
-
-// Suspends the table's controls for one scope, whichever way it is left.
-class ControlsSuspended {
-public:
-    explicit ControlsSuspended(platform::TTable& table) : table_(table) {
-        table_.DisableControls();
-    }
-    ~ControlsSuspended() { table_.EnableControls(); }
-    ControlsSuspended(const ControlsSuspended&) = delete;
-    ControlsSuspended& operator=(const ControlsSuspended&) = delete;
-
-private:
-    platform::TTable& table_;
-};
 
 }  // namespace
 

@@ -87,7 +87,10 @@ TEST_F(Export, StoredFormsOfNumbersAndTextGiveTheValuesText) {
                           {"    1.2345", "S       ", "1,2345;S"},
                           {"   -50.85 ", "S       ", "-50,85;S"},
                           {"          ", "S       ", ";S"},
-                          {"0000000.00", "S       ", "0,00;S"}};
+                          {"0000000.00", "S       ", "0,00;S"},
+                          {"  12345.67", "S       ", "12345,67;S"},
+                          {" 123456.78", "S       ", "123456,78;S"},
+                          {"\0\0\0 100.00", "S       ", "100,00;S"}};
     {
         auto table = engine::Table::open(fs, path);
         const auto& fields = table->fields();
