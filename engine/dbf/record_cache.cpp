@@ -53,10 +53,20 @@ const std::uint8_t* RecordCache::load(std::uint32_t recno, std::uint32_t count,
                                       CoarseClock::time_point now, CoarseClock::duration maxAge) {
     const std::uint32_t block = (recno - 1) / blockRecords_;
     const std::uint32_t distance = recno > lastRead_ ? recno - lastRead_ : lastRead_ - recno;
-    bool whole = lastRead_ != 0 && distance <= kNear;
+    const bool near = lastRead_ != 0 && distance <= kNear;
+    const bool walking = near && recno > lastRead_;
+    // A record a little ahead of a walk (a row registered late, read in date order among the rows
+    // of its day, and the rows registered late for that day one after another): its whole block,
+    // which the walk comes to soon, and not a piece first and the block after it.
+    const std::uint32_t walkBlock = walkedTo_ == 0 ? 0 : (walkedTo_ - 1) / blockRecords_;
+    const Slot& walk = slots_[walkSlot_];
+    const bool aheadOfWalk = !near && walkedTo_ != 0 && recno > walkedTo_ && walk.count != 0 &&
+                             walk.block == walkBlock && walk.reads >= kWalkReads &&
+                             block - walkBlock <= kBlocks / 2;
+    bool whole = near || aheadOfWalk;
     const bool afterOwnBlock = lastRead_ != 0 && (lastRead_ - 1) / blockRecords_ == block;
     // On from the end of the block before into this one: that block is behind the walk.
-    if (whole && recno > lastRead_ && (lastRead_ - 1) / blockRecords_ + 1 == block) {
+    if (walking && (lastRead_ - 1) / blockRecords_ + 1 == block) {
         if (auto it = index_.find(block - 1); it != index_.end() && passed_.size() < kPassedKept)
             passed_.push_back(it->second);
     }
@@ -67,7 +77,12 @@ const std::uint8_t* RecordCache::load(std::uint32_t recno, std::uint32_t count,
         Slot& s = slots_[slot];
         if (recno - s.first < s.count && now - s.readAt <= maxAge) {
             s.used = true;
+            ++s.reads;
             last_ = slot;
+            if (walking) {
+                walkedTo_ = recno;
+                walkSlot_ = slot;
+            }
             return s.bytes.get() + static_cast<std::size_t>(recno - s.first) * length_;
         }
         // A record of this block again among reads elsewhere (a row registered late, in a block
@@ -100,7 +115,12 @@ const std::uint8_t* RecordCache::load(std::uint32_t recno, std::uint32_t count,
     s.count = static_cast<std::uint32_t>(got / length_);
     s.readAt = now;
     s.used = true;
+    s.reads = 1;
     last_ = slot;
+    if (walking) {
+        walkedTo_ = recno;
+        walkSlot_ = slot;
+    }
     if (recno - s.first >= s.count) return nullptr;
     return s.bytes.get() + static_cast<std::size_t>(recno - s.first) * length_;
 }

@@ -6,8 +6,10 @@
 // among the rows of the days they were registered on, up to a month of rows ahead) and undated
 // rows (anywhere) in between. Kept blocks cover a month's rows of a log of millions of rows, so a
 // late row's block is mostly still kept when the walk comes to it in record order, and the file is
-// read about once. A record far from the one read before, in a block not kept, reads only a small
-// piece of its block: an undated row does not cost a whole block. A record of a block met before,
+// read about once. A record a little ahead of a walk that goes on record by record (a row
+// registered late) reads its whole block at once. Any other record far from the one read before,
+// in a block not kept, reads only a small piece of its block: an undated row does not cost a
+// whole block, nor two undated rows that lie close by chance. A record of a block met before,
 // read among records of other blocks (a row registered late, in a block the walk comes to soon),
 // reads the whole block; one right after another far record of the same block (undated rows, met
 // in record order) reads a piece again.
@@ -57,9 +59,10 @@ public:
                              CoarseClock::time_point* readAt = nullptr,
                              CoarseClock::duration maxAge = kLifetime) {
         maxAge = std::min<CoarseClock::duration>(maxAge, kLifetime);
-        const Slot& s = slots_[last_];
+        Slot& s = slots_[last_];
         if (recno - s.first < s.count && now - s.readAt <= maxAge) {
             lastRead_ = recno;
+            ++s.reads;
             if (readAt) *readAt = s.readAt;
             return s.bytes.get() + static_cast<std::size_t>(recno - s.first) * length_;
         }
@@ -76,6 +79,7 @@ private:
         std::uint32_t first = 0;  // record number of the first record held
         std::uint32_t count = 0;  // 0: none held
         bool used = false;        // since the eviction hand last passed
+        std::uint32_t reads = 0;  // of its records since it was read
         CoarseClock::time_point readAt{};
         std::unique_ptr<std::uint8_t[]> bytes;  // a whole block's room, made once, not cleared
     };
@@ -93,6 +97,12 @@ private:
     std::size_t last_ = 0;                                  // the slot read from last
     std::size_t hand_ = 0;
     std::uint32_t lastRead_ = 0;
+    // Where a walk goes on record by record: the record read last right after the one before it,
+    // and the room it was in. A walk reads many records of that room; far records met one after
+    // another (two of them close by chance) read one or two.
+    std::uint32_t walkedTo_ = 0;
+    std::size_t walkSlot_ = 0;
+    static constexpr std::uint32_t kWalkReads = 32;
     static constexpr std::size_t kPassedKept = 16;
     std::vector<std::size_t> passed_;  // slots of blocks the walk went on from, the latest last
 };

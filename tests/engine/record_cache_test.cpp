@@ -181,6 +181,46 @@ TEST(RecordCacheReads, FarRecordsOneAfterAnotherInABlockReadPiecesAndALateOneThe
     EXPECT_EQ(file.reads, reads + 1) << "the walk reads that block from what was kept";
 }
 
+// A walk in date order meets the rows registered late for a day one after another, each in a
+// block ahead of the walk: each such block is read whole at once (one read, not a piece and then
+// the block), and the walk finds it kept when it comes to it. Undated rows, far from one another
+// before any walk, read pieces even where two of them lie close by chance.
+TEST(RecordCacheReads, RowsAheadOfAWalkReadTheirWholeBlocksAndUndatedRowsPieces) {
+    FakeFile file;
+    file.length = 100;
+    const std::uint32_t perBlock = RecordCache::kBlockBytes / file.length;
+    file.records = 100 * perBlock;
+    RecordCache cache(file.length, [&](std::uint32_t first, std::span<std::uint8_t> bytes) {
+        return file.read(first, bytes);
+    });
+    const auto now = CoarseClock::now();
+    auto expectRecord = [&](std::uint32_t recno) {
+        const std::uint8_t* bytes = cache.find(recno, file.records, now);
+        ASSERT_NE(bytes, nullptr) << recno;
+        ASSERT_EQ(textOf(bytes, file.length), file.expected(recno)) << recno;
+    };
+    // Undated rows: far apart, in record order, two of them close together in one block (the
+    // second reads that block, as any record close to the one before does).
+    std::size_t before = file.bytesRead;
+    for (std::uint32_t recno : {3 * perBlock + 7, 5 * perBlock + 15, 5 * perBlock + 25,
+                                7 * perBlock + 100, 9 * perBlock + 50, 11 * perBlock + 3})
+        expectRecord(recno);
+    EXPECT_LE(file.bytesRead - before, 5 * RecordCache::kPieceBytes + RecordCache::kBlockBytes)
+        << "pieces, not blocks";
+
+    // The walk through the first block, then the late rows of that day, each in a later block.
+    for (std::uint32_t recno = 1; recno <= 100; ++recno) expectRecord(recno);
+    const std::uint32_t lateBlocks[] = {20, 35, 36, 60};
+    int reads = file.reads;
+    for (std::uint32_t block : lateBlocks) expectRecord(block * perBlock + 17);
+    EXPECT_EQ(file.reads, reads + 4);
+    for (std::uint32_t block : lateBlocks) {
+        expectRecord(block * perBlock + 1);
+        expectRecord((block + 1) * perBlock);
+    }
+    EXPECT_EQ(file.reads, reads + 4) << "each late row's block was read whole at once";
+}
+
 // A walk in record order goes through more blocks than are kept, and a block it read ahead for a
 // row registered late is still kept when the walk comes to it: the rooms of the blocks the walk
 // went on from are used again first, not the rooms of blocks ahead of it.
