@@ -18,11 +18,7 @@ std::string_view asText(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-    return s;
-}
+using word_bytes::withoutPadding;
 
 // 10^0 to 10^22, each exactly a double.
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -75,18 +71,10 @@ std::string encodeNumber(const FieldInfo& f, double v, const std::string& file) 
 // takes. The digits make one integer below 10^8 and the point a power of ten, both exact
 // doubles, so the one division rounds as the general reading's does.
 bool readRightAligned(std::string_view text, double& value) {
-    using namespace word_bytes;
-    const std::size_t n = text.size();
-    if (n < 8 || n > 16) return false;
-    const char* const p = text.data();
-    if (!paddingBeforeLastWord(p, n)) return false;
-    // Byte i of the word is text byte n - 8 + i: the last digit is the top byte.
-    const std::uint64_t word = load8(p + n - 8);
-    const std::uint64_t pads = padBytes(word);
-    const std::uint64_t digits = digitBytes(word);
-    const std::uint64_t point = bytesOf(word, '.');
-    if ((pads | digits | point) != kTop || digits == 0 || (point & (point - 1)) != 0) return false;
-    if (!leadingRun(pads)) return false;  // padding first, and only there
+    const auto r = word_bytes::rightAlignedWord(text);
+    if (!r || r->digits == 0 || (r->points & (r->points - 1)) != 0) return false;
+    // Byte i of the word is text byte size - 8 + i: the last digit is the top byte.
+    const std::uint64_t word = r->word, point = r->points;
     std::uint64_t d = word;
     unsigned decimals = 0;
     if (point != 0) {  // the digits before the point moved up over it
@@ -108,24 +96,10 @@ bool readRightAligned(std::string_view text, double& value) {
 
 StoredNumber parseStoredNumber(std::string_view text) {
     if (double v; readRightAligned(text, v)) return {StoredKind::Value, v};
-    const char* p = text.data();
-    const char* end = p + text.size();
-    // Padding: spaces or NULs, the bytes b with (b & 0xDF) == 0, eight at a time where the
-    // first byte of a word is its lowest (a right-aligned number has many).
-    if constexpr (std::endian::native == std::endian::little) {
-        for (std::uint64_t word = 0; end - p >= 8;) {
-            std::memcpy(&word, p, 8);
-            word &= 0xDFDFDFDFDFDFDFDFull;
-            if (word != 0) {
-                p += std::countr_zero(word) / 8;
-                break;
-            }
-            p += 8;
-        }
-    }
-    while (p != end && (*p & 0xDF) == 0) ++p;
-    if (p == end) return {};
-    while ((end[-1] & 0xDF) == 0) --end;  // stops at *p, which is none
+    const std::string_view padded = withoutPadding(text);
+    if (padded.empty()) return {};
+    const char* p = padded.data();
+    const char* const end = p + padded.size();
     if (*p == '+') ++p;
     const std::string_view number(p, static_cast<std::size_t>(end - p));
     // Only what dBASE writes: an optional minus, digits, at most one point, at least one digit.
@@ -160,7 +134,7 @@ StoredNumber parseStoredNumber(std::string_view text) {
 }
 
 StoredDate parseStoredDate(std::string_view text) {
-    if (trimmed(text).empty() || text == "00000000") return {};
+    if (withoutPadding(text).empty() || text == "00000000") return {};
     if (auto d = parseYyyymmdd(text)) return {StoredKind::Value, *d};
     return {StoredKind::Malformed};
 }
@@ -205,7 +179,7 @@ bool isMalformed(const FieldInfo& field, std::span<const std::uint8_t> stored) {
 }
 
 std::string storedText(std::span<const std::uint8_t> stored, CodePage page) {
-    std::string shown(trimmed(asText(stored)));
+    std::string shown(withoutPadding(asText(stored)));
     for (char& c : shown)
         if (static_cast<unsigned char>(c) < 0x20) c = '?';
     return decodeText({reinterpret_cast<const std::uint8_t*>(shown.data()), shown.size()}, page);
@@ -246,7 +220,7 @@ Value decodeField(const FieldInfo& field, std::span<const std::uint8_t> stored, 
         case 'L':
             return decodeLogical(asText(stored));
         default: {
-            auto text = trimmed(asText(stored));
+            auto text = withoutPadding(asText(stored));
             if (text.empty()) return Empty{};
             return std::string(text);
         }

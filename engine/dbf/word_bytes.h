@@ -1,13 +1,16 @@
 // The bytes of a stored field eight at a time: which bytes of a word are padding (a space or a
 // NUL), digits or a given byte, each told by the top bit of that byte and exact for every byte
-// (no carry crosses into the next). Words are read lowest byte first, so byte i of a word is
-// byte i of the text it was read from.
+// (no carry crosses into the next); a field's text without its padding; the last word of a
+// right-aligned number. Words are read lowest byte first, so byte i of a word is byte i of the
+// text it was read from.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 namespace tavrin::engine::word_bytes {
 
@@ -42,6 +45,52 @@ inline bool paddingBeforeLastWord(const char* field, std::size_t n) {
 constexpr bool leadingRun(std::uint64_t marked) {
     const std::uint64_t run = (marked >> 7) * 0xFF;
     return (run & (run + 1)) == 0;
+}
+
+inline bool isPad(char c) { return (static_cast<unsigned char>(c) & 0xDF) == 0; }
+
+// The text without the padding after it, or before and after it: a field has it in runs of any
+// length, found here eight bytes at a time, where a byte at a time costs a guess at every byte.
+inline std::string_view withoutPaddingAfter(std::string_view s) {
+    const char* const from = s.data();
+    const char* to = from + s.size();
+    for (; to - from >= 8; to -= 8)
+        if (const std::uint64_t word = load8(to - 8) & kPadsToZero; word != 0) {
+            to -= std::countl_zero(word) / 8;
+            break;
+        }
+    while (to != from && isPad(to[-1])) --to;
+    return {from, static_cast<std::size_t>(to - from)};
+}
+inline std::string_view withoutPadding(std::string_view s) {
+    const char* from = s.data();
+    const char* const to = from + s.size();
+    for (; to - from >= 8; from += 8)
+        if (const std::uint64_t word = load8(from) & kPadsToZero; word != 0) {
+            from += std::countr_zero(word) / 8;
+            break;
+        }
+    while (from != to && isPad(*from)) ++from;
+    return withoutPaddingAfter({from, static_cast<std::size_t>(to - from)});
+}
+
+// The last word of a field of 8 to 16 bytes that holds padding and then only digits and points,
+// all in its last eight bytes (the form dBASE writes a number in), with which of its bytes are
+// padding, digits and points; nullopt for any other field (a sign, padding after the digits,
+// more than eight bytes of text).
+struct RightAlignedWord {
+    std::uint64_t word;
+    std::uint64_t pads;
+    std::uint64_t digits;
+    std::uint64_t points;
+};
+inline std::optional<RightAlignedWord> rightAlignedWord(std::string_view field) {
+    const std::size_t n = field.size();
+    if (n < 8 || n > 16 || !paddingBeforeLastWord(field.data(), n)) return std::nullopt;
+    const std::uint64_t word = load8(field.data() + n - 8);
+    const RightAlignedWord r{word, padBytes(word), digitBytes(word), bytesOf(word, '.')};
+    if ((r.pads | r.digits | r.points) != kTop || !leadingRun(r.pads)) return std::nullopt;
+    return r;
 }
 
 }  // namespace tavrin::engine::word_bytes
