@@ -20,36 +20,8 @@ namespace {
 
 constexpr std::size_t kPieceBytes = 1 << 20;
 
-using engine::word_bytes::kPadsToZero;
-using engine::word_bytes::load8;
-bool isPad(char c) { return (c & 0xDF) == 0; }
-
-// Without the padding (spaces and NULs) after, or before and after: numbers and text have it
-// in runs of any length, found here eight bytes at a time, where a byte at a time costs a guess
-// at every byte.
-std::string_view withoutPaddingAfter(std::string_view s) {
-    const char* const from = s.data();
-    const char* to = from + s.size();
-    for (; to - from >= 8; to -= 8)
-        if (const std::uint64_t word = load8(to - 8) & kPadsToZero; word != 0) {
-            to -= std::countl_zero(word) / 8;
-            break;
-        }
-    while (to != from && isPad(to[-1])) --to;
-    return {from, static_cast<std::size_t>(to - from)};
-}
-
-std::string_view trimmed(std::string_view s) {
-    const char* from = s.data();
-    const char* const to = from + s.size();
-    for (; to - from >= 8; from += 8)
-        if (const std::uint64_t word = load8(from) & kPadsToZero; word != 0) {
-            from += std::countr_zero(word) / 8;
-            break;
-        }
-    while (from != to && isPad(*from)) ++from;
-    return withoutPaddingAfter({from, static_cast<std::size_t>(to - from)});
-}
+using engine::word_bytes::withoutPadding;
+using engine::word_bytes::withoutPaddingAfter;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -79,18 +51,14 @@ bool isCanonicalNumber(std::string_view t, int decimals) {
 // text, not negative, lies in its last eight bytes after padding. The text to write (empty for
 // a blank field), or nullopt to leave the stored text to isCanonicalNumber.
 std::optional<std::string_view> plainRightAligned(std::string_view stored, int decimals) {
-    using namespace engine::word_bytes;
-    const std::size_t n = stored.size();
-    if (n < 8 || n > 16 || decimals < 0 || decimals > 6) return std::nullopt;
-    const char* const p = stored.data();
-    if (!paddingBeforeLastWord(p, n)) return std::nullopt;
-    // Byte i of the word is byte n - 8 + i of the field.
-    const std::uint64_t word = load8(p + n - 8);
-    const std::uint64_t pads = padBytes(word);
-    const std::uint64_t point = bytesOf(word, '.');
-    if ((pads | digitBytes(word) | point) != kTop) return std::nullopt;
+    using engine::word_bytes::kTop;
+    if (decimals < 0 || decimals > 6) return std::nullopt;
+    const auto r = engine::word_bytes::rightAlignedWord(stored);
+    if (!r) return std::nullopt;
+    const std::uint64_t pads = r->pads, point = r->points;
     if (pads == kTop) return std::string_view();  // blank
-    if (!leadingRun(pads)) return std::nullopt;   // padding first, and only there
+    const char* const p = stored.data();
+    const std::size_t n = stored.size();
     const auto padCount = static_cast<unsigned>(std::countr_zero(~pads & kTop)) / 8;
     const auto d = static_cast<unsigned>(decimals);
     // The point right before the last `decimals` digits, and at least one digit before it.
@@ -103,17 +71,13 @@ std::optional<std::string_view> plainRightAligned(std::string_view stored, int d
     return std::string_view(p + n - textBytes, textBytes);
 }
 
-// The stored date a walk read last and found to be one: rows in date order share their dates.
-struct CheckedDate {
-    bool held = false;
-    std::uint64_t bytes = 0;
-};
-
 // The field's text straight from its stored bytes where they are in the form the export
 // writes anyway and need no quoting in CSV, written at `at`, where there is room for the stored
 // bytes and ten more: the end of what was written, or nullptr to leave it to the value.
+// checkedDate holds the eight bytes of the date a walk read last and found to be one (rows in
+// date order share their dates), 0 for none: eight NULs are a blank date.
 char* writePlainStoredText(char* at, const platform::TField& field, platform::TFieldType type,
-                           std::string_view stored, CheckedDate& checked) {
+                           std::string_view stored, std::uint64_t& checkedDate) {
     switch (type) {
         case platform::TFieldType::ftString: {
             const std::string_view t = withoutPaddingAfter(stored);
@@ -129,7 +93,7 @@ char* writePlainStoredText(char* at, const platform::TField& field, platform::TF
             if (const auto plain = plainRightAligned(stored, field.Decimals())) {
                 t = *plain;
             } else {
-                t = trimmed(stored);
+                t = withoutPadding(stored);
                 if (!t.empty() && !isCanonicalNumber(t, field.Decimals())) return nullptr;
             }
             char* const end = std::copy(t.begin(), t.end(), at);
@@ -140,11 +104,11 @@ char* writePlainStoredText(char* at, const platform::TField& field, platform::TF
             if (stored.size() != 8) return nullptr;
             std::uint64_t bytes = 0;
             std::memcpy(&bytes, stored.data(), sizeof bytes);
-            if (!checked.held || bytes != checked.bytes) {
+            if (bytes != checkedDate) {
                 const engine::StoredDate date = engine::parseStoredDate(stored);
                 if (date.kind == engine::StoredKind::Blank) return at;
                 if (date.kind != engine::StoredKind::Value) return nullptr;
-                checked = {true, bytes};
+                checkedDate = bytes;
             }
             const std::string_view t = stored;  // yyyyMMdd, checked
             const char text[] = {t[6], t[7], '.', t[4], t[5], '.', t[0], t[1], t[2], t[3]};
@@ -157,20 +121,8 @@ char* writePlainStoredText(char* at, const platform::TField& field, platform::TF
 // What a field's plain text may take beyond its stored bytes: a date's ten for its eight.
 constexpr std::size_t kPlainExtra = 10;
 
-}  // namespace
-
-void appendExportText(std::string& out, const platform::TField& field) {
-    if (const auto stored = field.CurrentStoredText()) {
-        const std::size_t at = out.size();
-        out.resize(at + stored->size() + kPlainExtra);
-        CheckedDate none;
-        if (char* end =
-                writePlainStoredText(out.data() + at, field, field.DataType(), *stored, none)) {
-            out.resize(static_cast<std::size_t>(end - out.data()));
-            return;
-        }
-        out.resize(at);
-    }
+// The field's text from its value: for stored bytes that are not in the plain form.
+void appendValueText(std::string& out, const platform::TField& field) {
     const engine::Value value = field.Value();
     if (const auto* text = std::get_if<std::string>(&value)) {
         out += *text;
@@ -186,6 +138,23 @@ void appendExportText(std::string& out, const platform::TField& field) {
             digit(date->year)};
         out.append(text, sizeof text);
     }
+}
+
+}  // namespace
+
+void appendExportText(std::string& out, const platform::TField& field) {
+    if (const auto stored = field.CurrentStoredText()) {
+        const std::size_t at = out.size();
+        out.resize(at + stored->size() + kPlainExtra);
+        std::uint64_t noDate = 0;
+        if (char* end =
+                writePlainStoredText(out.data() + at, field, field.DataType(), *stored, noDate)) {
+            out.resize(static_cast<std::size_t>(end - out.data()));
+            return;
+        }
+        out.resize(at);
+    }
+    appendValueText(out, field);
 }
 
 QString exportText(const platform::TField& field) {
@@ -215,7 +184,7 @@ int exportFeedLog(platform::TTable& fortable, const FeedFilter& filter, const Te
     std::vector<platform::TFieldType> types;
     for (const platform::TField* field : fields) types.push_back(field->DataType());
     const std::size_t fieldsRoom = fields.size() * (kPlainExtra + 1) + std::size(kCsvRecordEnd);
-    CheckedDate checked;
+    std::uint64_t checkedDate = 0;
     int rows = 0;
     std::string text, quoted;
     for (filter.seekPeriod(fortable); !fortable.Eof() && !filter.pastPeriod(dato);
@@ -229,14 +198,14 @@ int exportFeedLog(platform::TTable& fortable, const FeedFilter& filter, const Te
             if (i > 0) *at++ = kCsvSeparator;
             if (row) {
                 if (char* end = writePlainStoredText(at, *field, types[i], field->StoredText(*row),
-                                                     checked)) {
+                                                     checkedDate)) {
                     at = end;
                     continue;
                 }
             }
             used = static_cast<std::size_t>(at - piece.data());
             text.clear();
-            appendExportText(text, *field);
+            appendValueText(text, *field);
             quoted.clear();
             appendCsvField(quoted, text);
             at = std::copy(quoted.begin(), quoted.end(), room(quoted.size() + rowRoom));
