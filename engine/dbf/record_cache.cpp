@@ -54,7 +54,13 @@ const std::uint8_t* RecordCache::load(std::uint32_t recno, std::uint32_t count,
     const std::uint32_t block = (recno - 1) / blockRecords_;
     const std::uint32_t distance = recno > lastRead_ ? recno - lastRead_ : lastRead_ - recno;
     const bool near = lastRead_ != 0 && distance <= kNear;
+    const std::uint32_t lastBlock = lastRead_ == 0 ? 0 : (lastRead_ - 1) / blockRecords_;
     const bool walking = near && recno > lastRead_;
+    auto walkedTo = [&](std::size_t slot) {
+        if (!walking) return;
+        walkedTo_ = recno;
+        walkSlot_ = slot;
+    };
     // A record a little ahead of a walk (a row registered late, read in date order among the rows
     // of its day, and the rows registered late for that day one after another): its whole block,
     // which the walk comes to soon, and not a piece first and the block after it.
@@ -64,9 +70,9 @@ const std::uint8_t* RecordCache::load(std::uint32_t recno, std::uint32_t count,
                              walk.block == walkBlock && walk.reads >= kWalkReads &&
                              block - walkBlock <= kBlocks / 2;
     bool whole = near || aheadOfWalk;
-    const bool afterOwnBlock = lastRead_ != 0 && (lastRead_ - 1) / blockRecords_ == block;
+    const bool afterOwnBlock = lastRead_ != 0 && lastBlock == block;
     // On from the end of the block before into this one: that block is behind the walk.
-    if (walking && (lastRead_ - 1) / blockRecords_ + 1 == block) {
+    if (walking && lastBlock + 1 == block) {
         if (auto it = index_.find(block - 1); it != index_.end() && passed_.size() < kPassedKept)
             passed_.push_back(it->second);
     }
@@ -79,10 +85,7 @@ const std::uint8_t* RecordCache::load(std::uint32_t recno, std::uint32_t count,
             s.used = true;
             ++s.reads;
             last_ = slot;
-            if (walking) {
-                walkedTo_ = recno;
-                walkSlot_ = slot;
-            }
+            walkedTo(slot);
             return s.bytes.get() + static_cast<std::size_t>(recno - s.first) * length_;
         }
         // A record of this block again among reads elsewhere (a row registered late, in a block
@@ -117,10 +120,7 @@ const std::uint8_t* RecordCache::load(std::uint32_t recno, std::uint32_t count,
     s.used = true;
     s.reads = 1;
     last_ = slot;
-    if (walking) {
-        walkedTo_ = recno;
-        walkSlot_ = slot;
-    }
+    walkedTo(slot);
     if (recno - s.first >= s.count) return nullptr;
     return s.bytes.get() + static_cast<std::size_t>(recno - s.first) * length_;
 }
