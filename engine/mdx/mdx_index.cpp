@@ -1,5 +1,6 @@
 #include "engine/mdx/mdx_index.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -194,16 +195,18 @@ std::optional<bool> MdxIndex::tagHolds(const IndexedTag& t, std::uint32_t recno,
     const std::string key = t.expression->evaluate(record, t.style);
     FileNodes nodes(file_, *m);
     TreeWalker walker(nodes, m->shape, path());
-    TreePath p = walker.descend(m->root(), key);
-    bool found = false;
-    for (bool more = true; more && !found;) {
+    // The entries of key from the last one back: a record asked about is mostly one of the
+    // newest, which lie at the end of their day's entries, so a day of thousands of rows costs a
+    // leaf or two, not all of the day's leaves. A record the tag lacks is looked for among all.
+    TreePath p = walker.descendPast(m->root(), key);
+    for (;;) {
         const Node& leaf = walker.leaf(p);
-        std::size_t i = p.back().index;
-        for (; i < leaf.entries.size() && m->shape.compare(leaf.entries[i].key, key) == 0; ++i)
-            found = found || leaf.entries[i].pointer == recno;
-        more = !found && i == leaf.entries.size() && walker.nextLeaf(p);
+        std::size_t i = std::min(p.back().index, leaf.entries.size());
+        for (; i > 0 && m->shape.compare(leaf.entries[i - 1].key, key) == 0; --i)
+            if (leaf.entries[i - 1].pointer == recno) return true;
+        if (i > 0 || !walker.priorLeaf(p)) return false;
+        p.back().index = walker.leaf(p).entries.size();
     }
-    return found;
 }
 
 bool MdxIndex::canKey(std::span<const std::uint8_t> record) const {

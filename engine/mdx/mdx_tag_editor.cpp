@@ -1,5 +1,7 @@
 #include "engine/mdx/mdx_tag_editor.h"
 
+#include <algorithm>
+
 #include "engine/error.h"
 #include "engine/mdx/mdx_format.h"
 
@@ -48,7 +50,8 @@ void TagEditor::release(std::uint32_t page) {
 }
 
 void TagEditor::misplaced(std::uint32_t page) const {
-    throw EngineError(Fault::TagPageMisplaced, {.file = file_.path(), .tag = tag_.name, .page = page});
+    throw EngineError(Fault::TagPageMisplaced,
+                      {.file = file_.path(), .tag = tag_.name, .page = page});
 }
 
 void TagEditor::verify(const TreePath& path) {
@@ -72,9 +75,34 @@ void TagEditor::verify(const TreePath& path) {
     }
 }
 
+// The place of a record numbered above the last of key's entries: right after that entry, found
+// from the end of the entries, so that a row added to a day of thousands reads a leaf or two,
+// not every leaf of the day. The place the walk from the first of the entries comes to, as the
+// entries of a key are in record order. None when key has no entries or the last one's record
+// number is not below recno.
+std::optional<TreePath> TagEditor::placeAfterLast(TreeWalker& walker, std::string_view key,
+                                                  std::uint32_t recno) {
+    TreePath path = walker.descendPast(root_, key);
+    if (path.back().index == 0) {  // the entries of key, if any, end with the leaf before
+        if (!walker.priorLeaf(path)) return std::nullopt;
+        path.back().index = node(path.back().page).entries.size();
+    }
+    const Node& leaf = node(path.back().page);
+    const std::size_t at = path.back().index;
+    if (at == 0 || at > leaf.entries.size()) return std::nullopt;
+    const NodeEntry& last = leaf.entries[at - 1];
+    if (tag_.shape.compare(last.key, key) != 0 || last.pointer >= recno) return std::nullopt;
+    verify(path);
+    return path;
+}
+
 void TagEditor::insert(std::string_view key, std::uint32_t recno) {
     TreeWalker walker(*this, tag_.shape, file_.path());
     const TagShape& s = tag_.shape;
+    if (auto after = placeAfterLast(walker, key, recno)) {
+        insertAt(*after, key, recno);
+        return;
+    }
     TreePath path = walker.descend(root_, key);
     verify(path);
     for (;;) {
@@ -95,6 +123,10 @@ void TagEditor::insert(std::string_view key, std::uint32_t recno) {
             break;
         path = std::move(next);
     }
+    insertAt(path, key, recno);
+}
+
+void TagEditor::insertAt(const TreePath& path, std::string_view key, std::uint32_t recno) {
     std::size_t level = path.size() - 1;
     std::size_t at = path.back().index;
     Node& leaf = change(path, level);
@@ -166,19 +198,25 @@ void TagEditor::splitUpwards(const TreePath& path, std::size_t level) {
     }
 }
 
+// From the last of key's entries back, as the record changed or deleted is mostly one of the
+// newest, at the end of its day's entries.
 std::optional<TreePath> TagEditor::find(std::string_view key, std::uint32_t recno) {
     TreeWalker walker(*this, tag_.shape, file_.path());
-    TreePath path = walker.descend(root_, key);
+    TreePath path = walker.descendPast(root_, key);
     verify(path);
     for (;;) {
         const Node& leaf = node(path.back().page);
-        std::size_t& i = path.back().index;
-        for (; i < leaf.entries.size(); ++i) {
-            int c = tag_.shape.compare(leaf.entries[i].key, key);
-            if (c > 0) return std::nullopt;
-            if (c == 0 && leaf.entries[i].pointer == recno) return path;
+        for (std::size_t i = std::min(path.back().index, leaf.entries.size()); i > 0; --i) {
+            const NodeEntry& entry = leaf.entries[i - 1];
+            const int c = tag_.shape.compare(entry.key, key);
+            if (c < 0) return std::nullopt;
+            if (c == 0 && entry.pointer == recno) {
+                path.back().index = i - 1;
+                return path;
+            }
         }
-        if (!walker.nextLeaf(path)) return std::nullopt;
+        if (!walker.priorLeaf(path)) return std::nullopt;
+        path.back().index = node(path.back().page).entries.size();
         verify(path);
     }
 }

@@ -38,6 +38,9 @@ private:
     void verify(const TreePath& path);
     [[noreturn]] void misplaced(std::uint32_t page) const;
     std::uint32_t allocate();  // from the write, refusing a block this change read as a node
+    std::optional<TreePath> placeAfterLast(TreeWalker& walker, std::string_view key,
+                                           std::uint32_t recno);
+    void insertAt(const TreePath& path, std::string_view key, std::uint32_t recno);
     std::optional<TreePath> find(std::string_view key, std::uint32_t recno);
     std::optional<TreePath> findRecord(std::uint32_t recno);
     void removeAt(const TreePath& path);

@@ -14,13 +14,14 @@ void TreeWalker::push(TreePath& path, std::uint32_t page) {
     path.push_back({page, 0});
 }
 
-TreePath TreeWalker::descend(std::uint32_t root, std::string_view key) {
+TreePath TreeWalker::descend(std::uint32_t root, std::string_view key, bool past) {
+    const int stopAt = past ? 1 : 0;  // the first entry whose comparison with key is this or more
     TreePath path;
     push(path, root);
     for (;;) {
         const Node& n = source_.node(path.back().page);
         std::size_t i = 0;
-        while (i < n.entries.size() && shape_.compare(n.entries[i].key, key) < 0) ++i;
+        while (i < n.entries.size() && shape_.compare(n.entries[i].key, key) < stopAt) ++i;
         path.back().index = i;
         if (n.leaf) return path;
         push(path, n.child(i));

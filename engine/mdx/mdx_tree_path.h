@@ -31,7 +31,12 @@ public:
         : source_(source), shape_(shape), file_(std::move(file)) {}
 
     // To the first entry whose key is at or after key (the leaf index may be its count).
-    TreePath descend(std::uint32_t root, std::string_view key);
+    TreePath descend(std::uint32_t root, std::string_view key) { return descend(root, key, false); }
+    // To the first entry whose key is after key: just past the last entry of key, or at the
+    // start of the leaf after the one that holds it.
+    TreePath descendPast(std::uint32_t root, std::string_view key) {
+        return descend(root, key, true);
+    }
     // To the first (last) entry of the subtree at root.
     TreePath descendEdge(std::uint32_t root, bool last);
     // Continues path downwards from its last step, which must be an interior node.
@@ -47,6 +52,7 @@ public:
     const TagShape& shape() const { return shape_; }
 
 private:
+    TreePath descend(std::uint32_t root, std::string_view key, bool past);
     void push(TreePath& path, std::uint32_t page);
 
     NodeSource& source_;
