@@ -201,11 +201,10 @@ std::optional<bool> MdxIndex::tagHolds(const IndexedTag& t, std::uint32_t recno,
     TreePath p = walker.descendPast(m->root(), key);
     for (;;) {
         const Node& leaf = walker.leaf(p);
-        std::size_t i = std::min(p.back().index, leaf.entries.size());
+        std::size_t i = p.back().index;
         for (; i > 0 && m->shape.compare(leaf.entries[i - 1].key, key) == 0; --i)
             if (leaf.entries[i - 1].pointer == recno) return true;
         if (i > 0 || !walker.priorLeaf(p)) return false;
-        p.back().index = walker.leaf(p).entries.size();
     }
 }
 

@@ -83,13 +83,11 @@ void TagEditor::verify(const TreePath& path) {
 std::optional<TreePath> TagEditor::placeAfterLast(TreeWalker& walker, std::string_view key,
                                                   std::uint32_t recno) {
     TreePath path = walker.descendPast(root_, key);
-    if (path.back().index == 0) {  // the entries of key, if any, end with the leaf before
-        if (!walker.priorLeaf(path)) return std::nullopt;
-        path.back().index = node(path.back().page).entries.size();
-    }
+    // The entries of key, if any, end with the leaf before.
+    if (path.back().index == 0 && !walker.priorLeaf(path)) return std::nullopt;
     const Node& leaf = node(path.back().page);
     const std::size_t at = path.back().index;
-    if (at == 0 || at > leaf.entries.size()) return std::nullopt;
+    if (at == 0) return std::nullopt;
     const NodeEntry& last = leaf.entries[at - 1];
     if (tag_.shape.compare(last.key, key) != 0 || last.pointer >= recno) return std::nullopt;
     verify(path);
@@ -206,7 +204,7 @@ std::optional<TreePath> TagEditor::find(std::string_view key, std::uint32_t recn
     verify(path);
     for (;;) {
         const Node& leaf = node(path.back().page);
-        for (std::size_t i = std::min(path.back().index, leaf.entries.size()); i > 0; --i) {
+        for (std::size_t i = path.back().index; i > 0; --i) {
             const NodeEntry& entry = leaf.entries[i - 1];
             const int c = tag_.shape.compare(entry.key, key);
             if (c < 0) return std::nullopt;
@@ -216,7 +214,6 @@ std::optional<TreePath> TagEditor::find(std::string_view key, std::uint32_t recn
             }
         }
         if (!walker.priorLeaf(path)) return std::nullopt;
-        path.back().index = node(path.back().page).entries.size();
         verify(path);
     }
 }

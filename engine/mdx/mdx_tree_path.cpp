@@ -74,6 +74,7 @@ bool TreeWalker::priorLeaf(TreePath& path) {
             const Node& n = source_.node(path.back().page);
             push(path, n.child(path.back().index));
             extendEdge(path, true);
+            path.back().index = source_.node(path.back().page).entries.size();
             return true;
         }
     }

@@ -42,8 +42,10 @@ public:
     // Continues path downwards from its last step, which must be an interior node.
     void extendEdge(TreePath& path, bool last);
 
-    bool nextLeaf(TreePath& path);   // to entry 0 of the next leaf; false at the end
-    bool priorLeaf(TreePath& path);  // to the last entry of the prior leaf; false at the start
+    bool nextLeaf(TreePath& path);  // to entry 0 of the next leaf; false at the end
+    // Just past the last entry of the prior leaf (the leaf index its count), for a walk back
+    // that looks at the entries before the index; false at the start.
+    bool priorLeaf(TreePath& path);
 
     const Node& at(const TreePath& path, std::size_t level) {
         return source_.node(path[level].page);
