@@ -18,7 +18,9 @@ std::string_view asText(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+using word_bytes::isPad;
 using word_bytes::withoutPadding;
+using word_bytes::withoutPaddingAfter;
 
 // 10^0 to 10^22, each exactly a double.
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -146,13 +148,12 @@ namespace {
 bool plainNumber(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
-    auto padding = [](char c) { return c == ' ' || c == '\0'; };
-    while (p != end && padding(*p)) ++p;
+    while (p != end && isPad(*p)) ++p;
     if (p == end) return true;
     p += *p == '-';
     std::size_t digits = 0;
     bool point = false;
-    for (; p != end && !padding(*p); ++p) {
+    for (; p != end && !isPad(*p); ++p) {
         if (static_cast<unsigned char>(*p - '0') < 10)
             ++digits;
         else if (*p == '.' && !point)
@@ -160,7 +161,7 @@ bool plainNumber(std::string_view text) {
         else
             return false;
     }
-    while (p != end && padding(*p)) ++p;
+    while (p != end && isPad(*p)) ++p;
     return p == end && digits > 0 && digits <= 19;
 }
 }  // namespace
@@ -197,9 +198,7 @@ Value decodeField(const FieldInfo& field, std::span<const std::uint8_t> stored, 
                   const FieldSite& site) {
     switch (field.type) {
         case 'C': {
-            auto text = asText(stored);
-            while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
-                text.remove_suffix(1);
+            const std::string_view text = withoutPaddingAfter(asText(stored));
             return decodeText({stored.data(), text.size()}, page);
         }
         case 'D': {
