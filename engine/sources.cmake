@@ -14,6 +14,7 @@ set(TAVRIN_ENGINE_SOURCES
     dbf/dbf_header.cpp
     dbf/record.cpp
     dbf/record_cache.cpp
+    dbf/number_reader.cpp
     dbf/record_codec.cpp
     dbf/record_layout.cpp
     mdx/index_expression.cpp

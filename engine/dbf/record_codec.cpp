@@ -85,12 +85,7 @@ bool readRightAligned(std::string_view text, double& value) {
         d = ((word & before) << 8) | (word & ~((before << 8) | 0xFF));
         decimals = 7 - at;
     }
-    d &= 0x0F0F0F0F0F0F0F0Full;  // digits to their values, padding to zero
-    d = d * 10 + (d >> 8);       // pairs
-    d = (((d & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-         (((d >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
-        32;
-    value = static_cast<double>(d) / kPowersOfTen[decimals];
+    value = static_cast<double>(word_bytes::eightDigits(d)) / kPowersOfTen[decimals];
     return true;
 }
 

@@ -74,6 +74,17 @@ inline std::string_view withoutPadding(std::string_view s) {
     return withoutPaddingAfter({from, static_cast<std::size_t>(to - from)});
 }
 
+// The number the eight bytes of a word spell, byte 7 its last digit, when each byte is a digit or
+// padding (which counts as a leading zero): pairs, then fours, then the eight, each step one
+// multiply and add for all of them at once.
+constexpr std::uint64_t eightDigits(std::uint64_t word) {
+    std::uint64_t d = word & 0x0F0F0F0F0F0F0F0Full;  // digits to their values, padding to zero
+    d = d * 10 + (d >> 8);                           // pairs
+    return (((d & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+            (((d >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+           32;
+}
+
 // The last word of a field of 8 to 16 bytes that holds padding and then only digits and points,
 // all in its last eight bytes (the form dBASE writes a number in), with which of its bytes are
 // padding, digits and points; nullopt for any other field (a sign, padding after the digits,

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/dbf/number_reader.h"
 #include "engine/table.h"
 #include "engine/value.h"
 #include "platform/data/conversions.h"
@@ -95,6 +96,10 @@ protected:
     virtual TDateTime AsDateTimeIn(const engine::Record& record) const {
         return AsDateTimeOf(ValueIn(record));
     }
+    // The column the field is bound to (an empty one while the table is closed), and the moment
+    // that changes: opened or closed.
+    const engine::FieldInfo& Column() const { return info_; }
+    virtual void ColumnBound() {}
 
 private:
     friend class TTable;
@@ -177,8 +182,11 @@ protected:
         return AsFloatIn(record);
     }
 
+    void ColumnBound() override { reader_ = engine::NumberReader(Column()); }
+
 private:
     [[gnu::noinline]] double NumberOfMalformed(const engine::Record& record) const;
+    engine::NumberReader reader_;  // of the bound column
 };
 
 }  // namespace tavrin::platform

@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 
+#include "engine/dbf/number_reader.h"
 #include "engine/dbf/record_codec.h"
 #include "engine/dbf/record_layout.h"
 #include "engine/error.h"
@@ -137,6 +138,52 @@ TEST(RecordValues, NumbersReadByTheFastPathAreTheGeneralPathsExactly) {
     EXPECT_EQ(parseStoredDate("        ").kind, StoredKind::Blank);
     EXPECT_EQ(parseStoredDate("19000229").kind, StoredKind::Malformed);
     EXPECT_EQ(parseStoredDate("20240229").date, (Date{2024, 2, 29}));
+}
+
+// A number field read with its declared width and decimals in mind gives what the general
+// reading gives, value and verdict, for texts in the declared form and for every near miss of it:
+// a sign, the point elsewhere, padding between or after the digits, a digit in the padding, a
+// byte that is neither, in fields of every width and number of decimals.
+TEST(RecordValues, NumbersReadByTheirDeclaredFormAreTheGeneralReadingsExactly) {
+    std::uint64_t state = 777;
+    auto random = [&](std::uint64_t below) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (state >> 33) % below;
+    };
+    const char strays[] = {' ', '\0', '.', '-', '+', '0', '9', '/', ':', 'a', '\xff', '\xae'};
+    for (int length = 1; length <= 20; ++length)
+        for (int decimals = 0; decimals <= 9; ++decimals) {
+            const FieldInfo f = field(random(2) ? 'N' : 'F', length, decimals);
+            const NumberReader reader(f);
+            for (int i = 0; i < 3000; ++i) {
+                // The declared form: digits before the point (maybe none), the point, exactly
+                // the decimals after it, right-aligned after spaces or NULs.
+                std::string text;
+                const std::uint64_t whole = random(10);
+                for (std::uint64_t d = 0; d < whole; ++d)
+                    text += static_cast<char>('0' + random(10));
+                if (decimals > 0) text += '.';
+                for (int d = 0; d < decimals; ++d) text += static_cast<char>('0' + random(10));
+                if (text.size() > static_cast<std::size_t>(length))
+                    text.erase(0, text.size() - length);
+                std::string stored;
+                while (stored.size() + text.size() < static_cast<std::size_t>(length))
+                    stored += random(3) == 0 ? '\0' : ' ';
+                stored += text;
+                // Then, most times, one to three bytes anywhere made something else.
+                for (std::uint64_t k = random(4); k > 0; --k)
+                    stored[random(stored.size())] = strays[random(sizeof strays)];
+                const StoredNumber expected = parseStoredNumber(stored);
+                const StoredNumber got = reader.read(stored);
+                ASSERT_EQ(got.kind, expected.kind)
+                    << f.length << ',' << f.decimals << " [" << stored << ']';
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(got.value),
+                          std::bit_cast<std::uint64_t>(expected.value))
+                    << f.length << ',' << f.decimals << " [" << stored << ']';
+            }
+        }
+    // A reader made for another width reads a text of this width as the general reading does.
+    EXPECT_EQ(NumberReader(field('N', 10, 2)).read("   50.85").value, 50.85);
 }
 
 TEST(RecordValues, ValuesTakeTheirStoredForm) {
