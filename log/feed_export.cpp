@@ -1,13 +1,13 @@
 #include "log/feed_export.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
 
+#include "engine/dbf/number_reader.h"
 #include "engine/dbf/record_codec.h"
 #include "engine/dbf/word_bytes.h"
 #include "log/controls_suspended.h"
@@ -47,50 +47,45 @@ bool isCanonicalNumber(std::string_view t, int decimals) {
     return nonZero || !negative;
 }
 
-// The common case of isCanonicalNumber read a word at a time: a field of 8 to 16 bytes whose
-// text, not negative, lies in its last eight bytes after padding. The text to write (empty for
-// a blank field), or nullopt to leave the stored text to isCanonicalNumber.
-std::optional<std::string_view> plainRightAligned(std::string_view stored, int decimals) {
-    using engine::word_bytes::kTop;
-    if (decimals < 0 || decimals > 6) return std::nullopt;
-    const auto r = engine::word_bytes::rightAlignedWord(stored);
-    if (!r) return std::nullopt;
-    const std::uint64_t pads = r->pads, point = r->points;
-    if (pads == kTop) return std::string_view();  // blank
-    const char* const p = stored.data();
-    const std::size_t n = stored.size();
-    const auto padCount = static_cast<unsigned>(std::countr_zero(~pads & kTop)) / 8;
-    const auto d = static_cast<unsigned>(decimals);
-    // The point right before the last `decimals` digits, and at least one digit before it.
-    if (point != (d == 0 ? 0 : kTop & (std::uint64_t{0xFF} << (8 * (7 - d)))) ||
-        padCount + (d == 0 ? 0 : d + 1) >= 8)
-        return std::nullopt;
-    const unsigned textBytes = 8 - padCount;
-    const unsigned whole = textBytes - (d == 0 ? 0 : d + 1);
-    if (whole > 1 && p[n - textBytes] == '0') return std::nullopt;  // a leading zero
-    return std::string_view(p + n - textBytes, textBytes);
+// A number in its column's declared form (NumberReader::declaredText) that needs nothing more to
+// be canonical: blank, or a digit before the point and no leading zero. nullopt leaves the
+// stored text to isCanonicalNumber.
+std::optional<std::string_view> plainDeclared(std::optional<std::string_view> t, int decimals) {
+    if (!t || t->empty()) return t;
+    const std::size_t point = decimals <= 0 ? 0 : static_cast<std::size_t>(decimals) + 1;
+    if (t->size() <= point) return std::nullopt;  // no digit before the point
+    if (t->size() - point > 1 && t->front() == '0') return std::nullopt;  // a leading zero
+    return t;
 }
 
 // The field's text straight from its stored bytes where they are in the form the export
 // writes anyway and need no quoting in CSV, written at `at`, where there is room for the stored
-// bytes and ten more: the end of what was written, or nullptr to leave it to the value.
+// bytes as UTF-8 and ten more: the end of what was written, or nullptr to leave it to the value.
 // checkedDate holds the eight bytes of the date a walk read last and found to be one (rows in
 // date order share their dates), 0 for none: eight NULs are a blank date.
-char* writePlainStoredText(char* at, const platform::TField& field, platform::TFieldType type,
-                           std::string_view stored, std::uint64_t& checkedDate) {
+[[gnu::always_inline]] inline char* writePlainStoredText(char* at, const platform::TField& field,
+                                                         platform::TFieldType type,
+                                                         const engine::NumberReader& numbers,
+                                                         engine::CodePage page,
+                                                         std::string_view stored,
+                                                         std::uint64_t& checkedDate) {
     switch (type) {
         case platform::TFieldType::ftString: {
             const std::string_view t = withoutPaddingAfter(stored);
-            // Below 0x80 every code page is ASCII, and so is UTF-8; above, the code page decides.
-            for (char c : t)
-                if (static_cast<unsigned char>(c) >= 0x80 || c == ';' || c == '"' || c == '\r' ||
-                    c == '\n')
-                    return nullptr;
-            return std::copy(t.begin(), t.end(), at);
+            // Below 0x80 every code page is ASCII, and so is UTF-8; above, the code page decides,
+            // and its characters there are none that CSV quotes.
+            bool ascii = true;
+            for (char c : t) {
+                if (c == ';' || c == '"' || c == '\r' || c == '\n') return nullptr;
+                ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+            }
+            if (ascii) return std::copy(t.begin(), t.end(), at);
+            return engine::decodeTextInto(
+                {reinterpret_cast<const std::uint8_t*>(t.data()), t.size()}, page, at);
         }
         case platform::TFieldType::ftFloat: {
             std::string_view t;
-            if (const auto plain = plainRightAligned(stored, field.Decimals())) {
+            if (const auto plain = plainDeclared(numbers.declaredText(stored), field.Decimals())) {
                 t = *plain;
             } else {
                 t = withoutPadding(stored);
@@ -118,7 +113,8 @@ char* writePlainStoredText(char* at, const platform::TField& field, platform::TF
     return nullptr;
 }
 
-// What a field's plain text may take beyond its stored bytes: a date's ten for its eight.
+// What a field's plain text may take beyond its stored bytes as UTF-8: a date's ten for its
+// eight.
 constexpr std::size_t kPlainExtra = 10;
 
 // The field's text from its value: for stored bytes that are not in the plain form.
@@ -145,10 +141,12 @@ void appendValueText(std::string& out, const platform::TField& field) {
 void appendExportText(std::string& out, const platform::TField& field) {
     if (const auto stored = field.CurrentStoredText()) {
         const std::size_t at = out.size();
-        out.resize(at + stored->size() + kPlainExtra);
+        out.resize(at + stored->size() * engine::kMostUtf8BytesPerByte + kPlainExtra);
         std::uint64_t noDate = 0;
-        if (char* end =
-                writePlainStoredText(out.data() + at, field, field.DataType(), *stored, noDate)) {
+        const engine::NumberReader numbers(field.Column());
+        if (char* end = writePlainStoredText(out.data() + at, field, field.DataType(), numbers,
+                                             field.DataSet()->CurrentRecord()->codePage(), *stored,
+                                             noDate)) {
             out.resize(static_cast<std::size_t>(end - out.data()));
             return;
         }
@@ -182,7 +180,11 @@ int exportFeedLog(platform::TTable& fortable, const FeedFilter& filter, const Te
         return piece.data() + used;
     };
     std::vector<platform::TFieldType> types;
-    for (const platform::TField* field : fields) types.push_back(field->DataType());
+    std::vector<engine::NumberReader> numbers;
+    for (const platform::TField* field : fields) {
+        types.push_back(field->DataType());
+        numbers.emplace_back(field->Column());
+    }
     const std::size_t fieldsRoom = fields.size() * (kPlainExtra + 1) + std::size(kCsvRecordEnd);
     std::uint64_t checkedDate = 0;
     int rows = 0;
@@ -191,14 +193,16 @@ int exportFeedLog(platform::TTable& fortable, const FeedFilter& filter, const Te
          fortable.Next()) {
         if (!filter.matches(dato, karnr)) continue;
         const engine::Record* row = fortable.CurrentRecord();
-        const std::size_t rowRoom = fieldsRoom + (row ? row->bytes().size() : 0);
+        const std::size_t rowRoom =
+            fieldsRoom + (row ? row->bytes().size() * engine::kMostUtf8BytesPerByte : 0);
+        const engine::CodePage page = row ? row->codePage() : engine::CodePage::Cp1252;
         char* at = room(rowRoom);
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const platform::TField* field = fields[i];
             if (i > 0) *at++ = kCsvSeparator;
             if (row) {
-                if (char* end = writePlainStoredText(at, *field, types[i], field->StoredText(*row),
-                                                     checkedDate)) {
+                if (char* end = writePlainStoredText(at, *field, types[i], numbers[i], page,
+                                                     field->StoredText(*row), checkedDate)) {
                     at = end;
                     continue;
                 }

@@ -23,17 +23,18 @@ const std::array<char16_t, 128>& upperHalf(CodePage page) {
     return codepage_tables::kCp1252;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
+char* writeUtf8(char* out, char32_t c) {
     if (c < 0x80) {
-        out += static_cast<char>(c);
+        *out++ = static_cast<char>(c);
     } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return out;
 }
 
 // The code point at s[i], advancing i past it; kBad (and i unchanged) when the bytes are not UTF-8.
@@ -77,11 +78,15 @@ CodePage codePageForLanguageDriver(std::uint8_t driver) {
     }
 }
 
-std::string decodeText(std::span<const std::uint8_t> bytes, CodePage page) {
+char* decodeTextInto(std::span<const std::uint8_t> bytes, CodePage page, char* out) {
     const auto& upper = upperHalf(page);
-    std::string out;
-    out.reserve(bytes.size());
-    for (std::uint8_t b : bytes) appendUtf8(out, b < 0x80 ? char32_t{b} : upper[b - 0x80]);
+    for (std::uint8_t b : bytes) out = writeUtf8(out, b < 0x80 ? char32_t{b} : upper[b - 0x80]);
+    return out;
+}
+
+std::string decodeText(std::span<const std::uint8_t> bytes, CodePage page) {
+    std::string out(bytes.size() * kMostUtf8BytesPerByte, '\0');
+    out.resize(static_cast<std::size_t>(decodeTextInto(bytes, page, out.data()) - out.data()));
     return out;
 }
 

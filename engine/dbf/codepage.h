@@ -16,6 +16,10 @@ enum class CodePage { Cp437 = 437, Cp850 = 850, Cp865 = 865, Cp1252 = 1252 };
 CodePage codePageForLanguageDriver(std::uint8_t driver);
 
 std::string decodeText(std::span<const std::uint8_t> bytes, CodePage page);
+// The same written at out, where there is room for kMostUtf8BytesPerByte bytes for each byte
+// (every character of a code page is below U+10000); returns the end of what was written.
+inline constexpr std::size_t kMostUtf8BytesPerByte = 3;
+char* decodeTextInto(std::span<const std::uint8_t> bytes, CodePage page, char* out);
 
 // Throws EngineError(InvalidValue, file, ...) for invalid UTF-8 or a character the code page
 // cannot hold; `file` only names the table in that error.

@@ -5,7 +5,9 @@
 // padding and then digits. Anything else goes to parseStoredNumber, whose result this always is.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "engine/dbf/record.h"
@@ -20,25 +22,44 @@ public:
     explicit NumberReader(const FieldInfo& field);
 
     StoredNumber read(std::string_view text) const {
-        if (double v; readDeclaredForm(text, v)) return {StoredKind::Value, v};
+        std::uint64_t word = 0, pads = 0;
+        if (declaredForm(text, word, pads)) {
+            // The digits before the point move up over it; the word's first byte becomes a NUL.
+            const std::uint64_t digits = ((word & beforePoint_) << shift_) | (word & afterPoint_);
+            return {StoredKind::Value,
+                    static_cast<double>(word_bytes::eightDigits(digits)) / scale_};
+        }
         return parseStoredNumber(text);
     }
 
+    // The text in the declared form without its padding, an empty text for padding only, or
+    // nullopt for any other text: for writers that copy such text as it stands.
+    std::optional<std::string_view> declaredText(std::string_view text) const {
+        namespace wb = word_bytes;
+        std::uint64_t word = 0, pads = 0;
+        if (declaredForm(text, word, pads))
+            return text.substr(length_ - 8 +
+                               static_cast<unsigned>(std::countr_zero(~pads & wb::kTop)) / 8);
+        if (length_ != 0 && text.size() == length_ &&
+            (wb::load8(text.data()) & wb::kPadsToZero & head_) == 0 &&
+            (wb::load8(text.data() + length_ - 8) & wb::kPadsToZero) == 0)
+            return std::string_view();
+        return std::nullopt;
+    }
+
 private:
-    bool readDeclaredForm(std::string_view text, double& value) const {
+    // Whether text is in the declared form: padding, then digits (one at least) with the point
+    // where the decimals put it, all in the last word; that word and the top bits of its padding
+    // bytes with it.
+    bool declaredForm(std::string_view text, std::uint64_t& word, std::uint64_t& pads) const {
         namespace wb = word_bytes;
         if (text.size() != length_ || length_ == 0) return false;
         if ((wb::load8(text.data()) & wb::kPadsToZero & head_) != 0) return false;
-        const std::uint64_t word = wb::load8(text.data() + length_ - 8);
+        word = wb::load8(text.data() + length_ - 8);
         if ((word & pointByte_) != point_) return false;
-        const std::uint64_t pads = wb::padBytes(word);
+        pads = wb::padBytes(word);
         const std::uint64_t figures = wb::digitBytes(word);
-        if ((pads | figures | pointTop_) != wb::kTop || figures == 0 || !wb::leadingRun(pads))
-            return false;
-        // The digits before the point move up over it; the word's first byte becomes a NUL.
-        const std::uint64_t digits = ((word & beforePoint_) << shift_) | (word & afterPoint_);
-        value = static_cast<double>(wb::eightDigits(digits)) / scale_;
-        return true;
+        return (pads | figures | pointTop_) == wb::kTop && figures != 0 && wb::leadingRun(pads);
     }
 
     std::size_t length_ = 0;         // 0: no declared form to read

@@ -44,6 +44,8 @@ bool Record::malformed(std::size_t field) const {
     return isMalformed(f, stored(f));
 }
 
+CodePage Record::codePage() const { return layout_->codePage; }
+
 std::string Record::storedText(std::size_t field) const {
     const FieldInfo& f = fieldAt(*layout_, field);
     return engine::storedText(stored(f), layout_->codePage);

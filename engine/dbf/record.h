@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/dbf/codepage.h"
 #include "engine/dbf/dbf_format.h"
 #include "engine/value.h"
 
@@ -41,6 +42,7 @@ public:
     bool malformed(std::size_t field) const;
     // The field's stored bytes as text, padding dropped.
     std::string storedText(std::size_t field) const;
+    CodePage codePage() const;  // of the table's text
     // Throws EngineError(InvalidValue) and leaves the record as it was when the value does not fit
     // the field (too wide a number, text the code page cannot hold, a wrong kind of value).
     void set(std::size_t field, const Value& value);

@@ -72,6 +72,9 @@ public:
     QString DisplayTextIn(const engine::Record& record) const;
     bool IsNullIn(const engine::Record& record) const { return IsNullValue(ValueIn(record)); }
 
+    // The column the field is bound to (an empty one while the table is closed).
+    const engine::FieldInfo& Column() const { return info_; }
+
     // Whether a column of this dBASE type can hold this field.
     virtual bool AcceptsColumn(const engine::FieldInfo& column) const = 0;
 
@@ -96,9 +99,7 @@ protected:
     virtual TDateTime AsDateTimeIn(const engine::Record& record) const {
         return AsDateTimeOf(ValueIn(record));
     }
-    // The column the field is bound to (an empty one while the table is closed), and the moment
-    // that changes: opened or closed.
-    const engine::FieldInfo& Column() const { return info_; }
+    // The moment the column the field is bound to changes: opened or closed.
     virtual void ColumnBound() {}
 
 private:

@@ -6,6 +6,7 @@
 #include "engine/dbf/number_reader.h"
 #include "engine/dbf/record_codec.h"
 #include "engine/dbf/record_layout.h"
+#include "engine/dbf/word_bytes.h"
 #include "engine/error.h"
 
 namespace tavrin::engine {
@@ -151,6 +152,7 @@ TEST(RecordValues, NumbersReadByTheirDeclaredFormAreTheGeneralReadingsExactly) {
         return (state >> 33) % below;
     };
     const char strays[] = {' ', '\0', '.', '-', '+', '0', '9', '/', ':', 'a', '\xff', '\xae'};
+    int declaredValues = 0;
     for (int length = 1; length <= 20; ++length)
         for (int decimals = 0; decimals <= 9; ++decimals) {
             const FieldInfo f = field(random(2) ? 'N' : 'F', length, decimals);
@@ -180,8 +182,19 @@ TEST(RecordValues, NumbersReadByTheirDeclaredFormAreTheGeneralReadingsExactly) {
                 ASSERT_EQ(std::bit_cast<std::uint64_t>(got.value),
                           std::bit_cast<std::uint64_t>(expected.value))
                     << f.length << ',' << f.decimals << " [" << stored << ']';
+                // Text told to be in the declared form is the stored text without its padding,
+                // and reads as a value (or is blank).
+                if (const auto declared = reader.declaredText(stored)) {
+                    const std::string_view unpadded = word_bytes::withoutPadding(stored);
+                    ASSERT_EQ(*declared, unpadded) << '[' << stored << ']';
+                    ASSERT_EQ(expected.kind,
+                              unpadded.empty() ? StoredKind::Blank : StoredKind::Value)
+                        << '[' << stored << ']';
+                    if (!unpadded.empty()) ++declaredValues;
+                }
             }
         }
+    EXPECT_GT(declaredValues, 20000);  // the declared form was met, not only its near misses
     // A reader made for another width reads a text of this width as the general reading does.
     EXPECT_EQ(NumberReader(field('N', 10, 2)).read("   50.85").value, 50.85);
 }
