@@ -89,4 +89,5 @@ build-bench/log-%: | build-bench
 	@start=$$(date +%s.%N); build-bench/tools/tavrin-tool create --rows $* $@.new && \
 	    end=$$(date +%s.%N); \
 	    awk -v s=$$start -v e=$$end 'BEGIN { printf "tavrin-tool create --rows $* took %.2f s\n", e - s }'
+	sync  # the new log on disk before a benchmark runs, not written back while one does
 	mv $@.new $@

@@ -13,9 +13,10 @@ struct LogUnderTest {
     std::string rows;       // "1000", "1000000"
 };
 
-// Every figure is the median of three repetitions, in wall-clock time.
+// Every figure is the median of five repetitions, in wall-clock time; the binary runs the
+// repetitions of all benchmarks in a random order among each other (main.cpp).
 inline benchmark::internal::Benchmark* asFigure(benchmark::internal::Benchmark* b) {
-    return b->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime()->Unit(
+    return b->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(
         benchmark::kMicrosecond);
 }
 

@@ -7,12 +7,33 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "bench/benchmarks.h"
 #include "bench/figures.h"
 
-int main(int argc, char** argv) {
+namespace {
+// The repetitions of all benchmarks in a random order among each other, unless the caller says
+// otherwise: a figure and its baseline are then measured through the same spells of a shared
+// machine, so that a busy moment slows both rather than one of them.
+std::vector<char*> withInterleaving(int argc, char** argv) {
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    for (const char* arg : args)
+        if (std::string_view(arg).starts_with("--benchmark_enable_random_interleaving"))
+            return args;
+    args.insert(args.begin() + 1, interleave);
+    return args;
+}
+}  // namespace
+
+int main(int programArgc, char** programArgv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::vector<char*> args = withInterleaving(programArgc, programArgv);
+    int argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    char** argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr,
