@@ -12,9 +12,9 @@ set(TAVRIN_ENGINE_SOURCES
     dbf/codepage_tables.cpp
     dbf/dbf_file.cpp
     dbf/dbf_header.cpp
+    dbf/number_reader.cpp
     dbf/record.cpp
     dbf/record_cache.cpp
-    dbf/number_reader.cpp
     dbf/record_codec.cpp
     dbf/record_layout.cpp
     mdx/index_expression.cpp

@@ -1,8 +1,9 @@
 // A number field's stored text read with its declared width and decimals known beforehand. The
 // form dBASE writes (padding, then digits with the point where the decimals put it, all in the
-// field's last eight bytes) is read with masks made once for the field: one check of the bytes
-// before the last word, the point taken out at its place, one check that what is left is
-// padding and then digits. Anything else goes to parseStoredNumber, whose result this always is.
+// field's last eight bytes) is read with masks made once for the field: one check that the bytes
+// before the last word are padding, one that the last word is padding and then digits with the
+// point at its place, which is then taken out. Anything else goes to parseStoredNumber, whose
+// result this always is.
 #pragma once
 
 #include <bit>
