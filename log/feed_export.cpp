@@ -65,7 +65,6 @@ std::optional<std::string_view> plainDeclared(std::optional<std::string_view> t,
 // date order share their dates), 0 for none: eight NULs are a blank date.
 [[gnu::always_inline]] inline char* writePlainStoredText(char* at, const platform::TField& field,
                                                          platform::TFieldType type,
-                                                         const engine::NumberReader& numbers,
                                                          engine::CodePage page,
                                                          std::string_view stored,
                                                          std::uint64_t& checkedDate) {
@@ -85,7 +84,8 @@ std::optional<std::string_view> plainDeclared(std::optional<std::string_view> t,
         }
         case platform::TFieldType::ftFloat: {
             std::string_view t;
-            if (const auto plain = plainDeclared(numbers.declaredText(stored), field.Decimals())) {
+            if (const auto plain = plainDeclared(field.StoredNumberReader().declaredText(stored),
+                                                 field.Decimals())) {
                 t = *plain;
             } else {
                 t = withoutPadding(stored);
@@ -143,8 +143,7 @@ void appendExportText(std::string& out, const platform::TField& field) {
         const std::size_t at = out.size();
         out.resize(at + stored->size() * engine::kMostUtf8BytesPerByte + kPlainExtra);
         std::uint64_t noDate = 0;
-        const engine::NumberReader numbers(field.Column());
-        if (char* end = writePlainStoredText(out.data() + at, field, field.DataType(), numbers,
+        if (char* end = writePlainStoredText(out.data() + at, field, field.DataType(),
                                              field.DataSet()->CurrentRecord()->codePage(), *stored,
                                              noDate)) {
             out.resize(static_cast<std::size_t>(end - out.data()));
@@ -180,11 +179,7 @@ int exportFeedLog(platform::TTable& fortable, const FeedFilter& filter, const Te
         return piece.data() + used;
     };
     std::vector<platform::TFieldType> types;
-    std::vector<engine::NumberReader> numbers;
-    for (const platform::TField* field : fields) {
-        types.push_back(field->DataType());
-        numbers.emplace_back(field->Column());
-    }
+    for (const platform::TField* field : fields) types.push_back(field->DataType());
     const std::size_t fieldsRoom = fields.size() * (kPlainExtra + 1) + std::size(kCsvRecordEnd);
     std::uint64_t checkedDate = 0;
     int rows = 0;
@@ -201,7 +196,7 @@ int exportFeedLog(platform::TTable& fortable, const FeedFilter& filter, const Te
             const platform::TField* field = fields[i];
             if (i > 0) *at++ = kCsvSeparator;
             if (row) {
-                if (char* end = writePlainStoredText(at, *field, types[i], numbers[i], page,
+                if (char* end = writePlainStoredText(at, *field, types[i], page,
                                                      field->StoredText(*row), checkedDate)) {
                     at = end;
                     continue;

@@ -191,7 +191,7 @@ double TFloatField::AsFloatOf(const engine::Value& v) const {
 
 // As TDateField::AsDateTimeIn, for numbers.
 double TFloatField::AsFloatIn(const engine::Record& record) const {
-    const engine::StoredNumber stored = reader_.read(StoredText(record));
+    const engine::StoredNumber stored = StoredNumberReader().read(StoredText(record));
     if (stored.kind == engine::StoredKind::Value) return stored.value;
     return stored.kind == engine::StoredKind::Blank ? 0.0 : NumberOfMalformed(record);
 }

@@ -72,8 +72,9 @@ public:
     QString DisplayTextIn(const engine::Record& record) const;
     bool IsNullIn(const engine::Record& record) const { return IsNullValue(ValueIn(record)); }
 
-    // The column the field is bound to (an empty one while the table is closed).
-    const engine::FieldInfo& Column() const { return info_; }
+    // The bound column's stored numbers read with its width and decimals in mind (the general
+    // reading for a column of another kind, and while the table is closed).
+    const engine::NumberReader& StoredNumberReader() const { return numbers_; }
 
     // Whether a column of this dBASE type can hold this field.
     virtual bool AcceptsColumn(const engine::FieldInfo& column) const = 0;
@@ -99,8 +100,6 @@ protected:
     virtual TDateTime AsDateTimeIn(const engine::Record& record) const {
         return AsDateTimeOf(ValueIn(record));
     }
-    // The moment the column the field is bound to changes: opened or closed.
-    virtual void ColumnBound() {}
 
 private:
     friend class TTable;
@@ -117,6 +116,7 @@ private:
     std::optional<std::size_t> column_;  // column in the open table's records
     int decimals_ = 0;                   // of that column
     engine::FieldInfo info_;             // that column
+    engine::NumberReader numbers_;       // of that column
 };
 
 class TDateField final : public TField {
@@ -183,11 +183,8 @@ protected:
         return AsFloatIn(record);
     }
 
-    void ColumnBound() override { reader_ = engine::NumberReader(Column()); }
-
 private:
     [[gnu::noinline]] double NumberOfMalformed(const engine::Record& record) const;
-    engine::NumberReader reader_;  // of the bound column
 };
 
 }  // namespace tavrin::platform

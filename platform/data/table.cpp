@@ -191,7 +191,7 @@ void TTable::Open() {
         fieldList_[i]->column_ = columns[i];
         fieldList_[i]->decimals_ = table_->fields()[columns[i]].decimals;
         fieldList_[i]->info_ = table_->fields()[columns[i]];
-        fieldList_[i]->ColumnBound();
+        fieldList_[i]->numbers_ = engine::NumberReader(fieldList_[i]->info_);
     }
     state_ = TDataSetState::dsBrowse;
     try {
@@ -236,7 +236,7 @@ void TTable::unbind() noexcept {
         field->column_.reset();
         field->decimals_ = 0;
         field->info_ = {};
-        field->ColumnBound();
+        field->numbers_ = {};
     }
     buffer_.reset();
     saved_.reset();
