@@ -33,7 +33,7 @@ public:
     void SetDisplayLabel(const QString& label) { displayLabel_ = label; }
     virtual int Size() const { return 0; }  // characters of a text field; 0 for the others
     // The decimals of the column the field is bound to (0 while the table is closed).
-    int Decimals() const { return decimals_; }
+    int Decimals() const { return info_.decimals; }
     virtual TFieldType DataType() const = 0;
     TTable* DataSet() const { return table_; }
     int Index() const { return index_; }  // position among the table's fields
@@ -114,7 +114,6 @@ private:
     TTable* table_ = nullptr;
     int index_ = -1;
     std::optional<std::size_t> column_;  // column in the open table's records
-    int decimals_ = 0;                   // of that column
     engine::FieldInfo info_;             // that column
     engine::NumberReader numbers_;       // of that column
 };

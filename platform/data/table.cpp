@@ -189,7 +189,6 @@ void TTable::Open() {
     cursor_ = std::move(cursor);
     for (std::size_t i = 0; i < fieldList_.size(); ++i) {
         fieldList_[i]->column_ = columns[i];
-        fieldList_[i]->decimals_ = table_->fields()[columns[i]].decimals;
         fieldList_[i]->info_ = table_->fields()[columns[i]];
         fieldList_[i]->numbers_ = engine::NumberReader(fieldList_[i]->info_);
     }
@@ -234,7 +233,6 @@ void TTable::unbind() noexcept {
     spare_.reset();
     for (TField* field : fieldList_) {
         field->column_.reset();
-        field->decimals_ = 0;
         field->info_ = {};
         field->numbers_ = {};
     }
