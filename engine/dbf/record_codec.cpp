@@ -22,10 +22,6 @@ using word_bytes::isPad;
 using word_bytes::withoutPadding;
 using word_bytes::withoutPaddingAfter;
 
-// 10^0 to 10^22, each exactly a double.
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::uint64_t kExactMantissa = std::uint64_t{1} << 53;
 
 Value decodeLogical(std::string_view text) {

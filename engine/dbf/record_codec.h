@@ -40,6 +40,10 @@ struct StoredDate {
     StoredKind kind = StoredKind::Blank;
     Date date{};
 };
+// 10^0 to 10^22, each exactly a double.
+inline constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 // Exact: the double nearest to the decimal text, as std::from_chars gives it, by integer
 // arithmetic when the digits allow.
 StoredNumber parseStoredNumber(std::string_view text);
