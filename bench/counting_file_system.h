@@ -1,5 +1,7 @@
-// A FileSystem that passes every call to another and counts, per file name, the reads and the
-// bytes they asked for, so a benchmark can show what an operation read of each file.
+// A FileSystem that passes every call to another and counts, per file name, the calls that reach
+// a file (opens, reads with the bytes they asked for, writes, syncs, lock calls, sizes), so a
+// benchmark can show what an operation asked of each file: on a shared drive, each is a round
+// trip to the server.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/fs/file.h"
+#include "engine/fs/forwarding_file_system.h"
 
 namespace tavrin::bench {
 
@@ -17,29 +19,32 @@ struct ReadCount {
     std::uint64_t largest = 0;  // bytes of the largest single read
 };
 
-class CountingFileSystem final : public engine::FileSystem {
+struct FileCalls {
+    std::uint64_t opens = 0;
+    ReadCount reads;
+    std::uint64_t writes = 0;
+    std::uint64_t syncs = 0;
+    std::uint64_t locks = 0;    // tryLock, unlock and downgradeLock
+    std::uint64_t others = 0;   // size and truncate
+    // Every call but the syncs, which a benchmark names apart.
+    std::uint64_t roundTrips() const { return opens + reads.calls + writes + locks + others; }
+};
+
+class CountingFileSystem final : public engine::ForwardingFileSystem {
 public:
-    explicit CountingFileSystem(engine::FileSystem& inner) : inner_(inner) {}
+    using ForwardingFileSystem::ForwardingFileSystem;
 
     std::unique_ptr<engine::File> open(const std::string& path, engine::OpenMode mode) override;
-    bool exists(const std::string& path) override { return inner_.exists(path); }
-    bool isDirectory(const std::string& path) override { return inner_.isDirectory(path); }
-    std::vector<std::string> list(const std::string& directory) override {
-        return inner_.list(directory);
-    }
-    void createDirectories(const std::string& path) override { inner_.createDirectories(path); }
-    void rename(const std::string& from, const std::string& to) override {
-        inner_.rename(from, to);
-    }
-    void remove(const std::string& path) override { inner_.remove(path); }
 
     // Counts of the file whose name (the last part of its path) is name, any case.
-    ReadCount reads(const std::string& name) const;
+    FileCalls calls(const std::string& name) const;
+    ReadCount reads(const std::string& name) const { return calls(name).reads; }
     void reset() { counts_.clear(); }
 
 private:
-    engine::FileSystem& inner_;
-    std::map<std::string, std::shared_ptr<ReadCount>> counts_;  // by lower-case file name
+    std::shared_ptr<FileCalls> countOf(const std::string& path);
+
+    std::map<std::string, std::shared_ptr<FileCalls>> counts_;  // by lower-case file name
 };
 
 }  // namespace tavrin::bench

@@ -5,7 +5,6 @@ set(TAVRIN_ENGINE_SOURCES
     fs/deadline_watch.cpp
     fs/file.cpp
     fs/lock.cpp
-    fs/memory_file_system.cpp
     fs/path.cpp
     fs/replace_file.cpp
     dbf/codepage.cpp
@@ -38,11 +37,15 @@ set(TAVRIN_ENGINE_SOURCES
     table_reindex.cpp
 )
 
+# The in-memory file system, a test double: built for the tests and the fuzzers, never into the
+# programs.
+set(TAVRIN_ENGINE_TEST_DOUBLE_SOURCES fs/memory_file_system.cpp)
+
 # The real file system, one per system.
 set(TAVRIN_ENGINE_POSIX_SOURCES fs/posix_file.cpp)
 set(TAVRIN_ENGINE_WINDOWS_SOURCES fs/windows_file.cpp)
-set(TAVRIN_ENGINE_LISTED
-    ${TAVRIN_ENGINE_SOURCES} ${TAVRIN_ENGINE_POSIX_SOURCES} ${TAVRIN_ENGINE_WINDOWS_SOURCES})
+set(TAVRIN_ENGINE_LISTED ${TAVRIN_ENGINE_SOURCES} ${TAVRIN_ENGINE_TEST_DOUBLE_SOURCES}
+    ${TAVRIN_ENGINE_POSIX_SOURCES} ${TAVRIN_ENGINE_WINDOWS_SOURCES})
 if(WIN32)
     list(APPEND TAVRIN_ENGINE_SOURCES ${TAVRIN_ENGINE_WINDOWS_SOURCES})
 else()

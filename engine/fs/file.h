@@ -1,6 +1,8 @@
 // The engine's only way to the disk. Every read, write, sync and byte-range lock of a table or an
 // index goes through a File opened by a FileSystem, so that tests can put an in-memory file system
-// in the real one's place, fail any call on purpose, or forget what was never synced.
+// in the real one's place, fail any call on purpose, or forget what was never synced. Every call
+// is pure: a system says what each one does there, and a wrapper that passes calls on
+// (forwarding_file_system.h) cannot leave a new one out.
 #pragma once
 
 #include <cstdint>
@@ -59,7 +61,7 @@ public:
 
     // The file this handle has open, wherever its name has gone since; nullopt where the system
     // cannot tell, and then no write is refused for a file replaced under the handle.
-    virtual std::optional<FileIdentity> identity() { return std::nullopt; }
+    virtual std::optional<FileIdentity> identity() = 0;
 };
 
 class FileSystem {
@@ -73,10 +75,7 @@ public:
     // False when the system refuses this user a look into directory (no permission to enter or
     // to read it, or a folder on the way to it): what it holds cannot be told, so a file there is
     // not to be called missing. True where the user may, or the system cannot tell.
-    virtual bool mayLookInto(const std::string& directory) {
-        (void)directory;
-        return true;
-    }
+    virtual bool mayLookInto(const std::string& directory) = 0;
     // Names (not paths) of the entries of a directory; empty when it cannot be read.
     virtual std::vector<std::string> list(const std::string& directory) = 0;
     virtual void createDirectories(const std::string& path) = 0;
@@ -87,20 +86,14 @@ public:
     virtual void remove(const std::string& path) = 0;
     // The name a symbolic link at path leads to, links followed to the end; path itself when it
     // is no link (or the system has none).
-    virtual std::string resolveLinks(const std::string& path) { return path; }
+    virtual std::string resolveLinks(const std::string& path) = 0;
     // Gives the file at `to` the owner, group and permission bits of the file at `from`, as far
     // as this process may (best effort: a file we cannot give away stays ours).
-    virtual void copyOwnership(const std::string& from, const std::string& to) {
-        (void)from;
-        (void)to;
-    }
+    virtual void copyOwnership(const std::string& from, const std::string& to) = 0;
     // Makes the names in directory durable, so that a rename there is not undone by a power cut.
-    virtual void syncDirectory(const std::string& directory) { (void)directory; }
+    virtual void syncDirectory(const std::string& directory) = 0;
     // The file the name stands for now; nullopt when there is none or the system cannot tell.
-    virtual std::optional<FileIdentity> identity(const std::string& path) {
-        (void)path;
-        return std::nullopt;
-    }
+    virtual std::optional<FileIdentity> identity(const std::string& path) = 0;
 
     // The entry of `directory` whose name equals `name` without regard to ASCII case, as a path.
     // Throws EngineError(Fault::DirectoryNoAccess) when there is none to be seen because the

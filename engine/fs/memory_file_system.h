@@ -45,6 +45,10 @@ public:
     void rename(const std::string& from, const std::string& to) override;
     void remove(const std::string& path) override;
     std::optional<FileIdentity> identity(const std::string& path) override;
+    // No links, no owners, and a rename is durable at once.
+    std::string resolveLinks(const std::string& path) override { return path; }
+    void copyOwnership(const std::string&, const std::string&) override {}
+    void syncDirectory(const std::string&) override {}
 
     // Test verbs.
     void put(const std::string& path, std::vector<std::uint8_t> bytes);  // written and synced

@@ -309,6 +309,16 @@ public:
         throw EngineError(Fault::RenameFailed, {.file = to, .systemError = errnoOf(err)});
     }
 
+    // Windows has links of its own (shortcuts are files, junctions are folders); a log's files
+    // are taken by the names they have.
+    std::string resolveLinks(const std::string& path) override { return path; }
+
+    // A new file takes its rights from its folder, as the file it replaces did.
+    void copyOwnership(const std::string&, const std::string&) override {}
+
+    // A rename is written through (MOVEFILE_WRITE_THROUGH): there is nothing more to sync.
+    void syncDirectory(const std::string&) override {}
+
     void remove(const std::string& path) override {
         if (::DeleteFileW(wide(path).c_str())) return;
         DWORD err = ::GetLastError();

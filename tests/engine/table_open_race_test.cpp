@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "engine/fs/forwarding_file_system.h"
 #include "engine/fs/memory_file_system.h"
 #include "engine/maintenance.h"
 #include "table_fixture.h"
@@ -16,31 +17,24 @@ namespace {
 constexpr std::size_t kDato = 0;
 
 // The in-memory file system, running `beforeIndex` once, the next time for.mdx is opened.
-class AppendsWhileOpening final : public FileSystem {
+class AppendsWhileOpening final : public ForwardingFileSystem {
 public:
-    MemoryFileSystem inner;
+    MemoryFileSystem memory;
     std::function<void()> beforeIndex;
+
+    AppendsWhileOpening() : ForwardingFileSystem(memory) {}
 
     std::unique_ptr<File> open(const std::string& path, OpenMode mode) override {
         if (beforeIndex && path.ends_with("for.mdx")) std::exchange(beforeIndex, nullptr)();
-        return inner.open(path, mode);
-    }
-    bool exists(const std::string& path) override { return inner.exists(path); }
-    bool isDirectory(const std::string& path) override { return inner.isDirectory(path); }
-    std::vector<std::string> list(const std::string& d) override { return inner.list(d); }
-    void createDirectories(const std::string& path) override { inner.createDirectories(path); }
-    void rename(const std::string& from, const std::string& to) override { inner.rename(from, to); }
-    void remove(const std::string& path) override { inner.remove(path); }
-    std::optional<FileIdentity> identity(const std::string& path) override {
-        return inner.identity(path);
+        return ForwardingFileSystem::open(path, mode);
     }
 };
 
 TEST(OpeningWhileOthersAppend, KeysOfRowsPastTheCountReadAreNotTakenForAnotherEncoding) {
     AppendsWhileOpening fs;
-    fs.inner.createDirectories("d");
-    testing::createFeedingLog(fs.inner, "d/for.dbf");
-    auto theirs = Table::open(fs.inner, "d/for.dbf");
+    fs.memory.createDirectories("d");
+    testing::createFeedingLog(fs.memory, "d/for.dbf");
+    auto theirs = Table::open(fs.memory, "d/for.dbf");
     auto append = [&](int day) {
         Record r = theirs->blankRecord();
         r.set(kDato, Date{2024, 3, day});
@@ -57,7 +51,7 @@ TEST(OpeningWhileOthersAppend, KeysOfRowsPastTheCountReadAreNotTakenForAnotherEn
     mine->append(r);  // refused as "keys of another format" when the new keys were counted
 
     EXPECT_EQ(mine->recordCount(), 7u);
-    EXPECT_TRUE(checkTable(fs.inner, "d/for.dbf").faults.empty());
+    EXPECT_TRUE(checkTable(fs.memory, "d/for.dbf").faults.empty());
 }
 
 }  // namespace
