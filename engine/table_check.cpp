@@ -262,7 +262,7 @@ struct TagKeys {
             lastWant = info->expression->keyOfField(stored, info->style);
             lastStored.emplace(text);
         }
-        return sameBytes(lastWant, key) || tag->shape.compare(lastWant, key) == 0 ||
+        return sameBytes(lastWant, key) || tag->shape.sameValue(lastWant, key) ||
                (info->expression->kind() == KeyExpression::Kind::Dtos && isEmptyDtosKey(lastWant) &&
                 isEmptyDtosKey(key));
     }

@@ -58,6 +58,7 @@ std::optional<KeyExpression> KeyExpression::parse(std::string_view text,
             } else if (f.type == 'N' || f.type == 'F') {
                 e.type_ = KeyType::Numeric;
                 e.length_ = kNumericKeyLength;
+                e.decimals_ = f.decimals;
             } else if (f.type == 'D') {
                 e.type_ = KeyType::Date;
                 e.length_ = kDateKeyLength;

@@ -33,6 +33,8 @@ public:
     std::size_t field() const { return field_; }
     KeyType type() const { return type_; }
     int length() const { return length_; }
+    // The decimals of a numeric field keyed as it stands; -1 for every other key.
+    int decimals() const { return decimals_; }
 
     // The key of a record given as its stored bytes (deletion flag at byte 0).
     std::string evaluate(std::span<const std::uint8_t> record, const KeyStyle& style) const;
@@ -46,6 +48,7 @@ private:
     int width_ = 0;
     KeyType type_ = KeyType::Character;
     int length_ = 0;
+    int decimals_ = -1;
 };
 
 // DTOS keys of an empty date: dBASE writes eight spaces, TDbf "18991230".

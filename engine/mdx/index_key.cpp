@@ -16,6 +16,8 @@ int compareBytes(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
+constexpr int kZeroExponent = 0x34;  // byte 0 of a number from 0.1 to 0.9, and of 0
+
 // -1 negative, 0 zero, 1 positive: the first criterion of the numeric order.
 int numericClass(std::string_view key) {
     for (std::size_t i = 2; i < key.size(); ++i)
@@ -86,16 +88,16 @@ std::optional<std::string> numericKey(std::string_view text, int lengthBits) {
         std::size_t z = fraction.find_first_not_of('0');
         if (z == std::string::npos) {
             std::string zero(kNumericKeyLength, '\0');
-            zero[0] = 0x34;
+            zero[0] = kZeroExponent;
             zero[1] = 0x01;
             return zero;
         }
         exponent = -static_cast<int>(z);
         digits = fraction.substr(z);
     }
-    if (exponent > 0x7F - 0x34 || exponent < -0x34) return std::nullopt;
+    if (exponent > 0x7F - kZeroExponent || exponent < -kZeroExponent) return std::nullopt;
     std::string key(kNumericKeyLength, '\0');
-    key[0] = static_cast<char>(0x34 + exponent);
+    key[0] = static_cast<char>(kZeroExponent + exponent);
     key[1] = static_cast<char>((negative ? 0x80 : 0) | ((lengthBits & 0x1F) << 2) | 0x01);
     for (std::size_t i = 0; i < digits.size() && i < 20; ++i) {
         int d = digits[i] - '0';
@@ -119,7 +121,7 @@ int numericKeyLengthBits(std::string_view key) {
 double numericKeyValue(std::string_view key) {
     int cls = numericClass(key);
     if (cls == 0) return 0.0;
-    int exponent = static_cast<unsigned char>(key[0]) - 0x34;
+    int exponent = static_cast<unsigned char>(key[0]) - kZeroExponent;
     std::string digits;
     for (std::size_t i = 0; i < 20 && 2 + i / 2 < key.size(); ++i) {
         unsigned char b = static_cast<unsigned char>(key[2 + i / 2]);
@@ -131,6 +133,45 @@ double numericKeyValue(std::string_view key) {
     double value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return cls * value;
+}
+
+std::string numericKeyAt(std::string_view key, int decimals) {
+    if (key.size() < static_cast<std::size_t>(kNumericKeyLength) || decimals < 0)
+        return std::string(key);
+    const int cls = numericClass(key);
+    std::string zero(kNumericKeyLength, '\0');
+    zero[0] = kZeroExponent;
+    zero[1] = 0x01;
+    if (cls == 0) return zero;
+    int exponent = static_cast<unsigned char>(key[0]) - kZeroExponent;
+    int digits[21] = {};
+    for (int i = 0; i < 20; ++i) {
+        const auto b = static_cast<unsigned char>(key[2 + i / 2]);
+        digits[i + 1] = i % 2 == 0 ? b >> 4 : b & 0x0F;
+    }
+    // digits[1..20] are 0.d1d2... times ten to the exponent; digits[0] takes a carry.
+    const int kept = exponent + decimals;  // digits before the one rounded away
+    if (kept < 0) return zero;
+    if (kept < 20) {
+        bool up = digits[kept + 1] >= 5;
+        for (int i = kept + 1; i <= 20; ++i) digits[i] = 0;
+        for (int i = kept; up && i >= 0; --i) {
+            up = ++digits[i] == 10;
+            if (up) digits[i] = 0;
+        }
+    }
+    int first = 0;
+    while (first <= 20 && digits[first] == 0) ++first;
+    if (first > 20) return zero;
+    exponent += 1 - first;  // a carry into digits[0] raised it by one
+    if (exponent > 0x7F - kZeroExponent || exponent < -kZeroExponent) return std::string(key);
+    std::string rounded(kNumericKeyLength, '\0');
+    rounded[0] = static_cast<char>(kZeroExponent + exponent);
+    rounded[1] = static_cast<char>((cls < 0 ? 0x80 : 0) | 0x01);
+    for (int i = 0; first + i <= 20 && i < 20; ++i)
+        rounded[2 + i / 2] = static_cast<char>(
+            rounded[2 + i / 2] | (i % 2 == 0 ? digits[first + i] << 4 : digits[first + i]));
+    return rounded;
 }
 
 std::string characterKey(std::string_view bytes, int keyLength) {

@@ -46,6 +46,11 @@ std::optional<std::string> numericKey(std::string_view text, int lengthBits);
 std::string numericKeyOf(double value, int lengthBits);
 int numericKeyLengthBits(std::string_view key);
 double numericKeyValue(std::string_view key);  // for display and checks; may round
+// The key of the value key holds, rounded half away from zero to decimals places after the
+// point, with length bits 0: the value a field of those decimals would hold. Other engines make
+// keys through a binary double (10.03 as 10.0299999999999999), which equal their record's value
+// only so. A key shorter than a numeric key is given back as it is.
+std::string numericKeyAt(std::string_view key, int decimals);
 
 // Character keys: the bytes space-padded (or cut) to the key length.
 std::string characterKey(std::string_view bytes, int keyLength);

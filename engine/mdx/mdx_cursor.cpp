@@ -224,12 +224,13 @@ void MdxCursor::descendKey(std::string_view key) {
     while (!enter(page)) {
         const Node& n = interior(page);
         std::size_t i = 0;
-        while (i < n.entries.size() && tag_.shape.compare(n.entries[i].key, key) < 0) ++i;
+        while (i < n.entries.size() && tag_.shape.compareValues(n.entries[i].key, key) < 0) ++i;
         path_.back().index = i;
         page = n.child(i);
     }
     at_ = 0;
-    while (at_ < leaf_.count && tag_.shape.compare(entryKey(leaf_.block, tag_.shape, at_), key) < 0)
+    while (at_ < leaf_.count &&
+           tag_.shape.compareValues(entryKey(leaf_.block, tag_.shape, at_), key) < 0)
         ++at_;
 }
 
@@ -406,7 +407,7 @@ bool MdxCursor::findAfter(const std::string& key, std::uint32_t recno, bool forw
     return fresh([&] {
         bool ok = seekKey(key);
         auto before = [&] {  // the current entry sorts before (key, recno), or is it when forward
-            const int c = tag_.shape.compare(entryKey(leaf_.block, tag_.shape, at_), key);
+            const int c = tag_.shape.compareValues(entryKey(leaf_.block, tag_.shape, at_), key);
             return c < 0 || (c == 0 && (forward ? recno_ <= recno : recno_ < recno));
         };
         while (ok && before()) ok = step(true);
@@ -431,7 +432,7 @@ bool MdxCursor::seekRecord(const Record& record, std::uint32_t recno) {
     if (auto key = t ? index_.keyForRecord(*t, record.bytes()) : std::nullopt) {
         const bool found = fresh([&] {
             bool ok = seekKey(*key);
-            while (ok && tag_.shape.compare(entryKey(leaf_.block, tag_.shape, at_), *key) == 0) {
+            while (ok && tag_.shape.sameValue(entryKey(leaf_.block, tag_.shape, at_), *key)) {
                 if (recno_ == recno) return true;
                 ok = step(true);
             }

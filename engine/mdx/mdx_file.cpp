@@ -56,6 +56,13 @@ void MdxFile::corrupt(Fault fault, ErrorFacts facts) const {
 
 void MdxFile::reload() { readAll(); }
 
+void MdxFile::setNumericDecimals(std::string_view tag, int decimals) {
+    const std::string name = asciiUpper(tag);
+    numericDecimals_[name] = decimals;
+    for (auto& t : tags_)
+        if (t.name == name && t.shape.type == KeyType::Numeric) t.shape.decimals = decimals;
+}
+
 void MdxFile::readAll() {
     std::uint64_t size = file_->size();
     if (size < kHeaderPages * kPageBytes) corrupt(Fault::IndexTooShort);
@@ -122,10 +129,9 @@ MdxTag MdxFile::readTag(int slotIndex, std::span<const std::uint8_t> s) {
                                            .detail = std::string(1, type)});
     if (shape.groupLength < shape.keyLength + 4 || shape.groupLength % 4 != 0)
         corrupt(Fault::TagGroupLengthWrong, inTag);
-    if (shape.maxKeys < 2 ||
-        node::kReserved + static_cast<std::size_t>(shape.maxKeys) * shape.groupLength >
-            shape.blockBytes)
-        corrupt(Fault::TagTooManyKeys, inTag);
+    // The header's max keys is not checked against the block: other engines write more there
+    // than fits (TDbf 127 for keys of four bytes and less). What a node holds is (mdx_node.h).
+    if (shape.fittingKeys() < 2) corrupt(Fault::TagTooManyKeys, inTag);
     if (!isNodePage(t.root(), shape)) corrupt(Fault::TagRootOutside, inTag);
     t.expression = cString(std::span(h).subspan(tag::kExpression, tag::kExpressionLength));
     // Character keys follow the collation of the language driver. Byte order is that of no
@@ -133,6 +139,9 @@ MdxTag MdxFile::readTag(int slotIndex, std::span<const std::uint8_t> s) {
     shape.orderKnown = shape.type != KeyType::Character || language() == 0 ||
                        language() == dbf::kLanguageDriverWindows1252 ||
                        asciiUpper(t.expression).rfind("DTOS(", 0) == 0;
+    if (auto kept = numericDecimals_.find(t.name);
+        kept != numericDecimals_.end() && shape.type == KeyType::Numeric)
+        shape.decimals = kept->second;
     t.hasFor = h[tag::kHasFor] != 0;
     if (h.size() >= tag::kForExpression + tag::kExpressionLength)
         t.forExpression =

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +56,9 @@ public:
 
     // Re-reads header bytes 0..47 and every tag header from the disk, checking them again.
     void reload();
+    // The decimals of the field a numeric tag keys (TagShape::decimals), which the headers do
+    // not hold: given to the tag now and after every reload().
+    void setNumericDecimals(std::string_view tag, int decimals);
     // Reads one node block of tag at page, checked against its shape.
     Node readNode(const MdxTag& tag, std::uint32_t page);
     std::vector<std::uint8_t> readBlock(std::uint32_t page);
@@ -75,6 +79,7 @@ private:
     std::vector<std::uint8_t> header_;
     std::uint32_t pagesOnDisk_ = 0;
     std::vector<MdxTag> tags_;
+    std::map<std::string, int, std::less<>> numericDecimals_;  // by tag name
 };
 
 }  // namespace tavrin::engine

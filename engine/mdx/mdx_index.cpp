@@ -89,6 +89,9 @@ void MdxIndex::describeTags() {
         described.push_back(std::move(t));
     }
     tags_ = std::move(described);
+    for (const auto& t : tags_)
+        if (t.expression && t.expression->type() == KeyType::Numeric)
+            file_.setNumericDecimals(t.name, t.expression->decimals());
     indexRefusal_.reset();
     std::uint8_t indexLanguage = file_.language();
     if (indexLanguage != 0 && tableLanguage_ != 0 && indexLanguage != tableLanguage_)
@@ -198,11 +201,13 @@ std::optional<bool> MdxIndex::tagHolds(const IndexedTag& t, std::uint32_t recno,
     // The entries of key from the last one back: a record asked about is mostly one of the
     // newest, which lie at the end of their day's entries, so a day of thousands of rows costs a
     // leaf or two, not all of the day's leaves. A record the tag lacks is looked for among all.
-    TreePath p = walker.descendPast(m->root(), key);
+    // A key of the record's value in another writer's form (a number made through a double) is
+    // the record's key too.
+    TreePath p = walker.descendPastValue(m->root(), key);
     for (;;) {
         const Node& leaf = walker.leaf(p);
         std::size_t i = p.back().index;
-        for (; i > 0 && m->shape.compare(leaf.entries[i - 1].key, key) == 0; --i)
+        for (; i > 0 && m->shape.sameValue(leaf.entries[i - 1].key, key); --i)
             if (leaf.entries[i - 1].pointer == recno) return true;
         if (i > 0 || !walker.priorLeaf(p)) return false;
     }

@@ -26,9 +26,11 @@ NodeHead readNodeHead(std::span<const std::uint8_t> block, const TagShape& shape
     using namespace mdx;
     const std::size_t g = static_cast<std::size_t>(shape.groupLength);
     const std::uint32_t n = get32(block, node::kCount);
-    if (n > static_cast<std::uint32_t>(shape.maxKeys))
+    // What fits decides, not the header's figure: other engines write that larger than a block
+    // holds and fill their nodes only as far as the block allows.
+    if (n > static_cast<std::uint32_t>(shape.fittingKeys()))
         corrupt(Fault::NodeTooManyKeys, file, page,
-                {.value = n, .limit = static_cast<std::uint64_t>(shape.maxKeys)});
+                {.value = n, .limit = static_cast<std::uint64_t>(shape.fittingKeys())});
     if (node::kEntries + g * n + 4 > block.size()) corrupt(Fault::NodePastBlock, file, page);
     return {n, get32(block, node::kEntries + g * n) == 0};
 }

@@ -4,6 +4,7 @@
 // shape and throws a Corrupt error naming the file; encoding writes a fresh, zero-padded block.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,17 +22,49 @@ struct TagShape {
     bool descending = false;
     int keyLength = 0;
     int groupLength = 0;
-    int maxKeys = 0;
+    int maxKeys = 0;  // the tag header's figure, which other engines set above what fits
     std::uint32_t blockBytes = 1024;
     std::uint32_t pagesPerBlock = 2;
     std::uint32_t pagesInFile = 0;  // child pages must lie below this
     // False for character keys sorted by a language driver's collation that we do not know:
     // their order is then neither checked nor kept by writes, only the bytes are compared.
     bool orderKnown = true;
+    // Numeric keys: the decimals of the field the tag keys (-1 when unknown), at which a key
+    // holds its record's value.
+    int decimals = -1;
+
+    // What a node really holds, from the block and the entry size: n entries and the four bytes
+    // after them (0 in a leaf, the last child in an interior node).
+    int fittingKeys() const {
+        return (static_cast<int>(blockBytes) - static_cast<int>(mdx::node::kReserved)) /
+               groupLength;
+    }
+    // What our writes put into a leaf and into an interior node: no more than the header's
+    // figure nor than fits, and one fewer in an interior node, whose last child takes a whole
+    // entry's room in every engine's reckoning. A figure below two is none: what fits counts.
+    int leafCapacity() const {
+        const int fits = fittingKeys();
+        return maxKeys >= 2 && maxKeys < fits ? maxKeys : fits;
+    }
+    int interiorCapacity() const {
+        const int wholeEntries =
+            (static_cast<int>(blockBytes) - static_cast<int>(mdx::node::kEntries)) / groupLength;
+        return std::min(leafCapacity(), wholeEntries) - 1;
+    }
 
     int compare(std::string_view a, std::string_view b) const {
         int c = compareKeys(type, a, b);
         return descending ? -c : c;
+    }
+    // The same for the values the keys hold at the field's decimals: the one rule by which a key
+    // is its record's key. Keys in the tag's order are in this order too, so a descent by it
+    // finds every key of a value, whichever form its writer gave it.
+    int compareValues(std::string_view a, std::string_view b) const {
+        if (type != KeyType::Numeric || decimals < 0) return compare(a, b);
+        return compare(numericKeyAt(a, decimals), numericKeyAt(b, decimals));
+    }
+    bool sameValue(std::string_view a, std::string_view b) const {
+        return a == b || compareValues(a, b) == 0;
     }
 };
 

@@ -148,8 +148,8 @@ void TagEditor::setHighest(const TreePath& path, std::size_t level, const std::s
 void TagEditor::splitUpwards(const TreePath& path, std::size_t level) {
     for (;;) {
         Node& n = change(path, level);
-        std::size_t limit =
-            static_cast<std::size_t>(n.leaf ? tag_.shape.maxKeys : tag_.shape.maxKeys - 1);
+        std::size_t limit = static_cast<std::size_t>(n.leaf ? tag_.shape.leafCapacity()
+                                                            : tag_.shape.interiorCapacity());
         if (n.entries.size() <= limit) return;
         Node right;
         right.leaf = n.leaf;
@@ -197,16 +197,17 @@ void TagEditor::splitUpwards(const TreePath& path, std::size_t level) {
 }
 
 // From the last of key's entries back, as the record changed or deleted is mostly one of the
-// newest, at the end of its day's entries.
+// newest, at the end of its day's entries. An entry of the same value in another writer's form
+// (a number made through a double) is the record's entry too.
 std::optional<TreePath> TagEditor::find(std::string_view key, std::uint32_t recno) {
     TreeWalker walker(*this, tag_.shape, file_.path());
-    TreePath path = walker.descendPast(root_, key);
+    TreePath path = walker.descendPastValue(root_, key);
     verify(path);
     for (;;) {
         const Node& leaf = node(path.back().page);
         for (std::size_t i = path.back().index; i > 0; --i) {
             const NodeEntry& entry = leaf.entries[i - 1];
-            const int c = tag_.shape.compare(entry.key, key);
+            const int c = tag_.shape.compareValues(entry.key, key);
             if (c < 0) return std::nullopt;
             if (c == 0 && entry.pointer == recno) {
                 path.back().index = i - 1;

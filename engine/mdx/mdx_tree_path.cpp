@@ -14,14 +14,16 @@ void TreeWalker::push(TreePath& path, std::uint32_t page) {
     path.push_back({page, 0});
 }
 
-TreePath TreeWalker::descend(std::uint32_t root, std::string_view key, bool past) {
+TreePath TreeWalker::descend(std::uint32_t root, std::string_view key, bool past, bool byValue) {
     const int stopAt = past ? 1 : 0;  // the first entry whose comparison with key is this or more
     TreePath path;
     push(path, root);
     for (;;) {
         const Node& n = source_.node(path.back().page);
         std::size_t i = 0;
-        while (i < n.entries.size() && shape_.compare(n.entries[i].key, key) < stopAt) ++i;
+        while (i < n.entries.size() && (byValue ? shape_.compareValues(n.entries[i].key, key)
+                                                : shape_.compare(n.entries[i].key, key)) < stopAt)
+            ++i;
         path.back().index = i;
         if (n.leaf) return path;
         push(path, n.child(i));

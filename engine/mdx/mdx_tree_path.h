@@ -37,6 +37,10 @@ public:
     TreePath descendPast(std::uint32_t root, std::string_view key) {
         return descend(root, key, true);
     }
+    // The same past every key of key's value (TagShape::compareValues).
+    TreePath descendPastValue(std::uint32_t root, std::string_view key) {
+        return descend(root, key, true, true);
+    }
     // To the first (last) entry of the subtree at root.
     TreePath descendEdge(std::uint32_t root, bool last);
     // Continues path downwards from its last step, which must be an interior node.
@@ -54,7 +58,7 @@ public:
     const TagShape& shape() const { return shape_; }
 
 private:
-    TreePath descend(std::uint32_t root, std::string_view key, bool past);
+    TreePath descend(std::uint32_t root, std::string_view key, bool past, bool byValue = false);
     void push(TreePath& path, std::uint32_t page);
 
     NodeSource& source_;

@@ -62,6 +62,38 @@ TEST(NumericKeys, EncodeDecodeAndOrderAsDbaseDoes) {
     EXPECT_DOUBLE_EQ(numericKeyValue(*numericKey("-12.25", 0)), -12.25);
 }
 
+// Another engine makes number keys through a binary double: the key holds its record's value
+// when it equals it at the field's decimals.
+TEST(NumericKeys, AtTheFieldsDecimalsAKeyMadeThroughADoubleIsItsValue) {
+    struct Case {
+        const char* stored;
+        int decimals;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"10.0299999999999999", 2, "10.03"},
+        {"0.0899999999999999", 2, "0.09"},
+        {"240.2599999999999909", 2, "240.26"},
+        {"9.995", 2, "10"},
+        {"0.996", 2, "1"},
+        {"-2.675", 2, "-2.68"},
+        {"0.004", 2, "0"},
+        {"-0.004", 2, "0"},
+        {"0.005", 2, "0.01"},
+        {"12.5", 0, "13"},
+        {"99999999999999999999", 0, "99999999999999999999"},
+        {"0", 2, "0"},
+        {"10.03", 2, "10.03"},
+        {"10.03", 5, "10.03"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const std::string rounded = numericKeyAt(*numericKey(c.stored, 16), c.decimals);
+        EXPECT_EQ(hex(rounded), hex(*numericKey(c.value, 0)));
+    }
+    EXPECT_NE(hex(numericKeyAt(*numericKey("10.0299", 2), 4)), hex(*numericKey("10.03", 0)));
+}
+
 TEST(CreatedIndex, HeaderTagTableTagHeaderAndLeafHaveTheFormatsValues) {
     MemoryFileSystem fs;
     fs.createDirectories("d");
