@@ -95,6 +95,9 @@ enum class Fault {
     // text, when it was no fault of the engine)
     AppendNotIndexed,
     EditNotIndexed,
+    // An edit whose record write the disk cut short and whose old row it would not take back:
+    // record; cause
+    EditLeftTorn,
 
     // --- Values that do not fit their field (file, field) ---
     TextNotUtf8,
@@ -135,6 +138,8 @@ enum class Fault {
     IndexFreeChainBroken,
     IndexFreeBlockInUse,       // page: the block the free chain hands out, which a tag uses
     IndexListsUnstoredRecord,  // record: past the table's count, yet the index leads to it
+    // A write in place that failed, perhaps half done, and could not be put back: cause
+    IndexLeftTorn,
     IndexFull,
     IndexLanguageMismatch,
     IndexLacksDateTag,  // tag: the tag every log's index has

@@ -45,6 +45,12 @@ std::string causeFirst(const ErrorFacts& f) {
     if (f.cause) return f.cause->message() + " ";
     return f.detail.empty() ? std::string() : f.detail + " ";
 }
+// Whether the fault this one follows from is an index write that may have left the tree half
+// written, which only building the index again mends.
+bool causeLeftIndexTorn(const ErrorFacts& f) {
+    return f.cause && f.cause->fault() == Fault::IndexLeftTorn;
+}
+const std::string kRebuildIndex = "Kjør «tavrin-tool reindex» for å bygge den opp igjen.";
 std::string tagText(const ErrorFacts& f) { return "Taggen " + quoted(f.tag); }
 std::string staleIndex(const ErrorFacts& f) {
     return "Indeksen dekker ikke tabellen: post " + number(f.record) + " av " + number(f.value) +
@@ -253,12 +259,22 @@ std::string sentence(Fault fault, const ErrorFacts& f) {
         case Fault::FieldNumberNotFound:
             return "Felt nummer " + number(f.value) + " finnes ikke.";
         case Fault::AppendNotIndexed:
+            if (causeLeftIndexTorn(f))
+                return causeFirst(f.cause->facts()) +
+                       "Raden er lagret, men indeksen kan være skadet. " + kRebuildIndex;
             return causeFirst(f) +
                    "Raden er lagret, men ikke i indeksen. Det rettes neste gang loggen åpnes.";
         case Fault::EditNotIndexed:
+            if (causeLeftIndexTorn(f))
+                return causeFirst(f.cause->facts()) +
+                       "Endringen er lagret, men indeksen kan være skadet. " + kRebuildIndex;
             return causeFirst(f) +
                    "Endringen er lagret, men ikke i indeksen. Lagre raden på nytt, eller kjør "
                    "«tavrin-tool reindex».";
+        case Fault::EditLeftTorn:
+            return causeFirst(f) + "Raden ble bare delvis skrevet. Lagre den på nytt.";
+        case Fault::IndexLeftTorn:
+            return causeFirst(f) + "Indeksen kan være skadet. " + kRebuildIndex;
 
         case Fault::TextNotUtf8:
             return "Teksten er ikke gyldig UTF-8.";
@@ -456,6 +472,8 @@ ErrorKind faultKind(Fault fault) {
         case Fault::FileReplaced:
         case Fault::AppendNotIndexed:
         case Fault::EditNotIndexed:
+        case Fault::EditLeftTorn:
+        case Fault::IndexLeftTorn:
         case Fault::TableExists:
         case Fault::IndexExists:
         case Fault::BackupExists:

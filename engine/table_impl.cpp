@@ -158,38 +158,52 @@ void TableImpl::requireWritable() const {
     index_->requireWritable();
 }
 
+namespace {
+// Record recno's lock for the length of one write, unless the caller holds it already.
+class RecordLockHold {
+public:
+    RecordLockHold(DbfFile& dbf, std::uint32_t recno)
+        : dbf_(dbf), recno_(recno), taken_(!dbf.holdsRecordLock(recno)) {
+        if (taken_) dbf_.lockRecord(recno_);
+    }
+    RecordLockHold(const RecordLockHold&) = delete;
+    RecordLockHold& operator=(const RecordLockHold&) = delete;
+    ~RecordLockHold() {
+        if (taken_) try {
+                dbf_.unlockRecord(recno_);
+            } catch (...) {
+            }
+    }
+
+private:
+    DbfFile& dbf_;
+    std::uint32_t recno_;
+    bool taken_;
+};
+}  // namespace
+
 void TableImpl::update(std::uint32_t recno, const Record& record) {
     requireWritable();
-    bool heldAlready = dbf_.holdsRecordLock(recno);
-    if (!heldAlready) dbf_.lockRecord(recno);
-    struct Unlock {
-        DbfFile& dbf;
-        std::uint32_t recno;
-        bool active;
-        ~Unlock() {
-            if (active) try {
-                    dbf.unlockRecord(recno);
-                } catch (...) {
-                }
-        }
-    } unlock{dbf_, recno, !heldAlready};
+    RecordLockHold hold(dbf_, recno);
     dbf_.requireStillAtPath();  // before anything is written: a refusal needs no undo
     Record before = dbf_.readRecord(recno);
     auto write = index_->beginWrite();
     write->change(recno, before.bytes(), record.bytes());
+    // Every step is inside the undo (durability rule U1); the index's part only once it began.
+    bool indexBegun = false;
     try {
         dbf_.writeRecord(recno, record);
+        indexBegun = true;
         write->commit();
     } catch (...) {
-        if (settleFailedUpdate(recno, before, record)) return;
+        if (settleFailedUpdate(recno, before, record, indexBegun)) return;
         throw;
     }
 }
 
 namespace {
-// The facts of a write stored without its index entry: the index write's failure as the cause.
-ErrorFacts storedWithoutIndex(const std::string& file, std::exception_ptr failure,
-                              std::uint32_t recno) {
+// The facts of a write that failed and could not be wholly taken back: the failure as the cause.
+ErrorFacts causedBy(const std::string& file, std::exception_ptr failure, std::uint32_t recno) {
     ErrorFacts facts{.file = file, .record = recno};
     try {
         std::rethrow_exception(failure);
@@ -201,34 +215,65 @@ ErrorFacts storedWithoutIndex(const std::string& file, std::exception_ptr failur
     }
     return facts;
 }
+
+// Whether an index write failed in a way that may have left a block of the tree half written.
+bool leftTorn(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EngineError& e) {
+        return e.fault() == Fault::IndexLeftTorn;
+    } catch (...) {
+    }
+    return false;
+}
 }  // namespace
 
 // After a failed edit the row goes back to what it was, unless the index already holds its new
 // keys (its write got as far as the root) and they can be made to stay: then the edit stands
 // and true is returned. When even the old row cannot be put back, the edit is in the table but
 // not in the index, and the error says so; saving the row again puts the index right.
-bool TableImpl::settleFailedUpdate(std::uint32_t recno, const Record& before, const Record& after) {
+// The record's write itself may have failed (indexBegun false): then the index is as it was.
+// When the disk refuses the old row too, what the table holds now decides: the old row (nothing
+// was stored), the new one (stored without its index entry), or a record the disk cut short,
+// which is said, so that the row, still in edit, is saved again whole (durability rule U3).
+bool TableImpl::settleFailedUpdate(std::uint32_t recno, const Record& before, const Record& after,
+                                   bool indexBegun) {
     const std::exception_ptr failure = std::current_exception();
-    try {
-        index_->file().reload();  // the failed write may have grown the file
-        if (index_->holdsRecord(recno, after.bytes()) &&
-            !index_->holdsRecord(recno, before.bytes())) {
-            try {
-                index_->file().file().sync();
-                return true;
-            } catch (...) {
-                // Not sure to stay: the old keys are what the disk holds for certain.
+    if (indexBegun && !leftTorn(failure)) {
+        try {
+            index_->file().reload();  // the failed write may have grown the file
+            if (index_->holdsRecord(recno, after.bytes()) &&
+                !index_->holdsRecord(recno, before.bytes())) {
+                try {
+                    index_->file().file().sync();
+                    return true;
+                } catch (...) {
+                    // Not sure to stay: the old keys are what the disk holds for certain.
+                }
             }
+        } catch (...) {
         }
-    } catch (...) {
     }
     try {
         dbf_.writeRecord(recno, before);
         return false;
     } catch (...) {
     }
-    throw StoredWithoutIndexError(Fault::EditNotIndexed,
-                                  storedWithoutIndex(index_->path(), failure, recno));
+    // The disk refused the old row: what the record holds now decides. The old row: nothing of
+    // the edit is in the table, and saving the row again puts right whatever the index holds.
+    std::optional<std::vector<std::uint8_t>> now;
+    try {
+        const auto bytes = dbf_.readRecordBytes(recno);
+        now.emplace(bytes.begin(), bytes.end());
+    } catch (...) {
+    }
+    const auto same = [&](const Record& r) {
+        return now && std::equal(now->begin(), now->end(), r.bytes().begin(), r.bytes().end());
+    };
+    if (same(before)) return false;
+    if (now && !same(after))
+        throw EngineError(Fault::EditLeftTorn, causedBy(path(), failure, recno));
+    throw StoredWithoutIndexError(Fault::EditNotIndexed, causedBy(index_->path(), failure, recno));
 }
 
 std::uint32_t TableImpl::append(const Record& record) {
@@ -244,12 +289,16 @@ std::uint32_t TableImpl::append(const Record& record) {
     }
     requireUnlistedSlot(recno, record);
     write->add(recno, record.bytes());
-    append.write(record);
-    append.commit();
+    // Every step is inside the undo (durability rule U1): the record's write and sync, the
+    // count's, and the index's, which alone can leave the row in the index.
+    bool indexBegun = false;
     try {
+        append.write(record);
+        append.commit();
+        indexBegun = true;
         write->commit();
     } catch (...) {
-        settleFailedAppend(append, recno, record);
+        settleFailedAppend(append, recno, record, indexBegun);
     }
     return recno;
 }
@@ -273,26 +322,46 @@ void TableImpl::requireUnlistedSlot(std::uint32_t recno, const Record& record) {
 // would lead past the table's end: if every tag holds it and the index syncs, the append stands;
 // otherwise, and when the table cannot be put back, the error says that the row is stored but not
 // in the index, which the next opening or append puts right.
-void TableImpl::settleFailedAppend(DbfAppend& append, std::uint32_t recno, const Record& record) {
+// A failure before the index write began (the record's write or sync, the count's) left the
+// index as it was, and the table is simply put back (durability rule U2). An index the failed write
+// may have left half old, half new (IndexLeftTorn) decides nothing: the table is put back if it can
+// be, and the error says to build the index again.
+void TableImpl::settleFailedAppend(DbfAppend& append, std::uint32_t recno, const Record& record,
+                                   bool indexBegun) {
     const std::exception_ptr failure = std::current_exception();
-    bool inIndex = true;  // when the index cannot be read, the safe guess
-    try {
-        index_->file().reload();
-        if (index_->holdsRecord(recno, record.bytes())) {
-            index_->file().file().sync();
-            return;
+    bool inIndex = indexBegun;  // when the index cannot be read, the safe guess
+    if (indexBegun && !leftTorn(failure)) {
+        try {
+            index_->file().reload();
+            if (index_->holdsRecord(recno, record.bytes())) {
+                index_->file().file().sync();
+                return;
+            }
+            inIndex = index_->holdsAnyOf(recno, record.bytes());
+        } catch (...) {
         }
-        inIndex = index_->holdsAnyOf(recno, record.bytes());
-    } catch (...) {
     }
+    if (leftTorn(failure)) inIndex = false;  // whatever it holds is rebuilt from the table
     if (!inIndex && append.rollback()) std::rethrow_exception(failure);
     throw StoredWithoutIndexError(Fault::AppendNotIndexed,
-                                  storedWithoutIndex(index_->path(), failure, recno));
+                                  causedBy(index_->path(), failure, recno));
 }
 
+// A delete is one byte in place (durability rule D4); a write or sync of it that fails puts the
+// old mark back (U1), so that the row is either deleted and the delete returns, or it is not.
 void TableImpl::markDeleted(std::uint32_t recno) {
     requireWritable();
-    dbf_.markDeleted(recno);
+    RecordLockHold hold(dbf_, recno);
+    const std::uint8_t mark = dbf_.readRecordBytes(recno)[0];
+    try {
+        dbf_.markDeleted(recno);
+    } catch (...) {
+        try {
+            dbf_.writeMark(recno, mark);
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 std::vector<bool> TableImpl::deletedMarks() {

@@ -58,9 +58,11 @@ private:
     void openIndex();
     void repairStaleIndex(const ErrorFacts& reason);
     bool rebuildAlone();
-    bool settleFailedUpdate(std::uint32_t recno, const Record& before, const Record& after);
+    bool settleFailedUpdate(std::uint32_t recno, const Record& before, const Record& after,
+                            bool indexBegun);
     void requireUnlistedSlot(std::uint32_t recno, const Record& record);
-    void settleFailedAppend(DbfAppend& append, std::uint32_t recno, const Record& record);
+    void settleFailedAppend(DbfAppend& append, std::uint32_t recno, const Record& record,
+                            bool indexBegun);
 
     FileSystem& fs_;
     TableOptions options_;

@@ -248,9 +248,8 @@ void DbfFile::writeRecord(std::uint32_t recno, const Record& record) {
     writeInPlace(recno, 0, record.bytes());
 }
 
-void DbfFile::markDeleted(std::uint32_t recno) {
-    const std::uint8_t flag = dbf::kDeleted;
-    writeInPlace(recno, 0, std::span<const std::uint8_t>(&flag, 1));
+void DbfFile::writeMark(std::uint32_t recno, std::uint8_t mark) {
+    writeInPlace(recno, 0, std::span<const std::uint8_t>(&mark, 1));
 }
 
 DbfAppend DbfFile::beginAppend() {
@@ -334,6 +333,7 @@ void DbfAppend::commit() {
     auto date = dbfDateBytes(dbf_->today());
     std::copy(date.begin(), date.end(), bytes.begin());
     put32(bytes, dbf::header::kRecordCount - kFrom, count);
+    countWritten_ = true;  // from here on the disk may hold the raised count
     dbf_->file_->writeAt(kFrom, bytes);
     dbf_->file_->sync();
     dbf_->header_.updated = date;
@@ -342,22 +342,27 @@ void DbfAppend::commit() {
 
 bool DbfAppend::rollback() noexcept {
     File& file = *dbf_->file_;
-    try {
-        dbf_->dropReadAhead();
-        if (dbf_->header_.recordCount != base_) {
+    dbf_->dropReadAhead();
+    // A commit whose write or sync failed has left the raised count in the file, or half of it:
+    // the header is written back whenever commit() got as far as writing it.
+    if (countWritten_ || dbf_->header_.recordCount != base_) {
+        try {
             file.writeAt(dbf::header::kUpdated, headerBefore_);
             file.sync();
             std::copy(headerBefore_.begin(), headerBefore_.begin() + 3,
                       dbf_->header_.updated.begin());
             dbf_->updateCount(base_);
-        }
-    } catch (...) {
-        // The header may or may not have reached the disk: what it says now is what counts.
-        try {
-            dbf_->refreshHeader();
+            countWritten_ = false;
         } catch (...) {
+            // The header may or may not have reached the disk: what it says now is what counts,
+            // and when it cannot be read, the records may be counted.
+            try {
+                dbf_->refreshHeader();
+            } catch (...) {
+                return false;
+            }
+            if (dbf_->header_.recordCount != base_) return false;
         }
-        if (dbf_->header_.recordCount != base_) return false;
     }
     // Beyond the count the bytes mean nothing; putting them back is tidiness, not safety.
     try {

@@ -83,11 +83,12 @@ public:
     void writeRecords(std::span<const std::uint8_t> wholeRecords);
     // Raises the header's count over everything written so far, with today's date; synced.
     void commit();
-    // Puts the table back as it was before this append, for a write whose index change failed:
-    // the header's count and date first, then the bytes the records and the end-of-file mark
-    // were written over, and the file's old length. Returns true when the count is back, so
-    // that the records are no longer in the table; false when the disk refused the header, and
-    // the records stay counted.
+    // Puts the table back as it was before this append, for a write, a sync or an index change
+    // that failed (durability rule U1): the header's count and date first, once commit() has
+    // tried to write them, then the bytes the records and the end-of-file mark were written over,
+    // and the file's old length. Returns true when the count is back, so that the records are no
+    // longer in the table; false when the disk refused the header and it reads the raised count
+    // (or cannot be read), and the records stay counted.
     bool rollback() noexcept;
 
 private:
@@ -99,6 +100,7 @@ private:
     RangeLock recordLock_;
     std::uint32_t base_ = 0;  // the count re-read under the lock
     std::uint32_t written_ = 0;
+    bool countWritten_ = false;  // commit() has written the raised count, to disk or not
     // What rollback() puts back: the file's length and header date and count before the
     // append, and the bytes from the first new record on that the append wrote over.
     std::uint64_t sizeBefore_ = 0;
@@ -161,7 +163,9 @@ public:
 
     // Writes take the record's lock for the moment unless this handle holds it already.
     void writeRecord(std::uint32_t recno, const Record& record);
-    void markDeleted(std::uint32_t recno);
+    void markDeleted(std::uint32_t recno) { writeMark(recno, dbf::kDeleted); }
+    // The record's first byte: dbf::kDeleted, or the mark it had, put back after a failed delete.
+    void writeMark(std::uint32_t recno, std::uint8_t mark);
     DbfAppend beginAppend();
     std::uint32_t append(const Record& record);  // returns the new record's number
 

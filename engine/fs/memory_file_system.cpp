@@ -44,6 +44,12 @@ struct MemoryFileSystem::State {
     std::uint64_t pathCalls = 0;
     bool failAfter = false;
     bool failing = false;
+    // failOnWrite's plan: writes, syncs and truncations alone are counted.
+    std::uint64_t writeCalls = 0;
+    std::uint64_t failWriteAt = 0;
+    MemoryFileSystem::WriteFault writeFault = MemoryFileSystem::WriteFault::NoSpace;
+    bool failWritesAfter = false;
+    bool failingWrites = false;
 
     std::shared_ptr<Node> newNode() {
         auto node = std::make_shared<Node>();
@@ -62,6 +68,27 @@ struct MemoryFileSystem::State {
             if (!failAfter) failing = false, failAt = 0;
             throw EngineError(Fault::SimulatedDiskFault, {.file = path});
         }
+    }
+
+    // Whether this write, sync or truncation is one failOnWrite plans to fail.
+    bool writeFails() {
+        ++writeCalls;
+        if (failWriteAt != 0 && writeCalls == failWriteAt) failingWrites = true;
+        if (!failingWrites) return false;
+        if (!failWritesAfter) failingWrites = false, failWriteAt = 0;
+        return true;
+    }
+
+    int writeErrno(bool sync) const {
+        switch (writeFault) {
+            case MemoryFileSystem::WriteFault::NoSpace:
+                return ENOSPC;
+            case MemoryFileSystem::WriteFault::IoError:
+                return EIO;
+            case MemoryFileSystem::WriteFault::ShortWrite:
+                return sync ? EIO : ENOSPC;
+        }
+        return EIO;
     }
 };
 
@@ -119,6 +146,16 @@ public:
     void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
         state_->count(path_);
         if (!writable_) throw EngineError(Fault::FileOpenedReadOnly, {.file = path_});
+        if (state_->writeFails()) {
+            if (state_->writeFault == MemoryFileSystem::WriteFault::ShortWrite && bytes.size() > 1)
+                put(offset, bytes.first(bytes.size() / 2));
+            throw EngineError(Fault::WriteFailed,
+                              {.file = path_, .systemError = state_->writeErrno(false)});
+        }
+        put(offset, bytes);
+    }
+
+    void put(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
         auto& data = node_->data;
         if (data.size() < offset + bytes.size()) data.resize(offset + bytes.size(), 0);
         std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(offset));
@@ -127,6 +164,9 @@ public:
 
     void sync() override {
         state_->count(path_);
+        if (state_->writeFails())
+            throw EngineError(Fault::SyncFailed,
+                              {.file = path_, .systemError = state_->writeErrno(true)});
         node_->synced = node_->data;
         node_->unsynced.clear();
         node_->truncated = false;
@@ -136,6 +176,9 @@ public:
 
     void truncate(std::uint64_t size) override {
         state_->count(path_);
+        if (state_->writeFails())
+            throw EngineError(Fault::WriteFailed,
+                              {.file = path_, .systemError = state_->writeErrno(false)});
         node_->data.resize(size, 0);
         node_->truncated = true;
     }
@@ -325,6 +368,15 @@ void MemoryFileSystem::failOnCallTo(const std::string& path, std::uint64_t n, bo
     state_->failAt = n;
 }
 
+void MemoryFileSystem::failOnWrite(std::uint64_t n, WriteFault fault, bool andAfter) {
+    state_->writeCalls = 0;
+    state_->failWriteAt = n;
+    state_->writeFault = fault;
+    state_->failWritesAfter = andAfter;
+    state_->failingWrites = false;
+}
+
+std::uint64_t MemoryFileSystem::writeCalls() const { return state_->writeCalls; }
 std::uint64_t MemoryFileSystem::calls() const { return state_->calls; }
 void MemoryFileSystem::resetCalls() {
     state_->calls = 0;

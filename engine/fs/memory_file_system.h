@@ -1,6 +1,7 @@
 // An in-memory FileSystem for tests of what the engine does when the disk misbehaves.
 // It counts every call that could touch a disk (open, readAt, writeAt, sync, truncate, tryLock),
-// can make the Nth of them fail with an I/O error, and can "lose power": every file goes back to
+// can make the Nth of them fail with an I/O error, or the Nth write or sync fail as a full or
+// broken disk fails it (a write perhaps half done), and can "lose power": every file goes back to
 // what it held at its last sync, or to that with some of the writes since then, as a disk that
 // had put some of them in place before the power went. Locks are shared between all Files of
 // one path, as between processes, so two handles of one file stand for two users.
@@ -61,7 +62,15 @@ public:
     // The nth counted call on the file at path from now on throws (other files' calls do not
     // count); with andAfter, every call after it throws too, on any file, as of a disk gone.
     void failOnCallTo(const std::string& path, std::uint64_t n, bool andAfter = false);
-    std::uint64_t calls() const;  // counted calls so far
+    // How a write or a sync fails: the disk full (ENOSPC), a disk error (EIO), or a write that
+    // puts the first half of its bytes in place before the disk is full (a sync then fails with
+    // EIO), as the system's write gives them.
+    enum class WriteFault { NoSpace, IoError, ShortWrite };
+    // The nth write, sync or truncation from now on, of any file, fails as fault says; with
+    // andAfter, every one after it fails too (reads still work, as on a full disk). 0 = never.
+    void failOnWrite(std::uint64_t n, WriteFault fault, bool andAfter = false);
+    std::uint64_t writeCalls() const;  // writes, syncs and truncations so far
+    std::uint64_t calls() const;       // counted calls so far
     void resetCalls();
     void loseUnsyncedWrites();  // power loss: every file back to its last synced state
     // Power loss on a disk that had written some of the unsynced writes: each is kept, in order,

@@ -179,8 +179,14 @@ std::uint32_t MdxFile::readBlocksInto(std::uint32_t page, std::uint32_t count,
 }
 
 Node MdxFile::readNode(const MdxTag& tag, std::uint32_t page) {
+    std::vector<std::uint8_t> block;
+    return readNode(tag, page, block);
+}
+
+Node MdxFile::readNode(const MdxTag& tag, std::uint32_t page, std::vector<std::uint8_t>& block) {
     if (!isNodePage(page, tag.shape)) corrupt(Fault::IndexPageOutside, {.page = page});
-    return decodeNode(readBlock(page), tag.shape, page, path());
+    readBlockInto(page, block);
+    return decodeNode(block, tag.shape, page, path());
 }
 
 }  // namespace tavrin::engine

@@ -61,6 +61,8 @@ public:
     void setNumericDecimals(std::string_view tag, int decimals);
     // Reads one node block of tag at page, checked against its shape.
     Node readNode(const MdxTag& tag, std::uint32_t page);
+    // The same, keeping the block's bytes in block.
+    Node readNode(const MdxTag& tag, std::uint32_t page, std::vector<std::uint8_t>& block);
     std::vector<std::uint8_t> readBlock(std::uint32_t page);
     // The same into a buffer the caller keeps (resized to the block size).
     void readBlockInto(std::uint32_t page, std::vector<std::uint8_t>& block);

@@ -14,7 +14,12 @@ TagEditor::TagEditor(MdxFile& file, MdxWrite& write, const MdxTag& tag)
 
 const Node& TagEditor::node(std::uint32_t page) {
     auto it = nodes_.find(page);
-    if (it == nodes_.end()) it = nodes_.emplace(page, file_.readNode(tag_, page)).first;
+    if (it == nodes_.end()) {
+        // The root is rewritten in place: its bytes are kept, to be put back should that fail.
+        Node n =
+            page == root_ ? file_.readNode(tag_, page, rootBefore_) : file_.readNode(tag_, page);
+        it = nodes_.emplace(page, std::move(n)).first;
+    }
     return it->second;
 }
 
@@ -323,8 +328,12 @@ std::uint32_t TagEditor::relocate(std::uint32_t page) {
         }
     }
     if (!changed) return page;
-    if (page == root_ || write_.isNew(page)) {
-        write_.stageNode(page, encodeNode(n, tag_.shape), page == root_ ? 0 : 1);
+    if (page == root_) {
+        write_.stageNode(page, encodeNode(n, tag_.shape), 0, rootBefore_);
+        return page;
+    }
+    if (write_.isNew(page)) {
+        write_.stageNode(page, encodeNode(n, tag_.shape), 1);
         return page;
     }
     std::uint32_t fresh = allocate();
@@ -345,7 +354,7 @@ void TagEditor::finish() {
     h[tag::kChangeCounter] = static_cast<std::uint8_t>(h[tag::kChangeCounter] + 1);
     const Node& top = node(root_);
     h[tag::kHasKeys] = top.leaf && top.entries.empty() ? 0 : 1;
-    write_.stageTagHeader(tag_.headerPage, std::move(h));
+    write_.stageTagHeader(tag_.headerPage, std::move(h), tag_.header);
 }
 
 }  // namespace tavrin::engine

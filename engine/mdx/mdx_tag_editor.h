@@ -57,6 +57,7 @@ private:
     MdxWrite& write_;
     MdxTag tag_;
     std::uint32_t root_;
+    std::vector<std::uint8_t> rootBefore_;  // the root's block as read
     std::uint32_t allocated_ = 0;
     std::uint32_t released_ = 0;
     bool changed_ = false;

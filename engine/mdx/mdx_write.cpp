@@ -1,6 +1,7 @@
 #include "engine/mdx/mdx_write.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/error.h"
 #include "engine/mdx/mdx_format.h"
@@ -17,7 +18,8 @@ void putIndexDate(std::span<std::uint8_t> at3) {
     at3[2] = static_cast<std::uint8_t>(today.day);
 }
 
-MdxWrite::MdxWrite(MdxFile& file) : file_(file), header_(file.header()) {}
+MdxWrite::MdxWrite(MdxFile& file)
+    : file_(file), header_(file.header()), headerOnDisk_(file.header()) {}
 
 std::uint32_t MdxWrite::pagesInFile() const { return get32(header_, header::kPagesInFile); }
 
@@ -104,15 +106,48 @@ void MdxWrite::release(std::uint32_t page) {
     released_.push_back(page);
 }
 
-void MdxWrite::stageNode(std::uint32_t page, std::vector<std::uint8_t> block, int depth) {
-    nodes_[page] = {std::move(block), depth};
+void MdxWrite::stageNode(std::uint32_t page, std::vector<std::uint8_t> block, int depth,
+                         std::vector<std::uint8_t> before) {
+    nodes_[page] = {std::move(block), depth, std::move(before)};
 }
 
-void MdxWrite::stageTagHeader(std::uint32_t page, std::vector<std::uint8_t> block) {
-    tagHeaders_[page] = std::move(block);
+void MdxWrite::stageTagHeader(std::uint32_t page, std::vector<std::uint8_t> block,
+                              std::vector<std::uint8_t> before) {
+    tagHeaders_[page] = {std::move(block), 0, std::move(before)};
+}
+
+// Durability rule U6: a write in place that fails may have put part of its bytes there (a disk
+// full halfway through): what the place held is written back and synced at once, so that no
+// header or root is left half old, half new for the next reader. Only when the disk refuses
+// that too is the index left torn.
+void MdxWrite::overwrite(std::uint64_t at, std::span<const std::uint8_t> bytes,
+                         std::span<const std::uint8_t> before) {
+    File& f = file_.file();
+    try {
+        f.writeAt(at, bytes);
+    } catch (...) {
+        try {
+            if (before.size() != bytes.size()) throw std::logic_error("no copy to put back");
+            f.writeAt(at, before);
+            f.sync();
+        } catch (...) {
+            torn_ = true;
+        }
+        throw;
+    }
 }
 
 void MdxWrite::commit() {
+    try {
+        writeGroups();
+    } catch (const EngineError& e) {
+        if (!torn_) throw;
+        throw EngineError(Fault::IndexLeftTorn,
+                          {.file = file_.path(), .cause = std::make_shared<EngineError>(e)});
+    }
+}
+
+void MdxWrite::writeGroups() {
     File& f = file_.file();
     auto offset = [](std::uint32_t page) { return static_cast<std::uint64_t>(page) * kPageBytes; };
     // New blocks past the end first, then the header that counts them and no longer chains the
@@ -124,7 +159,8 @@ void MdxWrite::commit() {
             f.writeAt(offset(page), staged.block), wrote = true;
     if (wrote) f.sync();
     if (!fresh_.empty()) {
-        f.writeAt(0, header_);
+        overwrite(0, header_, headerOnDisk_);
+        headerOnDisk_ = header_;
         f.sync();
     }
     wrote = false;
@@ -138,10 +174,12 @@ void MdxWrite::commit() {
     std::stable_sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) {
         return a.second->depth > b.second->depth;
     });
-    for (const auto& [page, staged] : changed) f.writeAt(offset(page), staged->block);
+    for (const auto& [page, staged] : changed)
+        overwrite(offset(page), staged->block, staged->before);
     if (!changed.empty()) f.sync();
 
-    for (const auto& [page, block] : tagHeaders_) f.writeAt(offset(page), block);
+    for (const auto& [page, staged] : tagHeaders_)
+        overwrite(offset(page), staged.block, staged.before);
     if (!tagHeaders_.empty()) f.sync();
 
     // Only now that no tag points to them do the blocks left behind join the free chain.
@@ -152,7 +190,8 @@ void MdxWrite::commit() {
         f.writeAt(offset(page), block);
     }
     putIndexDate(std::span(header_).subspan(header::kUpdated, 3));
-    f.writeAt(0, header_);
+    overwrite(0, header_, headerOnDisk_);
+    headerOnDisk_ = header_;
     f.sync();
 }
 

@@ -26,14 +26,22 @@ public:
     std::uint32_t pagesInFile() const;
 
     // depth orders the changed blocks: deeper ones (leaves) are written before their parents.
-    void stageNode(std::uint32_t page, std::vector<std::uint8_t> block, int depth);
-    void stageTagHeader(std::uint32_t page, std::vector<std::uint8_t> block);
+    // A block written in place (not a new one) comes with what it holds now, before.
+    void stageNode(std::uint32_t page, std::vector<std::uint8_t> block, int depth,
+                   std::vector<std::uint8_t> before = {});
+    void stageTagHeader(std::uint32_t page, std::vector<std::uint8_t> block,
+                        std::vector<std::uint8_t> before);
 
     bool empty() const { return nodes_.empty() && tagHeaders_.empty() && released_.empty(); }
-    // Writes everything and syncs. The file header gets today's date.
+    // Writes everything and syncs. The file header gets today's date. A write in place that
+    // fails is put back (durability rule U6); when the disk refuses that too, the failure is
+    // thrown as Fault::IndexLeftTorn, its cause the write's own.
     void commit();
 
 private:
+    void writeGroups();
+    void overwrite(std::uint64_t at, std::span<const std::uint8_t> bytes,
+                   std::span<const std::uint8_t> before);
     // Refuses a block taken from the free chain that a tag uses.
     void checkFree(std::uint32_t page, std::span<const std::uint8_t> block);
     const std::set<std::uint32_t>& pagesInUse();
@@ -41,15 +49,18 @@ private:
     MdxFile& file_;
     std::optional<std::set<std::uint32_t>> inUse_;
     std::vector<std::uint8_t> header_;
+    std::vector<std::uint8_t> headerOnDisk_;  // what the file's header holds, as far as we wrote
+    bool torn_ = false;                       // a write in place failed and could not be put back
     std::set<std::uint32_t> fresh_;
     std::set<std::uint32_t> fromChain_;  // fresh blocks taken from the free chain
     std::vector<std::uint32_t> released_;
     struct Staged {
         std::vector<std::uint8_t> block;
         int depth;
+        std::vector<std::uint8_t> before;  // of a block written in place
     };
     std::map<std::uint32_t, Staged> nodes_;
-    std::map<std::uint32_t, std::vector<std::uint8_t>> tagHeaders_;
+    std::map<std::uint32_t, Staged> tagHeaders_;
 };
 
 // Today's date as the index headers store it: year % 100, month, day (as dBASE IV writes).

@@ -146,6 +146,26 @@ const TextCase kTexts[] = {
      ErrorKind::Io,
      "for.mdx: std::bad_alloc Endringen er lagret, men ikke i indeksen. Lagre raden på nytt, eller "
      "kjør «tavrin-tool reindex»."},
+    {Fault::AppendNotIndexed,
+     {.file = "for.mdx",
+      .record = 21,
+      .cause = std::make_shared<EngineError>(
+          Fault::IndexLeftTorn,
+          ErrorFacts{
+              .file = "for.mdx",
+              .cause = std::make_shared<EngineError>(
+                  Fault::WriteFailed, ErrorFacts{.file = "for.mdx", .systemError = ENOSPC})})},
+     ErrorKind::Io,
+     "for.mdx: Kunne ikke skrive: disken er full. Raden er lagret, men indeksen kan være skadet. "
+     "Kjør «tavrin-tool reindex» for å bygge den opp igjen."},
+    {Fault::EditLeftTorn,
+     {.file = "for.dbf",
+      .record = 3,
+      .cause = std::make_shared<EngineError>(Fault::WriteFailed,
+                                             ErrorFacts{.file = "for.dbf", .systemError = ENOSPC})},
+     ErrorKind::Io,
+     "for.dbf: Kunne ikke skrive: disken er full. Raden ble bare delvis skrevet. Lagre den på "
+     "nytt."},
     {Fault::IndexFreeBlockInUse,
      {.file = "for.mdx", .page = 12},
      ErrorKind::Corrupt,

@@ -52,6 +52,49 @@ TEST(MemoryFileSystem, FailsTheNthCall) {
     EXPECT_EQ(fs.contents("t"), bytes("xbz"));
 }
 
+// Reads are not counted; the nth write or sync fails with the system's error, a short write
+// after putting half of its bytes in place; from there on every later one fails too.
+TEST(MemoryFileSystem, FailsTheNthWriteOrSyncAsTheDiskWould) {
+    using WriteFault = MemoryFileSystem::WriteFault;
+    struct Case {
+        WriteFault fault;
+        bool andAfter;
+        Fault writeFault;
+        int systemError;
+        const char* left;
+    };
+    const Case cases[] = {
+        {WriteFault::NoSpace, false, Fault::WriteFailed, ENOSPC, "xbcdZ"},
+        {WriteFault::IoError, false, Fault::WriteFailed, EIO, "xbcdZ"},
+        {WriteFault::ShortWrite, false, Fault::WriteFailed, ENOSPC, "xbYdZ"},
+        {WriteFault::NoSpace, true, Fault::WriteFailed, ENOSPC, "xbcd"},
+    };
+    for (const Case& c : cases) {
+        MemoryFileSystem fs;
+        fs.put("t", bytes("abcd"));
+        auto f = fs.open("t", OpenMode::ReadWrite);
+        fs.failOnWrite(2, c.fault, c.andAfter);
+        f->writeAt(0, bytes("x"));
+        std::vector<std::uint8_t> read(4);
+        f->readAt(0, read);
+        try {
+            f->writeAt(2, bytes("YY"));
+            ADD_FAILURE() << "the second write went through";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.fault(), c.writeFault);
+            EXPECT_EQ(e.facts().systemError, c.systemError);
+        }
+        if (c.andAfter) {
+            EXPECT_THROW(f->sync(), EngineError);
+            EXPECT_THROW(f->writeAt(4, bytes("Z")), EngineError);
+        } else {
+            f->writeAt(4, bytes("Z"));
+        }
+        EXPECT_EQ(fs.contents("t"), bytes(c.left));
+        EXPECT_EQ(fs.writeCalls(), c.andAfter ? 4u : 3u);
+    }
+}
+
 TEST(MemoryFileSystem, LocksConflictBetweenHandles) {
     MemoryFileSystem fs;
     fs.put("t", {});

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/fs/memory_file_system.h"
 #include "engine/maintenance.h"
 #include "engine/table.h"
+#include "log/feed_log.h"
 #include "log/feed_log_file.h"
 #include "support/temp_directory.h"
 
@@ -43,6 +45,32 @@ inline std::string createLogWithRows(engine::FileSystem& fs, const std::string& 
     for (int i = 1; i <= rows; ++i) table->append(feedingRow(*table, i, spreadDate(i)));
     return path;
 }
+
+// The bytes of a log's two files, to load the same log again and again.
+struct LogBytes {
+    std::vector<std::uint8_t> dbf, mdx;
+};
+
+// A log of `rows` rows made on a file system of its own, as bytes.
+inline LogBytes logWithRows(int rows) {
+    engine::MemoryFileSystem fs;
+    createLogWithRows(fs, kDirectory, rows);
+    return {fs.contents(kTable), fs.contents(kIndex)};
+}
+
+inline void load(engine::MemoryFileSystem& fs, const LogBytes& files) {
+    fs.put(kTable, files.dbf);
+    fs.put(kIndex, files.mdx);
+}
+
+// The window's log on fs, opened as the window opens it.
+struct Window {
+    explicit Window(engine::FileSystem& fs) : log(fs) {
+        log.setFixedDirectory(QString::fromStdString(kDirectory));
+        log.open();
+    }
+    log::FeedLog log;
+};
 
 // The rows the DATO tag leads to, deleted ones left out, each as its stored bytes.
 inline std::vector<std::string> shownRows(engine::Table& table) {

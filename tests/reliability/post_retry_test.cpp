@@ -18,25 +18,6 @@ namespace {
 using engine::MemoryFileSystem;
 using platform::TDataSetState;
 
-struct Files {
-    std::vector<std::uint8_t> dbf, mdx;
-};
-
-Files logWithRows(int rows) {
-    MemoryFileSystem fs;
-    createLogWithRows(fs, kDirectory, rows);
-    return {fs.contents(kTable), fs.contents(kIndex)};
-}
-
-// The window's log on fs, opened as the window opens it.
-struct Window {
-    explicit Window(MemoryFileSystem& fs) : log(fs) {
-        log.setFixedDirectory(QString::fromStdString(kDirectory));
-        log.open();
-    }
-    log::FeedLog log;
-};
-
 struct Post {
     const char* name;
     int rowsBefore;  // 84 fill the root leaf; 300 make a tree of three levels
@@ -79,7 +60,7 @@ int copiesOf5000(MemoryFileSystem& fs) {
 TEST(PostRetry, EveryFailingIndexCallFollowedByARetryStoresTheRowOnce) {
     for (const Post& post : kPosts) {
         SCOPED_TRACE(post.name);
-        const Files before = logWithRows(post.rowsBefore);
+        const LogBytes before = logWithRows(post.rowsBefore);
         bool ranThrough = false;
         int failures = 0;
         for (std::uint64_t n = 1; !ranThrough && n < 500; ++n) {
@@ -122,7 +103,7 @@ TEST(PostRetry, EveryFailingIndexCallFollowedByARetryStoresTheRowOnce) {
 }
 
 TEST(PostRetry, AnUndoTheDiskRefusesSaysTheRowIsStoredAndTheNextOpeningMendsTheIndex) {
-    const Files before = logWithRows(20);
+    const LogBytes before = logWithRows(20);
     int storedWithoutIndex = 0;
     for (std::uint64_t n = 1; n < 40; ++n) {
         SCOPED_TRACE("index call " + std::to_string(n) + " fails, and every call after it");
@@ -167,7 +148,7 @@ TEST(PostRetry, AnUndoTheDiskRefusesSaysTheRowIsStoredAndTheNextOpeningMendsTheI
 // right (the entry moved from the old keys, not a second one). An edit that was undone stays in
 // edit as typed, and saving it again stores it once.
 TEST(PostRetry, AnEditStoredWithoutItsIndexEntryIsShownAndItsEntryPutRight) {
-    const Files before = logWithRows(300);
+    const LogBytes before = logWithRows(300);
     int storedWithoutIndex = 0, undone = 0;
     for (std::uint64_t n = 1; n < 60; ++n) {
         SCOPED_TRACE("index call " + std::to_string(n) + " fails, and every call after it");
