@@ -190,8 +190,8 @@ std::string sentence(Fault fault, const ErrorFacts& f) {
             return "Tabellen er åpen i et annet program. Lukk programmet på de andre maskinene og "
                    "prøv igjen.";
         case Fault::BackupRowInEdit:
-            return "Tabellen er i bruk: en annen bruker redigerer en rad. Prøv igjen når raden er "
-                   "lagret.";
+            return "Tabellen er i bruk: en annen bruker redigerer en post. Prøv igjen når posten "
+                   "er lagret.";
         case Fault::FileInUse:
             return "Filen er åpen i et annet program.";
         case Fault::IndexNotReplaced:
@@ -261,18 +261,18 @@ std::string sentence(Fault fault, const ErrorFacts& f) {
         case Fault::AppendNotIndexed:
             if (causeLeftIndexTorn(f))
                 return causeFirst(f.cause->facts()) +
-                       "Raden er lagret, men indeksen kan være skadet. " + kRebuildIndex;
+                       "Posten er lagret, men indeksen kan være skadet. " + kRebuildIndex;
             return causeFirst(f) +
-                   "Raden er lagret, men ikke i indeksen. Det rettes neste gang loggen åpnes.";
+                   "Posten er lagret, men ikke i indeksen. Det rettes neste gang loggen åpnes.";
         case Fault::EditNotIndexed:
             if (causeLeftIndexTorn(f))
                 return causeFirst(f.cause->facts()) +
                        "Endringen er lagret, men indeksen kan være skadet. " + kRebuildIndex;
             return causeFirst(f) +
-                   "Endringen er lagret, men ikke i indeksen. Lagre raden på nytt, eller kjør "
+                   "Endringen er lagret, men ikke i indeksen. Lagre posten på nytt, eller kjør "
                    "«tavrin-tool reindex».";
         case Fault::EditLeftTorn:
-            return causeFirst(f) + "Raden ble bare delvis skrevet. Lagre den på nytt.";
+            return causeFirst(f) + "Posten ble bare delvis skrevet. Lagre den på nytt.";
         case Fault::IndexLeftTorn:
             return causeFirst(f) + "Indeksen kan være skadet. " + kRebuildIndex;
 

@@ -12,6 +12,19 @@ constexpr int kSumWidth = 5;
 constexpr int kSumDecimals = 1;
 constexpr int kSumBoxCut = 12;
 
+// Every row from the current one, which is the first, to the last.
+QString sumFromFirst(platform::TTable& fortable, const FeedFilter& filter) {
+    double total = 0;
+    platform::TField& dato = fortable.FieldByName(QStringLiteral("DATO"));
+    platform::TField& karnr = fortable.FieldByName(QStringLiteral("KARNR"));
+    platform::TField& formengde = fortable.FieldByName(QStringLiteral("FORMENGDE"));
+    while (!fortable.Eof()) {
+        if (filter.matches(dato, karnr)) total += formengde.AsFloat();
+        fortable.Next();
+    }
+    return formatFeedSum(total);
+}
+
 }  // namespace
 
 QString formatFeedSum(double total) {
@@ -21,18 +34,14 @@ QString formatFeedSum(double total) {
 QString feedSum(platform::TTable& fortable, const QString& fra, const QString& til,
                 const QString& kar) {
     ControlsSuspended suspended(fortable);
-    double total = 0;
-    fortable.First();
-    const FeedFilter filter = FeedFilter::fromTexts(fra, til, kar);
+    fortable.First();  // a pending row ends before the texts are read
+    return sumFromFirst(fortable, FeedFilter::fromTexts(fra, til, kar));
+}
 
-    platform::TField& dato = fortable.FieldByName(QStringLiteral("DATO"));
-    platform::TField& karnr = fortable.FieldByName(QStringLiteral("KARNR"));
-    platform::TField& formengde = fortable.FieldByName(QStringLiteral("FORMENGDE"));
-    while (!fortable.Eof()) {
-        if (filter.matches(dato, karnr)) total += formengde.AsFloat();
-        fortable.Next();
-    }
-    return formatFeedSum(total);
+QString feedSum(platform::TTable& fortable, const FeedFilter& filter) {
+    ControlsSuspended suspended(fortable);
+    fortable.First();
+    return sumFromFirst(fortable, filter);
 }
 
 }  // namespace tavrin::log

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "log/feed_filter.h"
 #include "platform/data/table.h"
 
 namespace tavrin::log {
@@ -17,5 +18,7 @@ QString formatFeedSum(double total);
 // are resumed on every way out. On return the table stands after its last row.
 QString feedSum(platform::TTable& fortable, const QString& fra, const QString& til,
                 const QString& kar);
+// The same scan over a period and tank already read.
+QString feedSum(platform::TTable& fortable, const FeedFilter& filter);
 
 }  // namespace tavrin::log

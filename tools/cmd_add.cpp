@@ -1,32 +1,20 @@
-// tavrin-tool add DIR KARNR FORMENGDE FORTYPE [UT_ANTALL UT_VEKT NR] [--date YYYY-MM-DD]: one new
+// tavrin-tool add MAPPE KARNR FORMENGDE FORTYPE [UT_ANTALL UT_VEKT NR] [--date DATO]: one new
 // row, inserted as the window inserts it: the new-record rule, then the values, then a post with
-// the before-post rule. Numbers take a full stop whatever the regional settings; an empty
-// argument leaves its field empty; text is taken in Unicode normal form C. Prints the new row's
-// record number.
+// the before-post rule. The tank is a whole number of 1 or more; numbers take a decimal comma or
+// a full stop; the date is taken as every command takes one; an empty argument leaves its field
+// empty; text is taken in Unicode normal form C. Prints the new row's record number.
 #include <cstdio>
 
-#include "engine/date.h"
 #include "log/feed_log.h"
 #include "log/record_rules.h"
 #include "platform/data/conversions.h"
 #include "platform/data/database_error.h"
-#include "platform/data/format_settings.h"
+#include "tools/command_options.h"
 #include "tools/commands.h"
 
 namespace tavrin::tools {
 
 namespace {
-
-engine::Date parseIsoDate(const std::string& text) {
-    const bool shaped = text.size() == 10 && text[4] == '-' && text[7] == '-';
-    auto date =
-        shaped ? engine::parseYyyymmdd(text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2))
-               : std::nullopt;
-    if (!date)
-        throw platform::EConvertError("«" + QString::fromStdString(text) +
-                                      "» er ikke en gyldig dato.");
-    return *date;
-}
 
 // Text in normal form C, so that an "é" typed as "e" and a combining accent is the one character
 // the code page has.
@@ -41,9 +29,7 @@ void setText(platform::TField& field, const std::string& value) {
 
 void setNumber(platform::TField& field, const std::string& value) {
     if (value.empty()) return;
-    platform::TFormatSettings withFullStop = platform::FormatSettings();
-    withFullStop.DecimalSeparator = u'.';
-    field.SetAsFloat(platform::StrToFloat(QString::fromStdString(value), withFullStop));
+    field.SetAsFloat(numberArgument(field.FieldName().toStdString(), value));
 }
 
 }  // namespace
@@ -51,7 +37,10 @@ void setNumber(platform::TField& field, const std::string& value) {
 int runAdd(const CommandLine& line) {
     const auto dateText = line.value("--date");
     const std::optional<engine::Date> date =
-        dateText ? std::optional(parseIsoDate(*dateText)) : std::nullopt;
+        dateText ? std::optional(dayArgument("--date", *dateText)) : std::nullopt;
+    tankArgument("KARNR", line.argument(1), false);
+    std::vector<std::string> v(line.arguments().begin() + 1, line.arguments().end());
+    v[0] = QString::fromStdString(v[0]).trimmed().toStdString();  // " 3" is tank 3
 
     log::FeedLog log;
     log::attachRecordRules(log.fortable);
@@ -59,7 +48,6 @@ int runAdd(const CommandLine& line) {
     log.fortable.Open();
     log.fortable.Insert();
     if (date) log.fortableDATO.SetAsDateTime(platform::DateToDateTime(*date));
-    const std::vector<std::string> v(line.arguments().begin() + 1, line.arguments().end());
     setText(log.fortableKARNR, v[0]);
     setNumber(log.fortableFORMENGDE, v[1]);
     setText(log.fortableFORTYPE, v[2]);

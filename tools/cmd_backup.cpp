@@ -1,10 +1,14 @@
-// tavrin-tool backup DIR DEST: copies the feeding log and its index, as one state taken under the
-// table's lock, into DEST as for-YYYYMMDD-HHMMSS.dbf and .mdx (local date and time), so that a
-// farm can keep dated copies. Prints the two paths of the copies and status 0.
+// tavrin-tool backup MAPPE MÅL: copies the feeding log and its index, as one state taken under the
+// table's lock, into MÅL as for-YYYYMMDD-HHMMSS.dbf and .mdx (local date and time), so that a
+// farm can keep dated copies. MÅL is a folder that is there or a new one in a folder that is (a
+// mistyped path makes no tree of folders). Prints the two paths of the copies and status 0.
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/date.h"
+#include "engine/fs/path.h"
 #include "engine/maintenance.h"
 #include "tools/commands.h"
 #include "tools/feeding_log_file.h"
@@ -23,9 +27,18 @@ std::string localStamp() {
 int runBackup(const CommandLine& line) {
     engine::FileSystem& fs = engine::realFileSystem();
     const std::string path = findFeedingLog(fs, line.argument(0));
-    engine::BackupFiles files = engine::backupTable(fs, path, line.argument(1), localStamp());
-    std::printf("%s\n", files.table.c_str());
-    if (!files.index.empty()) std::printf("%s\n", files.index.c_str());
+    const std::string& destination = line.argument(1);
+    const bool made = prepareBackupFolder(destination);
+    engine::BackupFiles files;
+    try {
+        files = engine::backupTable(fs, path, destination, localStamp());
+    } catch (...) {
+        std::error_code ignored;
+        if (made) std::filesystem::remove(engine::toPath(destination), ignored);  // if still empty
+        throw;
+    }
+    std::printf("%s\n", shownPath(files.table).c_str());
+    if (!files.index.empty()) std::printf("%s\n", shownPath(files.index).c_str());
     return 0;
 }
 

@@ -1,5 +1,5 @@
-// tavrin-tool chart DIR --from D --to D [--tank N] --out FILE.png: the feed given and the dead
-// fish per day over the period as a PNG picture. The log is opened read-only. The picture is
+// tavrin-tool chart MAPPE --from DATO --to DATO [--tank KAR] --out FIL.png: the feed given and the
+// dead fish per day over the period as a PNG picture. The log is opened read-only. The picture is
 // drawn off screen (QT_QPA_PLATFORM=offscreen unless another platform is set), so the command
 // runs where there is no display.
 #include <QBuffer>

@@ -1,7 +1,7 @@
-// tavrin-tool create [--demo] [--rows N] DIR: a new feeding log DIR/for.dbf, empty or filled with
-// demonstration rows, and its production index DIR/for.mdx with the tag DATO, built from the rows.
-// The rows go in large blocks under one append, with one header update at the end, so that a
-// million rows take seconds.
+// tavrin-tool create MAPPE [--demo] [--rows ANTALL]: a new feeding log MAPPE/for.dbf, empty or
+// filled with demonstration rows, and its production index MAPPE/for.mdx with the tag DATO, built
+// from the rows. The rows go in large blocks under one append, with one header update at the end,
+// so that a million rows take seconds.
 #include <charconv>
 #include <functional>
 #include <vector>
@@ -19,7 +19,8 @@ std::uint64_t rowsOption(const std::string& n) {
     std::uint64_t rows = 0;
     auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), rows);
     if (ec != std::errc() || end != n.data() + n.size() || rows > 100'000'000)
-        throw UsageError{"ugyldig antall rader «" + n + "»"};
+        throw UsageError{"--rows: «" + n +
+                         "» er ikke et antall poster (et helt tall, høyst 100000000)"};
     return rows;
 }
 

@@ -1,8 +1,9 @@
-// tavrin-tool dump DIR: the feeding log as UTF-8 text, one row a line, tab-separated, after a
-// line with the field names. It reads through fortable with DIR as its directory, so it opens
-// and fails exactly as the program does (a missing field, a field of the wrong kind, a missing
-// tag are named), and shows the rows as the program does: in DATO order, deleted rows left out.
-// Numbers are written as their field holds them, with its decimals (100000.00, not 1e+05).
+// tavrin-tool dump MAPPE: the feeding log as UTF-8 text, one row a line, tab-separated, after a
+// line with the field names. MAPPE may also be a .dbf file (a backup where it lies). It reads
+// through fortable with MAPPE as its directory, so it opens and fails exactly as the program does
+// (a missing field, a field of the wrong kind, a missing tag are named), and shows the rows as the
+// program does: in DATO order, deleted rows left out. Numbers are written as their field holds
+// them, with its decimals (100000.00, not 1e+05).
 #include <cstdio>
 
 #include "engine/error.h"
@@ -40,7 +41,7 @@ void flush(std::string& out) {
 
 int runDump(const CommandLine& line) {
     const std::string& directory = line.argument(0);
-    const auto feedLog = openLogForReading(directory);
+    const auto feedLog = openLogForReading(directory, true);
     platform::TTable& fortable = feedLog->fortable;
 
     std::string out;

@@ -1,6 +1,6 @@
-// tavrin-tool export DIR [--from D] [--to D] [--tank N] [--out FILE]: the log in DATO order as
-// CSV for a Norwegian spreadsheet, the rows chosen as the feed sum chooses them; to standard
-// output without --out.
+// tavrin-tool export MAPPE [--from DATO] [--to DATO] [--tank KAR] [--out FIL]: the log in DATO
+// order as CSV for a Norwegian spreadsheet, the rows chosen as the feed sum chooses them; to
+// standard output without --out.
 #include "log/feed_export.h"
 #include "tools/command_options.h"
 #include "tools/command_output.h"

@@ -1,7 +1,8 @@
-// tavrin-tool reindex DIR: builds every tag of the feeding log's production index again from the
-// table, keeping the tags' definitions; refuses while another program has the log open. Prints
-// "ok: N rows, tags T1 T2 ..." and status 0. A log whose for.mdx is missing, empty or cut short
-// gets a new one with the tag DATO on DATO, as `create` makes it, and is told so.
+// tavrin-tool reindex MAPPE: builds every tag of the feeding log's production index again from
+// the table, keeping the tags' definitions; refuses while another program has the log open.
+// Prints "ok: N poster, tagger T1 T2 ..." (or "tagg T1") and status 0. A log whose for.mdx is
+// missing, empty or cut short gets a new one with the tag DATO on DATO, as `create` makes it, and
+// is told so.
 #include <cstdio>
 
 #include "engine/maintenance.h"
@@ -17,11 +18,11 @@ int runReindex(const CommandLine& line) {
     // The feeding log's own index, as `create` makes it, for a log whose for.mdx is gone.
     engine::RebuildReport report =
         engine::reindexTable(fs, path, {{log::kIndexName, log::kIndexName}});
-    std::string tags;
+    std::string tags = report.tags.size() == 1 ? "tagg" : "tagger";
     for (const auto& t : report.tags) tags += " " + t;
     if (report.madeNew)
         std::printf("for.mdx manglet eller kunne ikke leses; en ny indeks er laget.\n");
-    std::printf("ok: %u rows, tags%s\n", report.rows, tags.c_str());
+    std::printf("ok: %s, %s\n", counted(report.rows, "post", "poster").c_str(), tags.c_str());
     return 0;
 }
 

@@ -1,4 +1,4 @@
-// tavrin-tool report DIR --month YYYY-MM [--csv] [--pdf FILE.pdf] [--out FILE]: the monthly
+// tavrin-tool report MAPPE --month ÅÅÅÅ-MM [--csv] [--pdf FIL.pdf] [--out FIL]: the monthly
 // report of feed given and dead fish per tank, as a readable table, as CSV for a spreadsheet
 // (--csv), or as an A4 PDF to print (--pdf), each written only when it is complete.
 #include <QDate>
@@ -36,7 +36,9 @@ YearMonth parseMonth(const std::string& text) {
     const YearMonth ym = shaped ? YearMonth{digits(text, 0, 4), digits(text, 5, 2)} : YearMonth{};
     if (ym.year < 1 || ym.month < 1 || ym.month > 12)
         throw engine::EngineError(engine::ErrorKind::InvalidValue, "",
-                                  "--month: «" + text + "» er ikke en måned (ÅÅÅÅ-MM).");
+                                  "--month: «" + text +
+                                      "» er ikke en måned (skriv den som ÅÅÅÅ-MM, for eksempel "
+                                      "2025-03).");
     return ym;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace tavrin::tools {
 
@@ -76,29 +78,30 @@ std::string overviewText() {
     std::string text;
     for (const CommandSpec& c : commands())
         text += "tavrin-tool " + synopsis(c) + "\n    " + c.summary + "\n";
-    text += "tavrin-tool help COMMAND\n    bruken av én kommando, med alle argumenter og valg\n";
+    text += "tavrin-tool help KOMMANDO\n    bruken av én kommando, med alle argumenter og valg\n";
     text += "tavrin-tool --version\n    versjonen\n";
     return text;
 }
 
 std::string commandHelpText(const CommandSpec& c) {
-    std::size_t width = 0;
-    for (const ArgumentSpec& a : c.arguments) width = std::max(width, std::string(a.name).size());
+    // The left column as wide as its widest entry, counted in characters ("MÅL" is three).
+    std::vector<std::pair<QString, const char*>> rows;
+    for (const ArgumentSpec& a : c.arguments) rows.emplace_back(QString::fromUtf8(a.name), a.help);
     for (const OptionSpec& o : c.options)
-        width = std::max(width, std::string(o.name).size() +
-                                    (o.valueName ? std::string(o.valueName).size() + 1 : 0));
-    auto line = [&](std::string left, const char* help) {
-        left.resize(width, ' ');
-        return "  " + left + "  " + help + "\n";
+        rows.emplace_back(QString::fromUtf8(o.name) +
+                              (o.valueName ? u' ' + QString::fromUtf8(o.valueName) : QString()),
+                          o.help);
+    rows.emplace_back(QStringLiteral("-h, --help"), "denne teksten");
+    qsizetype width = 0;
+    for (const auto& row : rows) width = std::max(width, row.first.size());
+    auto line = [&](const std::pair<QString, const char*>& row) {
+        return "  " + row.first.leftJustified(width).toStdString() + "  " + row.second + "\n";
     };
     std::string text = "bruk: tavrin-tool " + synopsis(c) + "\n" + c.summary + "\n";
     if (!c.arguments.empty()) text += "\nargumenter:\n";
-    for (const ArgumentSpec& a : c.arguments) text += line(a.name, a.help);
+    for (std::size_t i = 0; i < c.arguments.size(); ++i) text += line(rows[i]);
     text += "\nvalg:\n";
-    for (const OptionSpec& o : c.options)
-        text +=
-            line(std::string(o.name) + (o.valueName ? std::string(" ") + o.valueName : ""), o.help);
-    text += line("-h, --help", "denne teksten");
+    for (std::size_t i = c.arguments.size(); i < rows.size(); ++i) text += line(rows[i]);
     return text;
 }
 

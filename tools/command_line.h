@@ -18,13 +18,13 @@ class CommandLine;
 
 struct OptionSpec {
     const char* name;       // "--out"
-    const char* valueName;  // "FILE"; nullptr for a flag
+    const char* valueName;  // "FIL"; nullptr for a flag
     const char* help;
     bool required = false;
 };
 
 struct ArgumentSpec {
-    const char* name;  // "DIR"
+    const char* name;  // "MAPPE"
     const char* help;
 };
 
@@ -43,7 +43,7 @@ struct CommandSpec {
 const std::vector<CommandSpec>& commands();
 const CommandSpec* findCommand(const QString& name);
 
-// "add DIR KARNR FORMENGDE FORTYPE [UT_ANTALL UT_VEKT NR] [--date YYYY-MM-DD]".
+// "add MAPPE KARNR FORMENGDE FORTYPE [UT_ANTALL UT_VEKT NR] [--date DATO]".
 std::string synopsis(const CommandSpec& command);
 // Every command with its synopsis and summary, then help and --version: the text of --help.
 std::string overviewText();

@@ -6,27 +6,34 @@ namespace tavrin::tools {
 
 namespace {
 
-constexpr ArgumentSpec kDir{"DIR", "mappen med loggen (for.dbf og for.mdx)"};
-constexpr OptionSpec kFrom{"--from", "D", "første dag, som i sumpanelet (01.03.2025)"};
-constexpr OptionSpec kTo{"--to", "D", "siste dag, tatt med"};
-constexpr OptionSpec kTank{"--tank", "N", "bare dette karet (0: alle kar)"};
-constexpr OptionSpec kOut{"--out", "FILE", "til denne filen, skrevet bare når alt gikk bra"};
+constexpr ArgumentSpec kDir{"MAPPE", "mappen med loggen (for.dbf og for.mdx)"};
+constexpr ArgumentSpec kDirOrFile{
+    "MAPPE", "mappen med loggen, eller en .dbf-fil, for eksempel en sikkerhetskopi der den ligger"};
+constexpr OptionSpec kFrom{"--from", "DATO", "første dag (01.03.2025, 1.3.25 eller 2025-03-01)"};
+constexpr OptionSpec kTo{"--to", "DATO", "siste dag, tatt med"};
+constexpr OptionSpec kTank{"--tank", "KAR", "bare dette karet, et helt tall fra 1 (0: alle kar)"};
+constexpr OptionSpec kOut{"--out", "FIL", "til denne filen, skrevet bare når alt gikk bra"};
 
 }  // namespace
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
         {"create",
-         "en ny, tom logg i DIR, eller med --demo eller --rows en demologg",
-         {{"DIR", "mappen loggen lages i"}},
+         "en ny, tom logg i MAPPE, eller med --demo eller --rows en demologg",
+         {{"MAPPE", "mappen loggen lages i"}},
          {1},
-         {{"--demo", nullptr, "fylt med demonstrasjonsrader"},
-          {"--rows", "N", "så mange demonstrasjonsrader"}},
+         {{"--demo", nullptr, "fylt med demonstrasjonsposter"},
+          {"--rows", "ANTALL", "så mange demonstrasjonsposter"}},
          runCreate},
-        {"dump", "loggen som tabulatordelt tekst, i datorekkefølge", {kDir}, {1}, {}, runDump},
+        {"dump",
+         "loggen som tabulatordelt tekst, i datorekkefølge",
+         {kDirOrFile},
+         {1},
+         {},
+         runDump},
         {"check",
-         "leser for.dbf og for.mdx igjennom; \"ok: ...\" eller \"feil: ...\" først",
-         {kDir},
+         "leser loggen (for.dbf og for.mdx) igjennom; \"ok: ...\" eller \"feil: ...\" først",
+         {kDirOrFile},
          {1},
          {},
          runCheck},
@@ -37,31 +44,32 @@ const std::vector<CommandSpec>& commands() {
          {},
          runReindex},
         {"backup",
-         "kopierer loggen til DEST/for-ÅÅÅÅMMDD-TTMMSS.dbf og .mdx, som én tilstand",
-         {kDir, {"DEST", "mappen kopiene legges i"}},
+         "kopierer loggen til MÅL/for-ÅÅÅÅMMDD-TTMMSS.dbf og .mdx, som én tilstand",
+         {kDir,
+          {"MÅL", "mappen kopiene legges i; en mappe som mangler, lages (men ikke mappen over)"}},
          {2},
          {},
          runBackup},
         {"sum",
-         "forsummen fra vinduet, for eksempel [  7.0]",
+         "summen av for mengde som i vinduets sumpanel, for eksempel [  7.0]",
          {kDir,
-          {"FROM", "fra og med dato (01.01.98)"},
-          {"TO", "til og med dato"},
-          {"TANK", "kar nr. (0: alle kar, som uten)"}},
+          {"FRA", "fra og med dato (01.01.98, 1.1.98 eller 1998-01-01)"},
+          {"TIL", "til og med dato"},
+          {"KAR", "kar nr.; som i vinduet betyr 0, eller alt som ikke er et helt tall, alle kar"}},
          {3, 4},
          {},
          runSum},
         {"add",
-         "en ny rad etter vinduets regler; skriver radens postnummer",
+         "en ny post etter vinduets regler; skriver postens nummer",
          {kDir,
-          {"KARNR", "kar nr."},
-          {"FORMENGDE", "for mengde, med punktum (7.04)"},
+          {"KARNR", "kar nr., et helt tall fra 1"},
+          {"FORMENGDE", "for mengde, med komma eller punktum (12,5 eller 12.5)"},
           {"FORTYPE", "for type (S, M, U, T, XX og X skrives ut)"},
           {"UT_ANTALL", "død antall"},
           {"UT_VEKT", "død vekt"},
           {"NR", "nr"}},
          {4, 7},
-         {{"--date", "YYYY-MM-DD", "radens dato (uten: i dag)"}},
+         {{"--date", "DATO", "postens dato (01.03.2025, 1.3.25 eller 2025-03-01; uten: i dag)"}},
          runAdd},
         {"export",
          "loggen som CSV for et regneark",
@@ -73,19 +81,19 @@ const std::vector<CommandSpec>& commands() {
          "månedsrapporten per kar, som tabell, CSV eller PDF",
          {kDir},
          {1},
-         {{"--month", "YYYY-MM", "måneden", true},
+         {{"--month", "ÅÅÅÅ-MM", "måneden (2025-03)", true},
           {"--csv", nullptr, "som CSV for et regneark"},
-          {"--pdf", "FILE.pdf", "som PDF på A4, til utskrift"},
+          {"--pdf", "FIL.pdf", "som PDF på A4, til utskrift"},
           kOut},
          runReport},
         {"chart",
-         "et bilde av perioden: for per dag som søyler, dødfisk som linje",
+         "et bilde av perioden: for mengde som søyler, død antall som linje",
          {kDir},
          {1},
-         {{"--from", "D", "første dag", true},
-          {"--to", "D", "siste dag, tatt med", true},
+         {{"--from", "DATO", kFrom.help, true},
+          {"--to", "DATO", kTo.help, true},
           kTank,
-          {"--out", "FILE.png", "PNG-filen", true}},
+          {"--out", "FIL.png", "PNG-filen", true}},
          runChart},
     };
     return all;

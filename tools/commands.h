@@ -4,9 +4,17 @@
 // and status 1). What a command takes is described once, in tools/command_list.cpp.
 #pragma once
 
+#include <string>
+
 #include "tools/command_line.h"
 
 namespace tavrin::tools {
+
+// A count with its noun as the commands print it: "1 post", "13954 poster", "0 poster".
+template <class Number>
+std::string counted(Number n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 int runCreate(const CommandLine& line);
 int runDump(const CommandLine& line);

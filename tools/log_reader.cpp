@@ -1,20 +1,30 @@
 #include "tools/log_reader.h"
 
+#include "engine/fs/path.h"
 #include "log/feed_export.h"
+#include "tools/feeding_log_file.h"
 
 namespace tavrin::tools {
 
-std::unique_ptr<log::FeedLog> openLogForReading(const std::string& dir) {
+std::unique_ptr<log::FeedLog> openLogForReading(const std::string& where, bool fileAllowed) {
     auto feedLog = std::make_unique<log::FeedLog>();
-    feedLog->fortable.SetReadOnly(true);
-    feedLog->fortable.SetDatabaseName(QString::fromStdString(dir));
-    feedLog->fortable.Open();
+    platform::TTable& fortable = feedLog->fortable;
+    fortable.SetReadOnly(true);
+    engine::FileSystem& fs = engine::realFileSystem();
+    if (fileAllowed && fs.exists(where) && !fs.isDirectory(where)) {
+        const std::string table = findFeedingLog(fs, where, true);  // a .dbf file, or refused
+        fortable.SetDatabaseName(QString::fromStdString(engine::parentPath(table)));
+        fortable.SetTableName(QString::fromStdString(engine::fileName(table)));
+    } else {
+        fortable.SetDatabaseName(QString::fromStdString(where));
+    }
+    fortable.Open();
     return feedLog;
 }
 
 void throwTankNotANumber(const log::FeedLog& feedLog) {
     throw platform::EConvertError(
-        QStringLiteral("Kar nr. «%1» i raden fra %2 er ikke et tall, så et kar kan ikke velges "
+        QStringLiteral("Kar nr. «%1» i posten fra %2 er ikke et tall, så et kar kan ikke velges "
                        "i denne perioden.")
             .arg(feedLog.fortableKARNR.AsString(), log::exportText(feedLog.fortableDATO)));
 }

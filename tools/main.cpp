@@ -9,6 +9,7 @@
 
 #include "engine/error.h"
 #include "tools/command_line.h"
+#include "tools/feeding_log_file.h"
 #include "tools/system_console.h"
 
 namespace {
@@ -28,7 +29,7 @@ int print(const std::string& text) {
 }
 
 std::string overview() {
-    return "bruk: tavrin-tool COMMAND ARGUMENTER... [VALG...]\n\n" + overviewText();
+    return "bruk: tavrin-tool KOMMANDO ARGUMENTER... [VALG...]\n\n" + overviewText();
 }
 
 int runCommand(const CommandSpec& command, const QStringList& args) {
@@ -39,7 +40,7 @@ int runCommand(const CommandSpec& command, const QStringList& args) {
     } catch (const UsageError& e) {
         return fail(e.message + " (bruk: tavrin-tool " + synopsis(command) + ")");
     } catch (const tavrin::engine::EngineError& e) {
-        return fail(e.file().empty() ? e.message() : e.file() + ": " + e.message());
+        return fail(e.file().empty() ? e.message() : shownPath(e.file()) + ": " + e.message());
     } catch (const std::exception& e) {
         return fail(e.what());
     }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr char kUsage[] =
     "bruk: tavrin [--help] [--version]\n"
-    "Registering av uttavrin og dødfisk: føringsloggen for.dbf i p:\\trandiko\\farmer eller i\n"
+    "Registering av uttavrin og dødfisk: fôringsloggen for.dbf i p:\\trandiko\\farmer eller i\n"
     "mappen programmet startes i.\n"
     "\n"
     "  -h, --help  denne teksten\n"

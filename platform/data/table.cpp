@@ -141,23 +141,26 @@ void TTable::Open() {
     if (Active()) return;
     // (The current directory as the system writes it: with backslashes on Windows.)
     const QString shown =
-        databaseName_.isEmpty() ? QDir::toNativeSeparators(QDir::currentPath()) : databaseName_;
+        QDir::toNativeSeparators(databaseName_.isEmpty() ? QDir::currentPath() : databaseName_);
 #ifndef _WIN32
     // Without drive letters, "p:\..." names no place on this system.
     if (hasDriveLetter(databaseName_))
-        throw ETableNotFound(QStringLiteral("Katalogen «%1» kan ikke nås.").arg(shown));
+        throw ETableNotFound(QStringLiteral("Mappen «%1» kan ikke nås.").arg(shown));
 #endif
     const std::string directory = databaseName_.isEmpty() ? "." : databaseName_.toStdString();
+    // A file where the folder should be holds no table.
+    if (fs_->exists(directory) && !fs_->isDirectory(directory))
+        throw ETableNotFound(QStringLiteral("«%1» er en fil, ikke en mappe.").arg(shown));
     // Not "missing": the log may well be there. Reported, never a reason to look elsewhere.
     if (!fs_->mayLookInto(directory))
-        throw EDatabaseError(QStringLiteral("Ingen tilgang til katalogen «%1».").arg(shown));
+        throw EDatabaseError(QStringLiteral("Ingen tilgang til mappen «%1».").arg(shown));
     if (!fs_->isDirectory(directory))
-        throw ETableNotFound(QStringLiteral("Katalogen «%1» finnes ikke.").arg(shown));
+        throw ETableNotFound(QStringLiteral("Mappen «%1» finnes ikke.").arg(shown));
     auto path =
         engineCall([&] { return fs_->findIgnoringCase(directory, tableName_.toStdString()); });
     if (!path)
         throw ETableNotFound(
-            QStringLiteral("Tabellen «%1» finnes ikke i katalogen «%2».").arg(tableName_, shown));
+            QStringLiteral("Tabellen «%1» finnes ikke i mappen «%2».").arg(tableName_, shown));
 
     std::unique_ptr<engine::Table> table;
     try {
@@ -588,7 +591,7 @@ engine::Record TTable::RowRecord(int row) {
     }
     if (stored >= 1 && stored <= rowMap_->count()) ensureRowKnown(stored - 1);
     if (stored < 1 || stored > rowMap_->count())
-        throw EDatabaseError(QStringLiteral("Rad %1 finnes ikke.").arg(row));
+        throw EDatabaseError(QStringLiteral("Post %1 finnes ikke.").arg(row));
     std::uint32_t recno = rowMap_->recnoAt(stored - 1);
     if (recno == recno_ && buffer_ && state_ != TDataSetState::dsInsert) return *buffer_;
     return engineCall([&] { return table_->read(recno); });

@@ -119,7 +119,7 @@ const TextCase kTexts[] = {
     {Fault::BackupRowInEdit,
      {.file = "for.dbf"},
      ErrorKind::Locked,
-     "for.dbf: Tabellen er i bruk: en annen bruker redigerer en rad. Prøv igjen når raden er "
+     "for.dbf: Tabellen er i bruk: en annen bruker redigerer en post. Prøv igjen når posten er "
      "lagret."},
     {Fault::FileReplaced,
      {.file = "d/for.dbf"},
@@ -139,13 +139,13 @@ const TextCase kTexts[] = {
       .cause = std::make_shared<EngineError>(Fault::WriteFailed,
                                              ErrorFacts{.file = "for.mdx", .systemError = ENOSPC})},
      ErrorKind::Io,
-     "for.mdx: Kunne ikke skrive: disken er full. Raden er lagret, men ikke i indeksen. Det rettes "
-     "neste gang loggen åpnes."},
+     "for.mdx: Kunne ikke skrive: disken er full. Posten er lagret, men ikke i indeksen. Det "
+     "rettes neste gang loggen åpnes."},
     {Fault::EditNotIndexed,
      {.file = "for.mdx", .record = 3, .detail = "std::bad_alloc"},
      ErrorKind::Io,
-     "for.mdx: std::bad_alloc Endringen er lagret, men ikke i indeksen. Lagre raden på nytt, eller "
-     "kjør «tavrin-tool reindex»."},
+     "for.mdx: std::bad_alloc Endringen er lagret, men ikke i indeksen. Lagre posten på nytt, "
+     "eller kjør «tavrin-tool reindex»."},
     {Fault::AppendNotIndexed,
      {.file = "for.mdx",
       .record = 21,
@@ -156,7 +156,7 @@ const TextCase kTexts[] = {
               .cause = std::make_shared<EngineError>(
                   Fault::WriteFailed, ErrorFacts{.file = "for.mdx", .systemError = ENOSPC})})},
      ErrorKind::Io,
-     "for.mdx: Kunne ikke skrive: disken er full. Raden er lagret, men indeksen kan være skadet. "
+     "for.mdx: Kunne ikke skrive: disken er full. Posten er lagret, men indeksen kan være skadet. "
      "Kjør «tavrin-tool reindex» for å bygge den opp igjen."},
     {Fault::EditLeftTorn,
      {.file = "for.dbf",
@@ -164,7 +164,7 @@ const TextCase kTexts[] = {
       .cause = std::make_shared<EngineError>(Fault::WriteFailed,
                                              ErrorFacts{.file = "for.dbf", .systemError = ENOSPC})},
      ErrorKind::Io,
-     "for.dbf: Kunne ikke skrive: disken er full. Raden ble bare delvis skrevet. Lagre den på "
+     "for.dbf: Kunne ikke skrive: disken er full. Posten ble bare delvis skrevet. Lagre den på "
      "nytt."},
     {Fault::IndexFreeBlockInUse,
      {.file = "for.mdx", .page = 12},

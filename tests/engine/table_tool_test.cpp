@@ -34,8 +34,8 @@ TEST_F(ToolOnTable, CreatedLogChecksAndDumpsInDateOrder) {
     ASSERT_EQ(run("create --rows 3000 " + log()).first, 0);
     auto [status, out] = run("check " + log());
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(out.rfind("ok: 3000 rows, ", 0), 0u) << out;
-    EXPECT_NE(out.find(" deleted, 1 tags\n"), std::string::npos) << out;
+    EXPECT_EQ(out.rfind("ok: 3000 poster, ", 0), 0u) << out;
+    EXPECT_NE(out.find(" slettet, 1 tagg\n"), std::string::npos) << out;
 
     auto [dumped, text] = run("dump " + log());
     ASSERT_EQ(dumped, 0);
@@ -56,7 +56,7 @@ TEST_F(ToolOnTable, CheckPassesTheTdbfFixture) {
     support::copyFixtureLog(dir.path() / "log");
     auto [status, out] = run("check " + log());
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(out, "ok: 300 rows, 4 deleted, 1 tags\n");
+    EXPECT_EQ(out, "ok: 300 poster, 4 slettet, 1 tagg\n");
 }
 
 TEST_F(ToolOnTable, CheckNamesEachFaultAndChangesNothing) {
@@ -130,7 +130,7 @@ TEST_F(ToolOnTable, CheckGivesTheVerdictFirstAtMostTwentyFaultsAndTheNotes) {
     {
         auto [status, out] = run("check " + log());
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(out.rfind("ok: 30 rows, ", 0), 0u) << out;
+        EXPECT_EQ(out.rfind("ok: 30 poster, ", 0), 0u) << out;
         EXPECT_NE(out.find("\nmerk: Etter siste post ligger 10 byte"), std::string::npos) << out;
     }
     for (std::size_t r = 0; r < 30; ++r) dbf.replace(header + r * length + 13, 10, "   1,200.0");

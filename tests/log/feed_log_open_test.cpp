@@ -108,7 +108,7 @@ TEST_P(Opening, FixedDirectoryFirstThenTheCurrentOne) {
         const Place place = c.error == From::Fixed ? c.fixed : c.current;
         EXPECT_EQ(log.fortable.DatabaseName().isEmpty(), c.error == From::Current);
         if (place == Place::None)
-            EXPECT_EQ(e.Message().toStdString(), "Tabellen «for.dbf» finnes ikke i katalogen «" +
+            EXPECT_EQ(e.Message().toStdString(), "Tabellen «for.dbf» finnes ikke i mappen «" +
                                                      fs::current_path().string() + "».");
         else
             EXPECT_TRUE(e.Message().contains("«NR»")) << e.what();
@@ -177,7 +177,7 @@ TEST(OpeningFixedLog, ALogThatIsThereButCannotBeOpenedIsReportedNotPassedOver) {
         } catch (const platform::EDatabaseError& e) {
             EXPECT_EQ(log.fortable.DatabaseName(), "fixed");
             if (fault == Fault::FolderWithoutAccess)
-                EXPECT_EQ(e.Message(), "Ingen tilgang til katalogen «fixed».");
+                EXPECT_EQ(e.Message(), "Ingen tilgang til mappen «fixed».");
             else
                 EXPECT_TRUE(e.Message().contains("for.mdx")) << e.what();
             if (fault == Fault::StaleWhileOthersHaveIt) {

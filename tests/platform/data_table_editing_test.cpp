@@ -1,6 +1,8 @@
 // Editing through the dataset: the controls' pending text taken in by Post, posts that fail and
 // leave the row as typed with nothing written, the record lock of Edit, the notifications and
 // their suspension by DisableControls, and the binding of the fields on Open.
+#include <QDir>
+
 #include "data_feed_table.h"
 #include "platform/data/data_source.h"
 #include "platform/data/database_error.h"
@@ -318,14 +320,14 @@ TEST(TableOpen, MissingDirectoryAndFileAreNamed) {
         t.Open();
         ADD_FAILURE();
     } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message(), "Katalogen «nowhere» finnes ikke.");
+        EXPECT_EQ(e.Message(), "Mappen «nowhere» finnes ikke.");
     }
     fs.createDirectories("nowhere");
     try {
         t.Open();
         ADD_FAILURE();
     } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message(), "Tabellen «for.dbf» finnes ikke i katalogen «nowhere».");
+        EXPECT_EQ(e.Message(), "Tabellen «for.dbf» finnes ikke i mappen «nowhere».");
     }
     t.SetDatabaseName("p:\\trandiko\\farmer");
     fs.createDirectories("p:\\trandiko\\farmer");
@@ -351,7 +353,8 @@ TEST(TableOpen, AFolderWithoutAccessSaysSo) {
         } catch (const ETableNotFound& e) {
             ADD_FAILURE() << e.what();
         } catch (const EDatabaseError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Ingen tilgang til katalogen «%1».").arg(dir));
+            EXPECT_EQ(e.Message(), QStringLiteral("Ingen tilgang til mappen «%1».")
+                                       .arg(QDir::toNativeSeparators(dir)));
         }
         EXPECT_FALSE(t.Active());
     }

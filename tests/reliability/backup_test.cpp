@@ -100,7 +100,7 @@ TEST_F(Tools, ReindexRebuildsTheLogsIndexAndRefusesWhileTheLogIsOpen) {
     ASSERT_EQ(run("add '" + path("log") + "' 7 1 M --date 2020-01-01").status, 0);
     tools::testing::ToolRun done = run("reindex '" + path("log") + "'");
     ASSERT_EQ(done.status, 0) << done.err;
-    EXPECT_EQ(done.out, "ok: 2 rows, tags DATO\n");
+    EXPECT_EQ(done.out, "ok: 2 poster, tagg DATO\n");
     EXPECT_EQ(run("check '" + path("log") + "'").status, 0);
 
     auto open = Table::open(engine::realFileSystem(), path("log/for.dbf"));
@@ -126,7 +126,7 @@ TEST_F(Tools, ReindexMakesTheIndexOfALogWhoseIndexIsMissingEmptyOrCutShort) {
         tools::testing::ToolRun done = run("reindex '" + path("log") + "'");
         ASSERT_EQ(done.status, 0) << done.err;
         EXPECT_THAT(done.out, ::testing::HasSubstr("en ny indeks er laget"));
-        EXPECT_THAT(done.out, ::testing::HasSubstr("ok: 200 rows, tags DATO\n"));
+        EXPECT_THAT(done.out, ::testing::HasSubstr("ok: 200 poster, tagg DATO\n"));
         EXPECT_EQ(run("check '" + path("log") + "'").status, 0);
         EXPECT_EQ(run("dump '" + path("log") + "'").out, dumped);
     }
@@ -138,7 +138,8 @@ TEST_F(Tools, BackupWritesDatedCopiesThatCheckPasses) {
     ASSERT_EQ(done.status, 0) << done.err;
     auto lines = tools::testing::split(done.out, '\n');
     ASSERT_EQ(lines.size(), 2u) << done.out;
-    const std::regex name(".*/kopier/for-[0-9]{8}-[0-9]{6}\\.(dbf|mdx)");
+    // (The paths as the system writes them: with backslashes on Windows.)
+    const std::regex name(".*[/\\\\]kopier[/\\\\]for-[0-9]{8}-[0-9]{6}\\.(dbf|mdx)");
     EXPECT_TRUE(std::regex_match(lines[0], name)) << lines[0];
     EXPECT_TRUE(std::regex_match(lines[1], name)) << lines[1];
     EXPECT_EQ(support::readFile(lines[0]), support::readFile(path("log/for.dbf")));

@@ -49,8 +49,8 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutputWithStatusZero) {
         EXPECT_EQ(helpOf(std::string(command) + " --help"), usage);
         EXPECT_EQ(helpOf(std::string(command) + " -h"), usage);
     }
-    EXPECT_NE(helpOf("help add").find("--date YYYY-MM-DD"), std::string::npos);
-    EXPECT_NE(helpOf("help report").find("--pdf FILE.pdf"), std::string::npos);
+    EXPECT_NE(helpOf("help add").find("--date DATO"), std::string::npos);
+    EXPECT_NE(helpOf("help report").find("--pdf FIL.pdf"), std::string::npos);
     EXPECT_EQ(helpOf("--version").rfind("tavrin-tool ", 0), 0u);
 
     ToolRun unknown = run("help nonsense");
@@ -100,8 +100,8 @@ TEST_F(CommandLine, AWrongCallIsOneLineWithTheCommandsUsage) {
         {"report " + log + " --month 2025-03 --csv --pdf " + quoted("r.pdf"),
          "går ikke sammen med --csv", "report"},
         {"chart " + log + " --from 01.03.2025 --to 31.03.2025", "--out mangler", "chart"},
-        {"backup " + log, "DEST mangler", "backup"},
-        {"dump", "DIR mangler", "dump"},
+        {"backup " + log, "MÅL mangler", "backup"},
+        {"dump", "MAPPE mangler", "dump"},
         {"sum " + log + " 01.01.98 31.12.98 1 2", "for mange argumenter", "sum"},
     };
     const std::string before = readFile(path("log/for.dbf"));
@@ -134,13 +134,13 @@ TEST_F(CommandLine, AMessageQuotingAVeryLongArgumentShowsItsStart) {
 TEST_F(CommandLine, TextIsStoredInNormalFormCAndNumbersDumpWithTheirFieldsDecimals) {
     ASSERT_EQ(run("create " + quoted("log")).status, 0);
     // "kafé" with the é written as e and a combining acute accent (U+0301).
-    ToolRun added = run("add " + quoted("log") + " " + printed("e\314\201") + " 100000 " +
-                        printed("kafe\314\201") + " 7 0.5 123456 --date 2025-03-01");
+    ToolRun added = run("add " + quoted("log") + " 7 100000 " + printed("kafe\314\201") +
+                        " 7 0.5 123456 --date 2025-03-01");
     ASSERT_EQ(added.status, 0) << added.err;
     const auto lines = split(run("dump " + quoted("log")).out, '\n');
     ASSERT_EQ(lines.size(), 2u);
     // FORTYPE is upper-cased as the window does it, ASCII letters only.
-    EXPECT_EQ(lines[1], "2025-03-01\t\xC3\xA9\t100000.00\tKAF\xC3\xA9\t7\t0.50\t123456");
+    EXPECT_EQ(lines[1], "2025-03-01\t7\t100000.00\tKAF\xC3\xA9\t7\t0.50\t123456");
 }
 
 TEST_F(CommandLine, OutNamingAFolderSaysSoAndWritesNothing) {

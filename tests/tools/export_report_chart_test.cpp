@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+#include "engine/fs/file.h"
+#include "engine/table.h"
 #include "tool_fixture.h"
 #include "tools/feed_chart.h"
 
@@ -65,6 +67,18 @@ protected:
         ASSERT_EQ(run("create '" + path("log") + "'").status, 0);
     }
     void add(const std::string& args) { ASSERT_EQ(tool("add", args).status, 0) << args; }
+    // A row whose tank is no number, which add refuses, as another program may have written it.
+    void addWithTankText(tavrin::engine::Date dato, const std::string& karnr, double formengde,
+                         const std::string& fortype) {
+        auto table =
+            tavrin::engine::Table::open(tavrin::engine::realFileSystem(), path("log/for.dbf"));
+        tavrin::engine::Record record = table->blankRecord();
+        record.set(0, dato);
+        record.set(1, karnr);
+        record.set(2, formengde);
+        record.set(3, fortype);
+        table->append(record);
+    }
     ToolRun tool(const std::string& command, const std::string& args) {
         return run(command + " '" + path("log") + "' " + args);
     }
@@ -77,10 +91,10 @@ protected:
     void SetUp() override {
         ReadingCommands::SetUp();
         add("3 100 u --date 2025-04-01");
-        add("'' 50 '' --date 2025-02-28");
+        addWithTankText({2025, 2, 28}, "", 50, "");
         add("2 7.04 s 0 0 1 --date 2025-03-01");
         add("10 1227.52 t 4 1.5 9 --date 2025-03-02");
-        add("'Ø1' -5 'a\"b;c' '' '' '' --date 2025-03-02");
+        addWithTankText({2025, 3, 2}, "Ø1", -5, "A\"B;C");
         add("02 0.1 m --date 2025-03-31");
         add("2 0.2 m 3 2.25 '' --date 2025-03-31");
     }
@@ -118,8 +132,7 @@ TEST_F(ExportAndReport, TheExportReadsBackAsTheRowsInDateOrderWithTheSumsFilter)
         {"--from 31.03.2025 --tank 2", {4, 5}},  // "02" reads as 2
         {"--from 31.03.2025 --tank 7", {}},
         {"--tank 0", {0, 1, 2, 3, 4, 5, 6}},
-        {"--tank -3", {0, 1, 2, 3, 4, 5, 6}},
-        {"--from 01.04.2025 --to 31.03.2025", {}},
+        {"--from 2025-03-31 --to 2025-03-31", {4, 5}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(csvOf(tool("export", c.args)), withHeader(c.rows)) << c.args;
@@ -167,7 +180,7 @@ TEST_F(ExportAndReport, TheReportMatchesSumsMadeByHand) {
 TEST_F(ExportAndReport, BadInputIsOneLineStatusOneAndWritesNothing) {
     const std::string before = logFiles();
     const std::string out = " --out '" + path("out.file") + "'";
-    for (const char* args : {"--from 31.02.2025", "--to 2025-03-01", "--tank abc", "--tank 2.5",
+    for (const char* args : {"--from 31.02.2025", "--to 2025-02-30", "--tank abc", "--tank 2.5",
                              "--tank", "--bogus", "extra", "--from 01.01.2025 --from 02.01.2025",
                              "--tank 2",                     // the row of 28.02 has no tank number
                              "--tank 2 --from 02.03.2025"})  // nor has the Ø1 row
@@ -262,7 +275,7 @@ TEST_F(Chart, BadInputIsOneLineStatusOneAndDrawsNothing) {
         SCOPED_TRACE(args);
         expectFailure(tool("chart", args));
     }
-    add("Ø 1 s --date 2025-03-05");
+    addWithTankText({2025, 3, 5}, "Ø", 1, "SILD");
     expectFailure(tool("chart", "--from 01.03.2025 --to 06.03.2025 --tank 1" + out));
     EXPECT_FALSE(fs::exists(path("chart.png")));
 }

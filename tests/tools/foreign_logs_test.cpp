@@ -23,7 +23,7 @@ TEST_F(ForeignLog, TdbfsLogWithFourTagsIsCheckedSummedDumpedAndTakesRows) {
     copy("tdbf-extra-tags");
     ToolRun checked = tool("check");
     EXPECT_EQ(checked.status, 0) << checked.out;
-    EXPECT_EQ(checked.out, "ok: 300 rows, 1 deleted, 4 tags\n");
+    EXPECT_EQ(checked.out, "ok: 300 poster, 1 slettet, 4 tagger\n");
     EXPECT_EQ(tool("sum", "01.01.1998 31.12.2030").out, "[36956.4]\n");
     auto lines = split(tool("dump").out, '\n');
     ASSERT_EQ(lines.size(), 1u + 299);
@@ -32,9 +32,9 @@ TEST_F(ForeignLog, TdbfsLogWithFourTagsIsCheckedSummedDumpedAndTakesRows) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "2008-05-08\t37\t240.26\tSILD\t\t\t"), 0);
 
     EXPECT_EQ(tool("add", "7 0.05 s --date 2011-01-01").out, "301\n");
-    EXPECT_EQ(tool("add", "A2 12.5 xl --date 1999-06-01").out, "302\n");
+    EXPECT_EQ(tool("add", "12 12.5 xl --date 1999-06-01").out, "302\n");
     checked = tool("check");
-    EXPECT_EQ(checked.out, "ok: 302 rows, 1 deleted, 4 tags\n") << checked.err;
+    EXPECT_EQ(checked.out, "ok: 302 poster, 1 slettet, 4 tagger\n") << checked.err;
     EXPECT_EQ(tool("sum", "01.01.1998 31.12.2030").out, "[36969.0]\n");
 }
 

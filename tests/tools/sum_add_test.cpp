@@ -53,8 +53,8 @@ TEST_F(SumAndAdd, WithoutADateTheNewRowIsDatedToday) {
 
 TEST_F(SumAndAdd, BadInputIsOneLineStatusOneAndWritesNothing) {
     for (const char* args :
-         {"1 2,5 s", "1 abc s", "12345 1 s", "1 1 ABCDEFGHI", "1 1 s --date 2025-02-30",
-          "1 1 s --date 30.01.2025", "1 1 s --date", "1 1", "1 1 s 1 2", "1 123456789 s"}) {
+         {"1 2,5,0 s", "1 abc s", "12345 1 s", "1 1 ABCDEFGHI", "1 1 s --date 2025-02-30",
+          "1 1 s --date 30.13.2025", "1 1 s --date", "1 1", "1 1 s 1 2", "1 123456789 s"}) {
         ToolRun r = tool("add", args);
         expectFailure(r);
     }

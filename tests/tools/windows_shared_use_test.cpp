@@ -121,7 +121,7 @@ TEST_F(AcrossSystems, RowsAddedFromBothSidesAtOnceAreEachThereOnceUnderASoundInd
     for (int writer = 1; writer <= 4; ++writer) {
         const bool onWindows = writer > 2;
         const std::string dirArg = quoted(onWindows ? windowsPath(log) : log.string());
-        const std::string tank = onWindows ? "W" : "L";
+        const std::string tank = onWindows ? "8" : "9";
         std::string loop = "for i in $(seq " + std::to_string(writer * 1000 + 1) + " " +
                            std::to_string(writer * 1000 + kRowsEach) + "); do ";
         loop += onWindows ? windows("add " + dirArg + " " + tank + " 1.5 SILD 0 0 $i")
@@ -161,7 +161,7 @@ TEST_F(AcrossSystems, AnAppendByteHeldOnLinuxHoldsBackTheWindowsProgramsAppend) 
     auto table =
         engine::realFileSystem().open((log / "for.dbf").string(), engine::OpenMode::ReadWrite);
     ASSERT_TRUE(table->tryLock(engine::dbf::kAppendLock.offset, 1, engine::LockKind::Exclusive));
-    const std::string add = windows("add " + quoted(windowsPath(log)) + " W 1.5 SILD 0 0 77");
+    const std::string add = windows("add " + quoted(windowsPath(log)) + " 8 1.5 SILD 0 0 77");
     const std::string done = (dir_.path() / "done").string();
     std::thread windowsAppend([&] {
         const int raw = std::system((add + " >/dev/null 2>&1 && touch " + quoted(done)).c_str());

@@ -106,7 +106,7 @@ TEST_F(FailedUndo, TheRowStoredWithoutItsIndexEntryIsShownAndTheNextOpeningMends
         fs.failOnCallTo(kIndex, n, /*andAfter=*/true);
         key(Qt::Key_F3);
         const bool storedWithoutEntry =
-            reports.filter("Raden er lagret, men ikke i indeksen.").size() == 1;
+            reports.filter("Posten er lagret, men ikke i indeksen.").size() == 1;
         storedWithoutIndex += storedWithoutEntry;
         // Every other time the window is closed while the disk is still gone: then the index
         // lacks the row until the next opening.
