@@ -1,5 +1,8 @@
 #include "log/feed_log.h"
 
+#include <QDir>
+
+#include "log/log_error_text.h"
 #include "platform/data/database_error.h"
 
 namespace tavrin::log {
@@ -29,17 +32,38 @@ FeedLog::FeedLog(engine::FileSystem& fs)
     fortable.SetIndexName(QString::fromLatin1(kIndexName));
 }
 
+QString FeedLog::shownFolder(const QString& directory) {
+    return QDir::toNativeSeparators(directory.isEmpty() ? QDir::currentPath() : directory);
+}
+
+void FeedLog::openIn(const QString& directory) {
+    fortable.SetDatabaseName(directory);
+    try {
+        fortable.Open();
+    } catch (const platform::EDatabaseError& e) {
+        throwLogError(e, shownFolder(directory), fortable.TableName());
+    }
+}
+
 void FeedLog::open() {
     try {
-        fortable.SetDatabaseName(fixedDirectory_);
-        fortable.Open();
+        openIn(fixedDirectory_);
     } catch (const platform::ETableNotFound&) {
         // The fixed directory is often not there (no drive P:); the current one is the fallback,
         // and its error is the one the user sees. A log that is there but cannot be opened
         // (locked, damaged, its index out of date while others use it) is reported instead:
         // falling back would have the staff register into another log without a word.
-        fortable.SetDatabaseName(QString());
-        fortable.Open();
+        try {
+            openIn(QString());
+        } catch (const platform::ETableNotFound& e) {
+            throw platform::ETableNotFound(
+                QStringLiteral("Fant ikke loggen %1, verken i %2 eller i mappen programmet er "
+                               "startet i («%3»). Koble til fellesdisken, eller start programmet "
+                               "i mappen der loggen ligger.")
+                    .arg(fortable.TableName(), QDir::toNativeSeparators(fixedDirectory_),
+                         shownFolder(QString())),
+                e);
+        }
     }
     fortable.Last();
 }

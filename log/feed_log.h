@@ -32,8 +32,15 @@ public:
     platform::TFloatField& fortableNR;
 
     // Opens the log as the window does when it is shown, and stands on the last row. Throws
-    // the fixed directory's error unless it is platform::ETableNotFound, else the current one's.
+    // the fixed directory's error unless it is platform::ETableNotFound, else the current one's;
+    // when neither holds the log, the error says where it was looked for and what to do.
     void open();
+    // Opens the log in `directory` (the empty text: the current one). An error names the log's
+    // folder and says what to do (log/log_error_text.h); an ETableNotFound stays one.
+    void openIn(const QString& directory);
+    // A directory as the user knows it: as given, or the current one's path, as the system
+    // writes paths.
+    static QString shownFolder(const QString& directory);
     // Closes the log (a pending row ends as on any move).
     void close() { fortable.Close(); }
 

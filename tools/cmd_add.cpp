@@ -11,6 +11,7 @@
 #include "platform/data/database_error.h"
 #include "tools/command_options.h"
 #include "tools/commands.h"
+#include "tools/log_reader.h"
 
 namespace tavrin::tools {
 
@@ -32,6 +33,22 @@ void setNumber(platform::TField& field, const std::string& value) {
     field.SetAsFloat(numberArgument(field.FieldName().toStdString(), value));
 }
 
+// The row inserted as the window inserts it, its values set, and posted.
+void insertRow(log::FeedLog& log, const std::optional<engine::Date>& date,
+               const std::vector<std::string>& v) {
+    log.fortable.Insert();
+    if (date) log.fortableDATO.SetAsDateTime(platform::DateToDateTime(*date));
+    setText(log.fortableKARNR, v[0]);
+    setNumber(log.fortableFORMENGDE, v[1]);
+    setText(log.fortableFORTYPE, v[2]);
+    if (v.size() == 6) {
+        setNumber(log.fortableUT_ANTALL, v[3]);
+        setNumber(log.fortableUT_VEKT, v[4]);
+        setNumber(log.fortableNR, v[5]);
+    }
+    log.fortable.Post();
+}
+
 }  // namespace
 
 int runAdd(const CommandLine& line) {
@@ -44,19 +61,12 @@ int runAdd(const CommandLine& line) {
 
     log::FeedLog log;
     log::attachRecordRules(log.fortable);
-    log.fortable.SetDatabaseName(QString::fromStdString(line.argument(0)));
-    log.fortable.Open();
-    log.fortable.Insert();
-    if (date) log.fortableDATO.SetAsDateTime(platform::DateToDateTime(*date));
-    setText(log.fortableKARNR, v[0]);
-    setNumber(log.fortableFORMENGDE, v[1]);
-    setText(log.fortableFORTYPE, v[2]);
-    if (v.size() == 6) {
-        setNumber(log.fortableUT_ANTALL, v[3]);
-        setNumber(log.fortableUT_VEKT, v[4]);
-        setNumber(log.fortableNR, v[5]);
+    log.openIn(QString::fromStdString(line.argument(0)));
+    try {
+        insertRow(log, date, v);
+    } catch (const platform::EDatabaseError& e) {
+        throwTableError(log, e);
     }
-    log.fortable.Post();
     std::printf("%u\n", log.fortable.PhysicalRecNo());
     return 0;
 }

@@ -35,7 +35,11 @@ int runBackup(const CommandLine& line) {
     } catch (...) {
         std::error_code ignored;
         if (made) std::filesystem::remove(engine::toPath(destination), ignored);  // if still empty
-        throw;
+        try {
+            throw;
+        } catch (const engine::EngineError& e) {
+            throwWithCure(e);
+        }
     }
     std::printf("%s\n", shownPath(files.table).c_str());
     if (!files.index.empty()) std::printf("%s\n", shownPath(files.index).c_str());

@@ -50,14 +50,16 @@ int runDump(const CommandLine& line) {
         out += field->FieldName().toStdString();
     }
     out += '\n';
-    for (fortable.First(); !fortable.Eof(); fortable.Next()) {
-        for (const platform::TField* field : fortable.Fields()) {
-            if (field != fortable.Fields().front()) out += '\t';
-            appendValue(out, field->Value(), field->Decimals());
+    scanLog(*feedLog, [&] {
+        for (fortable.First(); !fortable.Eof(); fortable.Next()) {
+            for (const platform::TField* field : fortable.Fields()) {
+                if (field != fortable.Fields().front()) out += '\t';
+                appendValue(out, field->Value(), field->Decimals());
+            }
+            out += '\n';
+            if (out.size() > (1 << 20)) flush(out);
         }
-        out += '\n';
-        if (out.size() > (1 << 20)) flush(out);
-    }
+    });
     flush(out);
     fortable.Close();
     if (std::fflush(stdout) != 0)

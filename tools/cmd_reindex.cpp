@@ -16,8 +16,12 @@ int runReindex(const CommandLine& line) {
     engine::FileSystem& fs = engine::realFileSystem();
     const std::string path = findFeedingLog(fs, line.argument(0));
     // The feeding log's own index, as `create` makes it, for a log whose for.mdx is gone.
-    engine::RebuildReport report =
-        engine::reindexTable(fs, path, {{log::kIndexName, log::kIndexName}});
+    engine::RebuildReport report;
+    try {
+        report = engine::reindexTable(fs, path, {{log::kIndexName, log::kIndexName}});
+    } catch (const engine::EngineError& e) {
+        throwWithCure(e);
+    }
     std::string tags = report.tags.size() == 1 ? "tagg" : "tagger";
     for (const auto& t : report.tags) tags += " " + t;
     if (report.madeNew)

@@ -50,7 +50,8 @@ int runReport(const CommandLine& options) {
         throw UsageError{"--pdf er en fil for seg og går ikke sammen med --csv eller --out"};
     const YearMonth ym = parseMonth(*options.value("--month"));
     auto feedLog = openLogForReading(options.argument(0));
-    const log::MonthReport report = log::buildMonthReport(feedLog->fortable, ym.year, ym.month);
+    const log::MonthReport report = scanLog(
+        *feedLog, [&] { return log::buildMonthReport(feedLog->fortable, ym.year, ym.month); });
     feedLog.reset();
     CommandOutput output(pdf ? pdf : options.value("--out"), options.argument(0));
     if (pdf) {

@@ -23,7 +23,7 @@ int runSum(const CommandLine& line) {
     // Read-only, as every reading command: a stale index is reported with what to do, not built
     // again, and a read-only file or share is summed.
     const auto log = openLogForReading(args[0]);
-    const QString text = log::feedSum(log->fortable, filter);
+    const QString text = scanLog(*log, [&] { return log::feedSum(log->fortable, filter); });
     std::printf("[%s]\n", text.toUtf8().constData());
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "engine/error.h"
 #include "engine/fs/path.h"
 #include "log/feed_log.h"
+#include "log/log_error_text.h"
 
 namespace tavrin::tools {
 
@@ -57,6 +58,15 @@ bool prepareBackupFolder(const std::string& destination) {
     if (!fs::create_directory(folder, ec) && ec)
         refuse(engine::ErrorKind::Io, "Kunne ikke lage mappen " + quoted(destination) + ".");
     return true;
+}
+
+void throwWithCure(const engine::EngineError& error) {
+    const QString folder = QString::fromStdString(shownPath(engine::parentPath(error.file())));
+    const QString cure = log::cureFor(QString::fromStdString(error.message()), error.kind(),
+                                      error.fault(), error.file(), folder);
+    if (cure.isEmpty()) throw error;
+    throw engine::EngineError(error.kind(), error.file(),
+                              error.message() + " " + cure.toStdString());
 }
 
 std::string shownPath(const std::string& path) {

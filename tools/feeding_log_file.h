@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/error.h"
 #include "engine/fs/file.h"
 
 namespace tavrin::tools {
@@ -19,6 +20,10 @@ std::string findFeedingLog(engine::FileSystem& fs, const std::string& where,
 // The folder a backup goes into: there already, or made now as a new folder in a folder that is
 // there (never a whole path of folders). True when it was made here.
 bool prepareBackupFolder(const std::string& destination);
+
+// The engine's error about a file of the log, with what to do said after it
+// (log/log_error_text.h).
+[[noreturn]] void throwWithCure(const engine::EngineError& error);
 
 // A path in the system's own form (backslashes on Windows), for messages and printed paths.
 std::string shownPath(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include "engine/fs/path.h"
 #include "log/feed_export.h"
+#include "log/log_error_text.h"
 #include "tools/feeding_log_file.h"
 
 namespace tavrin::tools {
@@ -13,13 +14,18 @@ std::unique_ptr<log::FeedLog> openLogForReading(const std::string& where, bool f
     engine::FileSystem& fs = engine::realFileSystem();
     if (fileAllowed && fs.exists(where) && !fs.isDirectory(where)) {
         const std::string table = findFeedingLog(fs, where, true);  // a .dbf file, or refused
-        fortable.SetDatabaseName(QString::fromStdString(engine::parentPath(table)));
         fortable.SetTableName(QString::fromStdString(engine::fileName(table)));
+        feedLog->openIn(QString::fromStdString(engine::parentPath(table)));
     } else {
-        fortable.SetDatabaseName(QString::fromStdString(where));
+        feedLog->openIn(QString::fromStdString(where));
     }
-    fortable.Open();
     return feedLog;
+}
+
+void throwTableError(const log::FeedLog& feedLog, const platform::EDatabaseError& error) {
+    const platform::TTable& fortable = feedLog.fortable;
+    log::throwLogError(error, log::FeedLog::shownFolder(fortable.DatabaseName()),
+                       fortable.TableName());
 }
 
 void throwTankNotANumber(const log::FeedLog& feedLog) {

@@ -8,6 +8,13 @@ EDatabaseError::EDatabaseError(const QString& message, std::optional<engine::Err
 EDatabaseError::EDatabaseError(const engine::EngineError& error)
     : EDatabaseError(QString::fromStdString(error.what()), error.kind()) {
     engineFault_ = error.fault();
+    engineFile_ = error.file();
+}
+
+EDatabaseError::EDatabaseError(const QString& message, const EDatabaseError& same)
+    : EDatabaseError(message, same.engineKind_) {
+    engineFault_ = same.engineFault_;
+    engineFile_ = same.engineFile_;
 }
 
 EConvertError::EConvertError(const QString& message)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "engine/error.h"
 
@@ -18,17 +19,22 @@ public:
                             std::optional<engine::ErrorKind> engineKind = std::nullopt);
     // Keeps the engine's text (file name and sentence) and its kind.
     explicit EDatabaseError(const engine::EngineError& error);
+    // The same error told in other words: its engine kind, fault and file kept.
+    EDatabaseError(const QString& message, const EDatabaseError& same);
 
     const QString& Message() const noexcept { return message_; }
     // The engine's kind when the error came from the table engine.
     std::optional<engine::ErrorKind> EngineKind() const noexcept { return engineKind_; }
     // The engine's fault when the error came from the table engine.
     std::optional<engine::Fault> EngineFault() const noexcept { return engineFault_; }
+    // The file the table engine named (its path), when the error came from it.
+    const std::string& EngineFile() const noexcept { return engineFile_; }
 
 private:
     QString message_;
     std::optional<engine::ErrorKind> engineKind_;
     std::optional<engine::Fault> engineFault_;
+    std::string engineFile_;
 };
 
 // Open found no table to open: the directory cannot be reached or is not there, or it holds no

@@ -5,6 +5,7 @@
 // moved there, and on the in-memory one for logs that others hold.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -107,9 +108,13 @@ TEST_P(Opening, FixedDirectoryFirstThenTheCurrentOne) {
     } catch (const platform::EDatabaseError& e) {
         const Place place = c.error == From::Fixed ? c.fixed : c.current;
         EXPECT_EQ(log.fortable.DatabaseName().isEmpty(), c.error == From::Current);
-        if (place == Place::None)
-            EXPECT_EQ(e.Message().toStdString(), "Tabellen «for.dbf» finnes ikke i mappen «" +
-                                                     fs::current_path().string() + "».");
+        if (place == Place::None)  // where the log was looked for, and what to do
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Fant ikke loggen for.dbf, verken i %1 eller i mappen "
+                                     "programmet er startet i («%2»). Koble til fellesdisken, "
+                                     "eller start programmet i mappen der loggen ligger.")
+                          .arg(QDir::toNativeSeparators(log.fixedDirectory()),
+                               QDir::toNativeSeparators(QDir::currentPath())));
         else
             EXPECT_TRUE(e.Message().contains("«NR»")) << e.what();
     }
@@ -185,6 +190,66 @@ TEST(OpeningFixedLog, ALogThatIsThereButCannotBeOpenedIsReportedNotPassedOver) {
                 EXPECT_TRUE(e.Message().contains("Lukk programmet på de andre maskinene"))
                     << e.what();
             }
+        }
+        EXPECT_FALSE(log.fortable.Active());
+    }
+}
+
+// A log in the fixed directory that is damaged, without its index, or behind its index while
+// another program has it open:
+// the message names the file by its path in that folder and says what to do, with the folder in
+// the command it names; the engine's kind of the error goes with it.
+TEST(OpeningFixedLog, AFailureNamesTheFileInItsFolderAndWhatToDo) {
+    platform::SetFormatSettings(platform::NorwegianFormatSettings());
+    const QString dbf = QDir::toNativeSeparators(QStringLiteral("fast/for.dbf"));
+    const QString mdx = QDir::toNativeSeparators(QStringLiteral("fast/for.mdx"));
+    enum class Harm { TableHeader, Index, NoIndex, StaleWhileOthersHaveIt };
+    struct Case {
+        Harm harm;
+        engine::ErrorKind kind;
+        QString starts;
+        QString ends;
+    };
+    const Case cases[] = {
+        {Harm::TableHeader, engine::ErrorKind::Corrupt, dbf + ": Filen er kortere enn filhodet",
+         QStringLiteral("Kjør «tavrin-tool check fast» for å se hva som er galt.")},
+        {Harm::Index, engine::ErrorKind::Corrupt, mdx + ": Indeksen er skadet",
+         QStringLiteral("Kjør «tavrin-tool reindex fast» for å bygge indeksen opp igjen.")},
+        {Harm::NoIndex, engine::ErrorKind::NotFound, mdx + ": ",
+         QStringLiteral("Kjør «tavrin-tool reindex fast» for å lage den.")},
+        {Harm::StaleWhileOthersHaveIt, engine::ErrorKind::Locked, mdx + ": ",
+         QStringLiteral("eller kjør «tavrin-tool reindex fast».")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.harm));
+        engine::MemoryFileSystem mem;
+        const std::string table = createFeedLogFile(mem, "fast");
+        createFeedLogFile(mem, ".");
+        std::unique_ptr<engine::File> other;  // another program on the log
+        if (c.harm == Harm::TableHeader) {
+            std::vector<std::uint8_t> bytes = mem.contents(table);
+            bytes[8] = bytes[9] = 0xFF;  // the header's length
+            mem.put(table, bytes);
+        } else if (c.harm == Harm::Index) {
+            mem.put("fast/for.mdx", std::vector<std::uint8_t>(600, 0xFF));
+        } else if (c.harm == Harm::NoIndex) {
+            mem.remove("fast/for.mdx");
+        } else {
+            engine::DbfFile dbf(mem, table);  // rows the index never got, more than the newest
+            dbf.append(dbf.blankRecord());
+            dbf.append(dbf.blankRecord());
+            other = mem.open(table, engine::OpenMode::ReadWrite);
+            ASSERT_TRUE(other->tryLock(engine::dbf::kOpenLock.offset, 1, engine::LockKind::Shared));
+        }
+        FeedLog log(mem);
+        log.setFixedDirectory("fast");
+        try {
+            log.open();
+            ADD_FAILURE() << "opened " << log.fortable.DatabaseName().toStdString();
+        } catch (const platform::EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().startsWith(c.starts)) << e.what();
+            EXPECT_TRUE(e.Message().endsWith(c.ends)) << e.what();
+            EXPECT_EQ(e.EngineKind(), c.kind) << e.what();
         }
         EXPECT_FALSE(log.fortable.Active());
     }

@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <fstream>
 
+#include "engine/dbf/dbf_file.h"
+#include "engine/dbf/dbf_format.h"
+#include "engine/fs/file.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -230,6 +233,65 @@ TEST_F(ToolCalls, ABackupGoesIntoOneNewFolderAndIsCheckedWhereItLies) {
     const ToolRun reindexed = run("reindex " + q("log"));
     EXPECT_EQ(reindexed.status, 0) << reindexed.err;
     EXPECT_EQ(reindexed.out, "ok: 3 poster, tagg DATO\n");
+}
+
+// A damaged, held or index-less log: the one line names the file by its path in the folder and
+// says what to do, with the folder in the command it names.
+TEST_F(ToolCalls, AMessageAboutADamagedOrHeldLogNamesItsFolderAndTheCure) {
+    for (const char* name : {"skadet", "indeks", "uten-indeks", "holdt"})
+        ASSERT_EQ(run("create --rows 20 " + q(name)).status, 0);
+    {
+        std::fstream dbf(path("skadet/for.dbf"), std::ios::in | std::ios::out | std::ios::binary);
+        dbf.seekp(8);
+        dbf.write("\xFF\xFF", 2);  // the header's length
+    }
+    std::ofstream(path("indeks/for.mdx"), std::ios::binary | std::ios::trunc)
+        << std::string(600, '\xFF');
+    fs::remove(path("uten-indeks/for.mdx"));
+    {
+        tavrin::engine::DbfFile dbf(tavrin::engine::realFileSystem(), path("holdt/for.dbf"));
+        dbf.append(dbf.blankRecord());  // rows the index never got, more than the newest
+        dbf.append(dbf.blankRecord());
+    }
+    auto held = tavrin::engine::realFileSystem().open(path("holdt/for.dbf"),
+                                                      tavrin::engine::OpenMode::ReadWrite);
+    ASSERT_TRUE(
+        held->tryLock(tavrin::engine::dbf::kOpenLock.offset, 1, tavrin::engine::LockKind::Shared));
+
+    const std::string damaged = shown(path("skadet/for.dbf")) + ": Filen er kortere enn filhodet";
+    const std::string check =
+        "Kjør «tavrin-tool check " + shown(path("skadet")) + "» for å se hva som er galt.";
+    struct Call {
+        std::string args;
+        std::string starts;  // after "tavrin-tool: "
+        std::string ends;
+    };
+    const Call calls[] = {
+        {"export " + q("skadet"), damaged, check},
+        {"add " + q("skadet") + " 1 2 s", damaged, check},
+        {"reindex " + q("skadet"), damaged, check},
+        {"sum " + q("indeks") + " 1.1.25 31.1.25",
+         shown(path("indeks/for.mdx")) + ": Indeksen er skadet",
+         "Kjør «tavrin-tool reindex " + shown(path("indeks")) +
+             "» for å bygge indeksen opp igjen."},
+        {"dump " + q("uten-indeks"), shown(path("uten-indeks/for.mdx")) + ": ",
+         "Kjør «tavrin-tool reindex " + shown(path("uten-indeks")) + "» for å lage den."},
+        {"report " + q("holdt") + " --month 2025-03", shown(path("holdt/for.mdx")) + ": ",
+         "Åpne tabellen for skriving, eller kjør «tavrin-tool reindex " + shown(path("holdt")) +
+             "», så bygges indeksen opp på nytt."},
+        {"add " + q("holdt") + " 1 2 s", shown(path("holdt/for.mdx")) + ": ",
+         "eller kjør «tavrin-tool reindex " + shown(path("holdt")) + "»."},
+    };
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.args);
+        const ToolRun r = run(c.args);
+        expectFailure(r);
+        const std::string line = r.err.substr(0, r.err.find('\n'));
+        EXPECT_EQ(line.rfind("tavrin-tool: " + c.starts, 0), 0u) << line;
+        EXPECT_TRUE(line.size() > c.ends.size() &&
+                    line.substr(line.size() - c.ends.size()) == c.ends)
+            << line;
+    }
 }
 
 }  // namespace
