@@ -25,7 +25,7 @@ QString monthName(int year, int month) {
 }
 
 QString monthReportTitle(const MonthReport& report) {
-    return QStringLiteral("Uttavrin og dødfisk per kar, ") + monthName(report.year, report.month);
+    return QStringLiteral("Fôring og dødfisk per kar, ") + monthName(report.year, report.month);
 }
 
 QStringList monthReportHeader(const MonthReport& report) {

@@ -18,7 +18,7 @@ inline constexpr char kAllTanksLabel[] = "alle kar";
 // "mai 2025".
 QString monthName(int year, int month);
 
-// "Uttavrin og dødfisk per kar, mai 2025".
+// "Fôring og dødfisk per kar, mai 2025".
 QString monthReportTitle(const MonthReport& report);
 
 // The column titles, and one line's cells, as every form shows them.

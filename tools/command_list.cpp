@@ -87,7 +87,8 @@ const std::vector<CommandSpec>& commands() {
           kOut},
          runReport},
         {"chart",
-         "et bilde av perioden: for mengde som søyler, død antall som linje",
+         "et bilde av perioden: for mengde som søyler, død antall som linje, per dag, uke eller "
+         "måned",
          {kDir},
          {1},
          {{"--from", "DATO", kFrom.help, true},

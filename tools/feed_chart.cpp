@@ -17,7 +17,7 @@ namespace {
 constexpr QRgb kBackground = 0xFFFFFFFF;
 constexpr QRgb kInk = 0xFF202020;
 constexpr QRgb kGrid = 0xFFE2E2E2;
-constexpr double kBarShare = 0.7;  // of a day's width; the rest is the gap between bars
+constexpr double kBarShare = 0.7;  // of a bar's slot; the rest is the gap between bars
 constexpr int kLeft = 110, kRight = 110, kTop = 100, kBottom = 110;
 constexpr int kTickLength = 6;
 constexpr int kLabelGapPx = 16;  // at least between two date labels
@@ -63,11 +63,26 @@ engine::Date dateOf(double day) {
     return platform::DateTimeToDate(day).value_or(engine::Date{1899, 12, 30});
 }
 
+// The first day of the month after `date`'s.
+engine::Date nextMonth(engine::Date date) {
+    return date.month == 12 ? engine::Date{date.year + 1, 1, 1}
+                            : engine::Date{date.year, date.month + 1, 1};
+}
+
+// Whether `day` begins a bar of the step: every day, a Monday, the 1st of a month.
+bool startsBar(ChartStep step, double day) {
+    const engine::Date date = dateOf(day);
+    if (step == ChartStep::Week) return engine::toJulianDay(date) % 7 == 0;  // a Monday
+    if (step == ChartStep::Month) return date.day == 1;
+    return true;
+}
+
 class ChartPainter {
 public:
-    ChartPainter(QImage& image, const std::vector<log::DayTotals>& days)
+    ChartPainter(QImage& image, const std::vector<ChartBar>& days, ChartStep step)
         : painter_(&image),
           days_(days),
+          step_(step),
           size_(image.size()),
           plot_(kLeft, kTop, size_.width() - kLeft - kRight, size_.height() - kTop - kBottom) {
         double feedLo = 0, feedHi = 0, deadHi = 0;
@@ -77,6 +92,7 @@ public:
             deadHi = std::max(deadHi, d.deadCount);
         }
         feed_ = niceAxis(feedLo, feedHi, false);
+        daysPerSlot_ = step_ == ChartStep::Day ? 1 : step_ == ChartStep::Week ? 7 : 30.44;
         dead_ = niceAxis(0, deadHi, true);
         slot_ = static_cast<double>(plot_.width()) / static_cast<double>(days_.size());
     }
@@ -109,8 +125,10 @@ private:
 
         painter_.setFont(font(17));
         const QFontMetrics metrics(painter_.font());
-        const QString feedText = QStringLiteral("for mengde per dag (venstre akse)");
-        const QString deadText = QStringLiteral("død antall per dag (høyre akse)");
+        const QString feedText =
+            QStringLiteral("for mengde per %1 (venstre akse)").arg(stepName(step_));
+        const QString deadText =
+            QStringLiteral("død antall per %1 (høyre akse)").arg(stepName(step_));
         const int swatch = 28, gap = 10, between = 40;
         const int width = swatch + gap + metrics.horizontalAdvance(feedText) + between + swatch +
                           gap + metrics.horizontalAdvance(deadText);
@@ -167,8 +185,20 @@ private:
         painter_.restore();
     }
 
-    // Ticks on days when there is room for a label at each (or every 2nd, 7th, 14th day),
-    // else on the first of each month (or every 2nd, 3rd, 6th, 12th month).
+    // The x of a day: in its bar, as far along as the day is into the bar's days.
+    double xOfDate(double day) const {
+        const auto after =
+            std::upper_bound(days_.begin(), days_.end(), day,
+                             [](double d, const ChartBar& b) { return d < b.first; });
+        const auto i =
+            static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, after - days_.begin() - 1));
+        return plot_.left() +
+               slot_ * (static_cast<double>(i) + (day - days_[i].first) / days_[i].days);
+    }
+
+    // Ticks on each bar, or every 2nd, 7th or 14th day (2nd or 4th week), when there is room for
+    // the date under each; else on the first of each month, or every 2nd, 3rd, 6th or 12th
+    // month (then named by the year alone), far enough apart for even February's label.
     void drawDateAxis() {
         painter_.setFont(font(15));
         const QFontMetrics metrics(painter_.font());
@@ -177,29 +207,39 @@ private:
             metrics.horizontalAdvance(QStringLiteral("april 2025")) + kLabelGapPx;
         const int labelTop = plot_.bottom() + kTickLength + 4;
         painter_.setPen(QColor(kInk));
-        bool byDay = false;
-        for (int step : {1, 2, 7, 14}) {
+        bool byBar = false;
+        const std::vector<int> steps = step_ == ChartStep::Day    ? std::vector<int>{1, 2, 7, 14}
+                                       : step_ == ChartStep::Week ? std::vector<int>{1, 2, 4}
+                                                                  : std::vector<int>{};
+        for (int step : steps) {
             if (slot_ * step < dayLabel) continue;
-            byDay = true;
+            byBar = true;
             for (std::size_t i = 0; i < days_.size(); i += static_cast<std::size_t>(step)) {
-                const engine::Date date = dateOf(days_[i].day);
+                const engine::Date date = dateOf(days_[i].first);
                 tick(xOfDay(i), labelTop, QString::asprintf("%02d.%02d.", date.day, date.month));
             }
             break;
         }
-        if (!byDay) {
+        if (!byBar) {
+            const double shortestMonth = slot_ * 28 / daysPerSlot_;
             int every = 12;
             for (int months : {1, 2, 3, 6})
-                if (slot_ * 30.4 * months >= monthLabel) {
+                if (shortestMonth * months >= monthLabel) {
                     every = months;
                     break;
                 }
-            for (std::size_t i = 0; i < days_.size(); ++i) {
-                const engine::Date date = dateOf(days_[i].day);
-                if (date.day != 1 || (date.month - 1) % every != 0) continue;
-                tick(plot_.left() + slot_ * static_cast<double>(i), labelTop,
-                     QString::fromUtf8(kMonthShort[date.month - 1]) + u' ' +
-                         QString::number(date.year));
+            const double last = days_.back().first + days_.back().days - 1;
+            engine::Date month = dateOf(days_.front().first);
+            if (month.day != 1) month = nextMonth(month);
+            for (; engine::toDateTime(month) <= last; month = nextMonth(month)) {
+                if ((month.month - 1) % every != 0) continue;
+                const QString text = every == 12 ? QString::number(month.year)
+                                                 : QString::fromUtf8(kMonthShort[month.month - 1]) +
+                                                       u' ' + QString::number(month.year);
+                // A bar a month: its label under its middle.
+                const double day = engine::toDateTime(month);
+                tick(step_ == ChartStep::Month ? xOfDate(day) + slot_ / 2 : xOfDate(day), labelTop,
+                     text);
             }
         }
         painter_.setFont(font(17));
@@ -213,8 +253,8 @@ private:
         painter_.drawText(QRect(px - 60, labelTop, 120, 24), Qt::AlignHCenter | Qt::AlignTop, text);
     }
 
-    // Bars of kBarShare of a day's width with gaps between them; where a day is only a few
-    // pixels wide, bars of the whole day side by side.
+    // Bars of kBarShare of a slot's width with gaps between them; where a slot is only a few
+    // pixels wide, bars of the whole slot side by side.
     void drawBars() {
         painter_.setRenderHint(QPainter::Antialiasing, false);
         const double width = slot_ < 4 ? slot_ : slot_ * kBarShare;
@@ -248,7 +288,9 @@ private:
     }
 
     QPainter painter_;
-    const std::vector<log::DayTotals>& days_;
+    const std::vector<ChartBar>& days_;
+    ChartStep step_;
+    double daysPerSlot_ = 1;
     QSize size_;
     QRect plot_;
     Axis feed_, dead_;
@@ -257,13 +299,44 @@ private:
 
 }  // namespace
 
-QImage drawFeedChart(const QString& title, const std::vector<log::DayTotals>& days, QSize size) {
+ChartStep chartStepFor(std::size_t days) {
+    if (days <= 92) return ChartStep::Day;
+    if (days <= 731) return ChartStep::Week;
+    return ChartStep::Month;
+}
+
+QString stepName(ChartStep step) {
+    switch (step) {
+        case ChartStep::Day:
+            return QStringLiteral("dag");
+        case ChartStep::Week:
+            return QStringLiteral("uke");
+        case ChartStep::Month:
+            return QStringLiteral("måned");
+    }
+    return {};
+}
+
+std::vector<ChartBar> chartBars(const std::vector<log::DayTotals>& days, ChartStep step) {
+    std::vector<ChartBar> bars;
+    for (const log::DayTotals& day : days) {
+        if (bars.empty() || startsBar(step, day.day)) bars.push_back({day.day, 0, 0, 0});
+        ChartBar& bar = bars.back();
+        ++bar.days;
+        bar.feed += day.feed;
+        bar.deadCount += day.deadCount;
+    }
+    return bars;
+}
+
+QImage drawFeedChart(const QString& title, const std::vector<ChartBar>& bars, ChartStep step,
+                     QSize size) {
     QImage image(size, QImage::Format_RGB32);
-    if (days.empty()) {
+    if (bars.empty()) {
         image.fill(QColor(kBackground));
         return image;
     }
-    ChartPainter(image, days).draw(title);
+    ChartPainter(image, bars, step).draw(title);
     return image;
 }
 

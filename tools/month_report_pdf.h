@@ -1,7 +1,9 @@
-// The monthly report on A4 paper for the authority's binder: a title with the month and the
-// log's folder, the table of the text report (one line per tank, the "alle kar" line last, the
-// column titles again on every page), and at the foot of each page the date it was made and,
-// when it runs over a page, "side N av M". Needs a Qt GUI application (fonts).
+// The monthly report on A4 paper for the authority's binder: a title with the month, the log's
+// folder and the units, the table of the text report (one line per tank, the "alle kar" line
+// last, the column titles again on every page), and at the foot of each page the date it was
+// made and, when it runs over a page, "side N av M". The table fits the paper whatever the month
+// holds: upright in the largest type that fits, else turned across the page, else its columns
+// shared out over pages with the tank's column on each. Needs a Qt GUI application (fonts).
 #pragma once
 
 #include <QByteArray>

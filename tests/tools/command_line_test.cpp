@@ -146,18 +146,20 @@ TEST_F(CommandLine, TextIsStoredInNormalFormCAndNumbersDumpWithTheirFieldsDecima
 TEST_F(CommandLine, OutNamingAFolderSaysSoAndWritesNothing) {
     ASSERT_EQ(run("create --demo " + quoted("log")).status, 0);
     fs::create_directories(path("folder"));
+    fs::create_directories(path("folder.png"));
     for (const std::string& args :
          {"export " + quoted("log") + " --out " + quoted("folder"),
           "report " + quoted("log") + " --month 2025-03 --out " + quoted("folder"),
           "report " + quoted("log") + " --month 2025-03 --pdf " + quoted("folder"),
           "chart " + quoted("log") + " --from 01.03.2025 --to 31.03.2025 --out " +
-              quoted("folder")}) {
+              quoted("folder.png")}) {
         SCOPED_TRACE(args);
         ToolRun r = run(args);
         expectFailure(r);
         EXPECT_NE(r.err.find("er en mappe"), std::string::npos) << r.err;
     }
     EXPECT_TRUE(fs::is_empty(path("folder")));
+    EXPECT_TRUE(fs::is_empty(path("folder.png")));
 }
 
 }  // namespace

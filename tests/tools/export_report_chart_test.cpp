@@ -165,7 +165,7 @@ TEST_F(ExportAndReport, TheReportMatchesSumsMadeByHand) {
     ASSERT_EQ(text.status, 0) << text.err;
     const auto lines = split(text.out, '\n');
     ASSERT_EQ(lines.size(), 9u) << text.out;
-    EXPECT_EQ(lines[0], "Uttavrin og dødfisk per kar, mars 2025");
+    EXPECT_EQ(lines[0], "Fôring og dødfisk per kar, mars 2025");
     EXPECT_EQ(lines[2].substr(0, 9), "kar nr.  ");
     EXPECT_EQ(lines[8].substr(0, 8), "alle kar");
     EXPECT_EQ(lines[8].substr(lines[8].size() - 4), "3,75");
@@ -247,8 +247,8 @@ TEST_F(Chart, HasOneBarPerDayWithFeedAndChangesNothing) {
         const char* args;
         int bars;
     };
-    for (const Case& c : {Case{"", 4}, Case{"--tank 1", 3}, Case{"--tank 2", 2},
-                          Case{"--tank 0", 4}, Case{"--tank 3", 0}}) {
+    for (const Case& c :
+         {Case{"", 4}, Case{"--tank 1", 3}, Case{"--tank 2", 2}, Case{"--tank 0", 4}}) {
         ToolRun r = tool("chart", std::string("--from 01.03.2025 --to 06.03.2025 ") + c.args +
                                       " --out '" + path("chart.png") + "'");
         ASSERT_EQ(r.status, 0) << r.err;
@@ -270,14 +270,21 @@ TEST_F(Chart, BadInputIsOneLineStatusOneAndDrawsNothing) {
           "--from 01.03.2025 --to 32.03.2025" + out,
           "--from 01.03.2025 --to 06.03.2025 --tank x" + out,
           "--from '01.03.2025 12:00' --to '01.03.2025 13:00'" + out,
+          "--from 01.03.2025 --to 06.03.2025 --tank 3" + out,  // no rows to show
+          "--from 01.03.2025 --to 06.03.2025 --out '" + path("chart.jpg") + "'",
           "--from 01.03.2025 --to 06.03.2025 --out '" + path("log/for.dbf") + "'",
           "--from 01.03.2025 --to 06.03.2025 --out '" + path("no/such/dir/x.png") + "'"}) {
         SCOPED_TRACE(args);
         expectFailure(tool("chart", args));
     }
+    const ToolRun empty = tool("chart", "--from 01.03.2025 --to 06.03.2025 --tank 3" + out);
+    EXPECT_NE(empty.err.find("Perioden 01.03.2025–06.03.2025 har ingen poster for kar 3"),
+              std::string::npos)
+        << empty.err;
     addWithTankText({2025, 3, 5}, "Ø", 1, "SILD");
     expectFailure(tool("chart", "--from 01.03.2025 --to 06.03.2025 --tank 1" + out));
     EXPECT_FALSE(fs::exists(path("chart.png")));
+    EXPECT_FALSE(fs::exists(path("chart.jpg")));
 }
 
 // A picture of the demo log for a person to look at: build-dir/demo-chart.png.
@@ -290,6 +297,47 @@ TEST_F(TavrinTool, ChartOfTheDemoLogIsSavedInTheBuildDirectory) {
     QImage image(QString::fromStdString(picture));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(barsIn(image), 31);
+}
+
+// The dates under the axis, as runs of dark pixels in the band below the plot: each a label,
+// apart from the next one (letters of one label lie closer together than 6 pixels).
+std::vector<std::pair<int, int>> dateLabels(const QImage& image) {
+    constexpr int kTop = 800, kBottom = 824;  // under the plot, whose foot is at 790
+    std::vector<std::pair<int, int>> labels;  // first and last column
+    int gap = 1000;
+    for (int x = 0; x < image.width(); ++x) {
+        bool ink = false;
+        for (int y = kTop; y < kBottom && !ink; ++y) ink = qGray(image.pixel(x, y)) < 160;
+        if (ink && gap >= 6) labels.push_back({x, x});
+        if (ink) labels.back().second = x;
+        gap = ink ? 0 : gap + 1;
+    }
+    return labels;
+}
+
+// Past three months a bar is a week, past two years a month; the dates under the axis never
+// run into each other.
+TEST_F(TavrinTool, ChartOfALongPeriodHasABarPerWeekOrMonthAndDatesApart) {
+    ASSERT_EQ(run("create --demo '" + path("demo") + "'").status, 0);
+    struct Case {
+        const char* from;
+        const char* to;
+        int bars;
+    };
+    for (const Case& c : {Case{"01.03.2025", "31.03.2025", 31},     // a bar a day
+                          Case{"01.01.2024", "31.12.2024", 53},     // from Monday 1 January
+                          Case{"2023-01-01", "2025-12-31", 36}}) {  // a bar a month
+        SCOPED_TRACE(c.from);
+        const ToolRun r = run("chart '" + path("demo") + "' --from " + c.from + " --to " + c.to +
+                              " --out '" + path("c.png") + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const QImage image(QString::fromStdString(path("c.png")));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(barsIn(image), c.bars);
+        const auto labels = dateLabels(image);
+        EXPECT_GE(labels.size(), 4u);
+        for (const auto& [first, last] : labels) EXPECT_LE(last - first, 110) << first;
+    }
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ protected:
 TEST_F(ToolCalls, EachCallIsJudgedByStatusOutputAndWhatItLeaves) {
     const std::string log = q("log");
     const std::string out = " --out " + q("ut.fil");
+    const std::string png = " --out " + q("ut.png");
     struct Call {
         std::string args;
         int status;
@@ -72,7 +73,7 @@ TEST_F(ToolCalls, EachCallIsJudgedByStatusOutputAndWhatItLeaves) {
         {"sum " + log + " 2025-02-30 31.03.2025", 1, "FRA: «2025-02-30»" + notADate},
         {"sum " + log + " 01.03.2025 2025-3-31", 1, "TIL: «2025-3-31»" + notADate},
         {"export " + log + " --from 31.02.2025" + out, 1, "--from: «31.02.2025»" + notADate},
-        {"chart " + log + " --from 1.3.25 --to 2025-03-32" + out, 1,
+        {"chart " + log + " --from 1.3.25 --to 2025-03-32" + png, 1,
          "--to: «2025-03-32»" + notADate},
         {"report " + log + " --month 03.2025" + out, 1,
          "--month: «03.2025» er ikke en måned (skriv den som ÅÅÅÅ-MM, for eksempel 2025-03)."},
@@ -81,7 +82,7 @@ TEST_F(ToolCalls, EachCallIsJudgedByStatusOutputAndWhatItLeaves) {
         {"export " + log + " --tank 2", 0, "02.03.2025;2;50,00"},
         {"export " + log + " --tank -3" + out, 1, "--tank: «-3»" + notATank},
         {"export " + log + " --tank 2.5" + out, 1, "--tank: «2.5»" + notATank},
-        {"chart " + log + " --from 1.3.25 --to 31.3.25 --tank x" + out, 1,
+        {"chart " + log + " --from 1.3.25 --to 31.3.25 --tank x" + png, 1,
          "--tank: «x»" + notATank},
         {"sum " + log + " 01.03.2025 31.03.2025 1", 0, "[125.0]\n"},
         {"sum " + log + " 01.03.2025 31.03.2025 abc", 0, "[175.0]\n"},
@@ -90,7 +91,7 @@ TEST_F(ToolCalls, EachCallIsJudgedByStatusOutputAndWhatItLeaves) {
          reversed + "«01.04.2025» er etter «31.03.2025»."},
         {"export " + log + " --from 2025-04-01 --to 2025-03-31" + out, 1,
          reversed + "«2025-04-01» er etter «2025-03-31»."},
-        {"chart " + log + " --from 02.03.2025 --to 01.03.2025" + out, 1, reversed},
+        {"chart " + log + " --from 02.03.2025 --to 01.03.2025" + png, 1, reversed},
         // A file where a folder is wanted.
         {"export " + q("fil.txt"), 1, aFile},
         {"sum " + q("fil.txt") + " 1.1.25 1.2.25", 1, aFile},
@@ -123,6 +124,7 @@ TEST_F(ToolCalls, EachCallIsJudgedByStatusOutputAndWhatItLeaves) {
     }
     EXPECT_EQ(logFiles(), before);
     EXPECT_FALSE(fs::exists(path("ut.fil")));
+    EXPECT_FALSE(fs::exists(path("ut.png")));
     EXPECT_FALSE(fs::exists(path("borte")));
     EXPECT_FALSE(fs::exists(path("kopier")));
 }
