@@ -1,11 +1,30 @@
 # The first two targets are the README's two commands.
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: run test bench deps build build-test build-bench fuzz windows test-windows build-windows-test
+.PHONY: run test bench deps deps-run deps-test deps-windows deps-bench build install \
+	build-test build-bench fuzz windows test-windows build-windows-test
 
 run: build
 	test -f build/demo/for.dbf || build/tools/tavrin-tool create --demo build/demo
 	cd build/demo && ../ui/tavrin
+
+# The programs in build/, a Release build without the tests: configured once (again only when it
+# is not a Release build), built again only when a file it is made from has changed, so that a
+# second `make run` starts the program at once.
+RUN_SOURCES := $(shell find CMakeLists.txt cmake engine platform log resources ui tools -type f)
+
+build: build/.built
+
+build/.built: $(RUN_SOURCES) | deps-run
+	grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' build/CMakeCache.txt 2>/dev/null || \
+	    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTAVRIN_TESTS=OFF
+	cmake --build build -j$(JOBS)
+	touch $@
+
+# cmake --install of that build, stripped, into PREFIX (under DESTDIR, when a package is made).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 # Every test: the Linux build's, then the same tests cross-built for Windows under wine. The Linux
 # run is given the Windows tool of that build (with the DLLs' folders on wine's path), so the tests
@@ -18,14 +37,20 @@ test: build-test fuzz build-windows-test
 	    ctest --output-on-failure -j$(JOBS)
 	scripts/wine-tests.sh build-windows-test -j$(JOBS)
 
+# The Debian packages each target needs (scripts/install-deps.sh): installed when missing, or the
+# command to install them printed when this user cannot.
 deps:
-	scripts/install-deps.sh
+	scripts/install-deps.sh run test windows bench
+deps-run:
+	scripts/install-deps.sh run
+deps-test:
+	scripts/install-deps.sh test
+deps-windows:
+	scripts/install-deps.sh windows
+deps-bench:
+	scripts/install-deps.sh bench
 
-build: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIN_TESTS=OFF
-	cmake --build build -j$(JOBS)
-
-build-test: deps
+build-test: deps-test
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_SANITIZE=ON
 	cmake --build build-test -j$(JOBS)
 
@@ -33,7 +58,7 @@ build-test: deps
 # that scripts/qt-mingw-kit.sh provides), Release and stripped in build-windows/, then the portable
 # folder dist/tavrin-windows-x64/ and dist/tavrin-windows-x64.zip; last, a picture of the window
 # under wine and Xvfb with the demo log, build-windows/screenshot.png, for a person to look at.
-windows: deps
+windows: deps-windows
 	qt=$$(scripts/qt-mingw-kit.sh) && $$qt/bin/qt-cmake -S . -B build-windows \
 	    -DCMAKE_BUILD_TYPE=Release -DTAVRIN_TESTS=OFF -DQT_CHAINLOAD_TOOLCHAIN_FILE=$$qt/mingw64.cmake
 	cmake --build build-windows -j$(JOBS)
@@ -45,7 +70,7 @@ windows: deps
 test-windows: build-windows-test
 	scripts/wine-tests.sh build-windows-test -j$(JOBS)
 
-build-windows-test: deps
+build-windows-test: deps-windows
 	qt=$$(scripts/qt-mingw-kit.sh) && $$qt/bin/qt-cmake -S . -B build-windows-test \
 	    -DCMAKE_BUILD_TYPE=Debug -DQT_CHAINLOAD_TOOLCHAIN_FILE=$$qt/mingw64.cmake
 	cmake --build build-windows-test -j$(JOBS)
@@ -57,7 +82,7 @@ build-windows-test: deps
 FUZZ_SECONDS ?= 20
 FUZZ_SEEDS = tests/fixtures
 
-fuzz: deps
+fuzz: deps-test
 	cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build-fuzz -j$(JOBS)
 	@mkdir -p build-fuzz/corpus/dbf build-fuzz/corpus/mdx
@@ -80,7 +105,7 @@ bench: build-bench $(BENCH_LOGS)
 	    && bench/peak_memory.sh build-bench/tools/tavrin-tool build-bench/log-5000000 check \
 	    && exit $$figures
 
-build-bench: deps
+build-bench: deps-bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BENCH=ON -DTAVRIN_TESTS=OFF
 	cmake --build build-bench -j$(JOBS) --target tavrin-tool tavrin_bench tavrin_floor_sum
 

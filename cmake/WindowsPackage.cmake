@@ -20,9 +20,9 @@ if(TARGET tavrin AND TARGET tavrin-tool)
             -DPROGRAMS=$<TARGET_FILE:tavrin>$<SEMICOLON>$<TARGET_FILE:tavrin-tool>
             "-DRUNTIME=${mingw_runtime}"
             -DQT_PREFIX=${QT6_INSTALL_PREFIX}
-            -DBUILD_DIR=${PROJECT_BINARY_DIR}
             -DREADME=${PROJECT_SOURCE_DIR}/resources/windows/LESMEG.txt
             -DSTRIP=${CMAKE_STRIP}
+            -DOBJDUMP=${CMAKE_OBJDUMP}
             -DZIP=${TAVRIN_ZIP}
             -DDIST=${TAVRIN_DIST_DIR}
             -DNAME=tavrin-windows-x64

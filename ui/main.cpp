@@ -12,6 +12,8 @@
 #include <windows.h>
 #endif
 
+#include <cstdlib>
+
 #include "platform/controls/application.h"
 #include "ui/forunit.h"
 
@@ -63,6 +65,17 @@ bool print(const char* text) {
     return std::fflush(stdout) == 0;
 }
 
+// While the application object is made: Qt's notes on the way are not for the user, and where no
+// window system can be reached Qt ends the process with an abort and English words; the user
+// gets one Norwegian sentence and status 1 instead.
+void noScreen(QtMsgType type, const QMessageLogContext&, const QString&) {
+    if (type != QtFatalMsg) return;
+    std::fputs(
+        "tavrin: Finner ingen skjerm å vise vinduet på. Start programmet fra skrivebordet.\n",
+        stderr);
+    std::_Exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,7 +85,9 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
     if (const char* text = answerWithoutWindow(argc, argv)) return print(text) ? 0 : 1;
+    const QtMessageHandler qtMessages = qInstallMessageHandler(noScreen);
     tavrin::platform::TApplication application(argc, argv);
+    qInstallMessageHandler(qtMessages);
     application.setTitle(QStringLiteral("Tavrin og dødfisk"));
     application.setWindowIcon(QIcon(QStringLiteral(":/icon.xpm")));
     tavrin::ui::Tforform forform;  // the first window created: the main window

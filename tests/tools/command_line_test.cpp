@@ -67,6 +67,24 @@ TEST_F(CommandLine, TheProgramAnswersHelpAndVersionWithoutAWindow) {
     }
 }
 
+// Started where there is no window system, the program says so in one Norwegian line and ends
+// with status 1, instead of Qt's English words and an abort.
+TEST_F(CommandLine, TheProgramWithoutADisplaySaysSoInNorwegian) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows always has its window system";
+#else
+    const ToolRun r = tavrin::support::runProgram(
+        "/usr/bin/env",
+        "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" + std::string(TAVRIN_PROGRAM) + "'",
+        dir_);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_EQ(
+        r.err,
+        "tavrin: Finner ingen skjerm å vise vinduet på. Start programmet fra skrivebordet.\n");
+#endif
+}
+
 TEST_F(CommandLine, TheReadmesCommandTableIsWhatHelpPrints) {
     const std::string table = readmeCommandTable();
     ASSERT_FALSE(table.empty()) << "README.md has no ```sh block under ## tavrin-tool";
