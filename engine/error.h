@@ -78,6 +78,8 @@ enum class Fault {
     TableTransactionOpen,
     TableEncrypted,
     TableOldHeaderTerminator,  // the field list ends with 0x0A, as some older programs wrote it
+    TableLanguageUnknown,      // bytes: the language driver byte, which names no code page we know
+    TableCodePageUnreadable,   // value: the code page, whose characters this program lacks
     TableCountBeyondFile,      // value: the header's count, limit: whole records in the file
     TableHasNoIndex,
     TableFull,

@@ -236,6 +236,14 @@ std::string sentence(Fault fault, const ErrorFacts& f) {
             return "Tabellen er kryptert og kan bare leses.";
         case Fault::TableOldHeaderTerminator:
             return "Feltlisten i filhodet slutter med 0x0A, ikke 0x0D, så tabellen kan bare leses.";
+        case Fault::TableLanguageUnknown:
+            return "Tabellen har språkdriveren " + hexByte(f.bytes) +
+                   ", som dette programmet ikke kjenner: tekstene leses som Windows-1252, og "
+                   "tabellen kan bare leses.";
+        case Fault::TableCodePageUnreadable:
+            return "Tabellen bruker tegntabell " + number(f.value) +
+                   ", som dette programmet ikke har: tekstene leses som Windows-1252, og tabellen "
+                   "kan bare leses.";
         case Fault::TableCountBeyondFile:
             return "Filhodet oppgir " + number(f.value) + " poster, men filen har bare " +
                    number(f.limit) + ". Tabellen kan bare leses.";
@@ -520,6 +528,8 @@ ErrorKind faultKind(Fault fault) {
         case Fault::TableTransactionOpen:
         case Fault::TableEncrypted:
         case Fault::TableOldHeaderTerminator:
+        case Fault::TableLanguageUnknown:
+        case Fault::TableCodePageUnreadable:
         case Fault::TableCountBeyondFile:
         case Fault::TableHasNoIndex:
         case Fault::TableFull:

@@ -419,6 +419,7 @@ CheckReport checkTable(FileSystem& fs, const std::string& dbfPath) {
     DbfFile& dbf = table->dbf();
     report.rows = dbf.recordCount();
     checkFields(dbf.fields(), report);
+    if (const auto& why = dbf.languageProblem()) report.notes.push_back(why->message());
     if (dbf.header().recordCount != dbf.recordCount())
         addFault(report, "Tabellhodet sier " + std::to_string(dbf.header().recordCount) +
                              " poster, men filen rommer bare " + std::to_string(dbf.recordCount()) +

@@ -5,13 +5,15 @@
 
 #include <QString>
 
+#include "engine/dbf/codepage.h"
 #include "platform/data/table.h"
 
 namespace tavrin::log {
 
-// The feed type as it is stored: the typed text cut to 10 characters, a to z upper-cased, cut
-// again, then tested in order against the abbreviation table (S, M, U, T, XX, X), whole text.
-QString normalisedFeedType(const QString& typed);
+// The feed type as it is stored: the typed text cut to 10 characters, upper-cased (a to z, and æ,
+// ø and å where the table's code page holds their capitals), cut again, then tested in order
+// against the abbreviation table (S, M, U, T, XX, X), whole text.
+QString normalisedFeedType(const QString& typed, engine::CodePage page = engine::CodePage::Cp1252);
 
 // New-record event: DATO is today, without a time of day; every other field stays empty.
 void fortableNewRecord(platform::TTable& DataSet);

@@ -54,6 +54,13 @@ DbfFile::DbfFile(FileSystem& fs, std::string path, DbfOptions options)
                        return file_->readAt(recordOffset(first), bytes);
                    });
 
+    const std::uint8_t driver = header_.languageDriver;
+    if (const auto page = languageDriverCodePage(driver); driver != 0 && !page)
+        languageProblem_ =
+            EngineError(Fault::TableLanguageUnknown, {.file = path_, .bytes = {driver}});
+    else if (page && !canConvert(*page))
+        languageProblem_ = EngineError(Fault::TableCodePageUnreadable,
+                                       {.file = path_, .value = static_cast<std::uint64_t>(*page)});
     auto refuse = [this](Fault fault) { fixedRefusal_ = EngineError(fault, {.file = path_}); };
     if (options_.readOnly)
         refuse(Fault::TableOpenedReadOnly);
@@ -65,6 +72,8 @@ DbfFile::DbfFile(FileSystem& fs, std::string path, DbfOptions options)
         refuse(Fault::TableEncrypted);
     else if (hasOldHeaderTerminator(header_, headerBytes, layout_->fields.size()))
         refuse(Fault::TableOldHeaderTerminator);
+    else if (languageProblem_)
+        fixedRefusal_ = languageProblem_;
     updateCount(header_.recordCount);
 }
 

@@ -137,6 +137,9 @@ public:
     // Why writes are refused (read-only handle, a version or header flag we must not write, a
     // count beyond the file's end); nullopt when they are allowed.
     const std::optional<EngineError>& writeRefusal() const { return writeRefusal_; }
+    // A language driver byte that names no code page we know, or one whose characters this
+    // program lacks: the text is read as Windows-1252 and writes are refused. None otherwise.
+    const std::optional<EngineError>& languageProblem() const { return languageProblem_; }
 
     Record blankRecord() const { return Record(layout_, layout_->blankRecord()); }
     // 1-based; NotFound outside 1..recordCount(). Records come from blocks of the file read a
@@ -209,6 +212,7 @@ private:
     std::shared_ptr<const RecordLayout> layout_;
     std::uint32_t recordCount_ = 0;
     std::optional<EngineError> fixedRefusal_;  // from the version, flags or the handle
+    std::optional<EngineError> languageProblem_;
     std::optional<EngineError> writeRefusal_;
     std::map<std::uint32_t, RangeLock> recordLocks_;
     // What was read a moment ago (made once the header is known).

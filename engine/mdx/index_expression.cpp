@@ -28,12 +28,14 @@ std::optional<Date> storedDate(std::span<const std::uint8_t> stored) {
 
 }  // namespace
 
-bool isEmptyDtosKey(std::string_view key) { return key == "        " || key == "18991230"; }
+bool isEmptyDtosKey(std::string_view key) { return key == "        " || key == kTdbfEmptyDtos; }
 
 std::optional<KeyExpression> KeyExpression::parse(std::string_view text,
-                                                  const std::vector<FieldInfo>& fields) {
+                                                  const std::vector<FieldInfo>& fields,
+                                                  CodePage codePage) {
     std::string t = trimUpper(text);
     KeyExpression e;
+    e.codePage_ = codePage;
     std::string name = t;
     if (auto arg = argumentOf(t, "DTOS")) {
         e.kind_ = Kind::Dtos;
@@ -96,7 +98,7 @@ std::string KeyExpression::keyOfField(std::span<const std::uint8_t> stored,
             return d ? formatYyyymmdd(*d) : style.emptyDtos;
         }
         case Kind::Upper:
-            return asciiUpper(characterKey(text, length_));
+            return upperInCodePage(characterKey(text, length_), codePage_);
         case Kind::Field:
             break;
     }

@@ -1,6 +1,7 @@
 // The key expressions this engine can evaluate for a tag: a single field name, DTOS(field) of a
-// date field (a character key YYYYMMDD) and UPPER(field) of a character field. Keys are made from
-// a record's stored bytes, so a key always matches what the table file holds.
+// date field (a character key YYYYMMDD) and UPPER(field) of a character field, upper-cased in the
+// table's code page as other dBASE programs do it. Keys are made from a record's stored bytes, so
+// a key always matches what the table file holds.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/dbf/codepage.h"
 #include "engine/dbf/record.h"
 #include "engine/mdx/index_key.h"
 
@@ -19,6 +21,7 @@ namespace tavrin::engine {
 struct KeyStyle {
     std::string emptyDtos = "        ";  // or "18991230", as TDbf writes an empty date
     int numericLengthBits = 0;
+    NumericZero zero = NumericZero::Lowest;  // where a numeric tag sorts 0
 };
 
 class KeyExpression {
@@ -27,7 +30,8 @@ public:
 
     // nullopt when text is none of the supported forms or names no suitable field.
     static std::optional<KeyExpression> parse(std::string_view text,
-                                              const std::vector<FieldInfo>& fields);
+                                              const std::vector<FieldInfo>& fields,
+                                              CodePage codePage);
 
     Kind kind() const { return kind_; }
     std::size_t field() const { return field_; }
@@ -49,9 +53,11 @@ private:
     KeyType type_ = KeyType::Character;
     int length_ = 0;
     int decimals_ = -1;
+    CodePage codePage_ = CodePage::Cp1252;  // of the table's text: UPPER()'s letters
 };
 
 // DTOS keys of an empty date: dBASE writes eight spaces, TDbf "18991230".
+inline constexpr std::string_view kTdbfEmptyDtos = "18991230";
 bool isEmptyDtosKey(std::string_view key);
 
 }  // namespace tavrin::engine

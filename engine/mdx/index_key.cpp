@@ -27,7 +27,7 @@ int numericClass(std::string_view key) {
 
 }  // namespace
 
-int compareKeys(KeyType type, std::string_view a, std::string_view b) {
+int compareKeys(KeyType type, std::string_view a, std::string_view b, NumericZero zero) {
     if (a == b) return 0;  // the same bytes are the same key of any type (runs of equal dates)
     switch (type) {
         case KeyType::Date: {
@@ -38,6 +38,14 @@ int compareKeys(KeyType type, std::string_view a, std::string_view b) {
         }
         case KeyType::Numeric: {
             int ca = numericClass(a), cb = numericClass(b);
+            if (zero == NumericZero::AmongExponents && ca >= 0 && cb >= 0 && ca != cb) {
+                // 0 and a positive value: 0 as byte 0 = 0x34 with no digits, so after every
+                // smaller byte 0 and before every digit of its own.
+                const int byteA = ca == 0 ? kZeroExponent : static_cast<unsigned char>(a[0]);
+                const int byteB = cb == 0 ? kZeroExponent : static_cast<unsigned char>(b[0]);
+                if (byteA != byteB) return byteA < byteB ? -1 : 1;
+                return ca < cb ? -1 : 1;
+            }
             if (ca != cb) return ca < cb ? -1 : 1;
             if (ca == 0) return 0;
             int c = compareBytes(a.substr(0, 1), b.substr(0, 1));

@@ -19,9 +19,16 @@ inline constexpr int kNumericKeyLength = 12;
 inline constexpr int kDateKeyLength = 8;
 inline constexpr int kMaxCharacterKeyLength = 100;
 
+// Where a numeric key of 0 sorts among the values between 0 and 0.1, whose byte 0 lies below
+// the 0x34 of 0: dBASE puts 0 below every positive value (Lowest); TDbf compares byte 0 first,
+// 0 counting as 0x34 with no digits, so that 0.05 sorts before 0 and 0.5 after it
+// (AmongExponents). See docs/number-keys.md.
+enum class NumericZero : std::uint8_t { Lowest, AmongExponents };
+
 // <0, 0, >0 as a sorts before, with or after b (ascending order; the caller reverses descending
 // tags). Both keys have the tag's key length.
-int compareKeys(KeyType type, std::string_view a, std::string_view b);
+int compareKeys(KeyType type, std::string_view a, std::string_view b,
+                NumericZero zero = NumericZero::Lowest);
 
 // Date keys. A blank date is 0.0.
 std::string dateKey(std::optional<Date> date);

@@ -123,7 +123,7 @@ std::vector<std::uint8_t> productionIndexImage(DbfFile& dbf, const std::string& 
     std::vector<std::string> names;
     for (std::size_t t = 0; t < tags.size(); ++t) {
         const std::string name = asciiUpper(tags[t].name);
-        auto e = KeyExpression::parse(tags[t].expression, dbf.fields());
+        auto e = KeyExpression::parse(tags[t].expression, dbf.fields(), dbf.layout()->codePage);
         if (name.empty() || name.size() > 10 || !e)
             throw EngineError(Fault::TagCannotBeMade, {.file = mdxPath, .tag = name});
         const std::uint32_t headerPage = next;
@@ -140,6 +140,7 @@ std::vector<std::uint8_t> productionIndexImage(DbfFile& dbf, const std::string& 
         KeyStyle style;
         style.numericLengthBits = std::min(dbf.fields()[e->field()].length, 31);
         if (tags[t].style) style = *tags[t].style;
+        shape.zero = style.zero;
         std::vector<NodeEntry> entries;
         entries.reserve(records.size());
         // A date or number that is none would be keyed as empty, and the row would lose its

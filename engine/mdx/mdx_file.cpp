@@ -56,11 +56,14 @@ void MdxFile::corrupt(Fault fault, ErrorFacts facts) const {
 
 void MdxFile::reload() { readAll(); }
 
-void MdxFile::setNumericDecimals(std::string_view tag, int decimals) {
+void MdxFile::setNumericKeys(std::string_view tag, int decimals, NumericZero zero) {
     const std::string name = asciiUpper(tag);
-    numericDecimals_[name] = decimals;
+    numericKeys_[name] = {decimals, zero};
     for (auto& t : tags_)
-        if (t.name == name && t.shape.type == KeyType::Numeric) t.shape.decimals = decimals;
+        if (t.name == name && t.shape.type == KeyType::Numeric) {
+            t.shape.decimals = decimals;
+            t.shape.zero = zero;
+        }
 }
 
 void MdxFile::readAll() {
@@ -139,9 +142,11 @@ MdxTag MdxFile::readTag(int slotIndex, std::span<const std::uint8_t> s) {
     shape.orderKnown = shape.type != KeyType::Character || language() == 0 ||
                        language() == dbf::kLanguageDriverWindows1252 ||
                        asciiUpper(t.expression).rfind("DTOS(", 0) == 0;
-    if (auto kept = numericDecimals_.find(t.name);
-        kept != numericDecimals_.end() && shape.type == KeyType::Numeric)
-        shape.decimals = kept->second;
+    if (auto kept = numericKeys_.find(t.name);
+        kept != numericKeys_.end() && shape.type == KeyType::Numeric) {
+        shape.decimals = kept->second.decimals;
+        shape.zero = kept->second.zero;
+    }
     t.hasFor = h[tag::kHasFor] != 0;
     if (h.size() >= tag::kForExpression + tag::kExpressionLength)
         t.forExpression =

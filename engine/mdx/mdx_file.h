@@ -56,9 +56,9 @@ public:
 
     // Re-reads header bytes 0..47 and every tag header from the disk, checking them again.
     void reload();
-    // The decimals of the field a numeric tag keys (TagShape::decimals), which the headers do
-    // not hold: given to the tag now and after every reload().
-    void setNumericDecimals(std::string_view tag, int decimals);
+    // What a numeric tag's field and existing keys show (TagShape::decimals and zero), which the
+    // headers do not hold: given to the tag now and after every reload().
+    void setNumericKeys(std::string_view tag, int decimals, NumericZero zero);
     // Reads one node block of tag at page, checked against its shape.
     Node readNode(const MdxTag& tag, std::uint32_t page);
     // The same, keeping the block's bytes in block.
@@ -81,7 +81,11 @@ private:
     std::vector<std::uint8_t> header_;
     std::uint32_t pagesOnDisk_ = 0;
     std::vector<MdxTag> tags_;
-    std::map<std::string, int, std::less<>> numericDecimals_;  // by tag name
+    struct NumericKeys {
+        int decimals = -1;
+        NumericZero zero = NumericZero::Lowest;
+    };
+    std::map<std::string, NumericKeys, std::less<>> numericKeys_;  // by tag name
 };
 
 }  // namespace tavrin::engine

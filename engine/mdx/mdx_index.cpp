@@ -32,6 +32,63 @@ private:
     std::unordered_map<std::uint32_t, Node> nodes_;
 };
 
+// Reads nodes as they lie, their keys' order unchecked: for finding out which order that is.
+class UnorderedNodes final : public NodeSource {
+public:
+    UnorderedNodes(MdxFile& file, const TagShape& shape) : file_(file), shape_(shape) {
+        shape_.orderKnown = false;
+    }
+    const TagShape& shape() const { return shape_; }
+    const Node& node(std::uint32_t page) override {
+        auto it = nodes_.find(page);
+        if (it == nodes_.end()) {
+            if (!isNodePage(page, shape_))
+                throw EngineError(Fault::IndexPageOutside, {.file = file_.path(), .page = page});
+            it = nodes_.emplace(page, decodeNode(file_.readBlock(page), shape_, page, file_.path()))
+                     .first;
+        }
+        return it->second;
+    }
+
+private:
+    MdxFile& file_;
+    TagShape shape_;
+    std::unordered_map<std::uint32_t, Node> nodes_;
+};
+
+// Where a numeric tag's keys put 0 (docs/number-keys.md). Both orders keep together the keys from
+// the first that is not negative to the last below 0.1, and part only inside that run: dBASE's
+// starts it with 0, TDbf's ends it with 0. Two descents by dBASE's order find the run's ends in
+// either, as both agree on what lies before and after it. A run without both 0 and a value
+// between 0 and 0.1 shows neither: dBASE's order, as for a tag we make.
+NumericZero zeroShown(MdxFile& file, const MdxTag& m) {
+    if (m.shape.descending) return NumericZero::Lowest;
+    TagShape lowest = m.shape;
+    lowest.zero = NumericZero::Lowest;
+    UnorderedNodes nodes(file, lowest);
+    TreeWalker walker(nodes, nodes.shape(), file.path());
+    const std::string zero = *numericKey("0", 0), tenth = *numericKey("0.1", 0);
+    auto isZero = [&](const std::string& key) {
+        return compareKeys(KeyType::Numeric, key, zero) == 0;
+    };
+    auto isSmall = [&](const std::string& key) {
+        return compareKeys(KeyType::Numeric, key, zero) > 0 &&
+               compareKeys(KeyType::Numeric, key, tenth) < 0;
+    };
+    // An empty leaf on the way (a damaged tree) shows nothing; check and the walks report it.
+    TreePath first = walker.descend(m.root(), zero);
+    if (first.back().index == walker.leaf(first).entries.size() && !walker.nextLeaf(first))
+        return NumericZero::Lowest;
+    TreePath end = walker.descend(m.root(), tenth);
+    if (end.back().index == 0 && !walker.priorLeaf(end)) return NumericZero::Lowest;
+    const auto& lowLeaf = walker.leaf(first).entries;
+    const auto& highLeaf = walker.leaf(end).entries;
+    const std::size_t low = first.back().index, high = end.back().index;
+    if (low >= lowLeaf.size() || high == 0 || high > highLeaf.size()) return NumericZero::Lowest;
+    return isSmall(lowLeaf[low].key) && isZero(highLeaf[high - 1].key) ? NumericZero::AmongExponents
+                                                                       : NumericZero::Lowest;
+}
+
 }  // namespace
 
 MdxIndex::MdxIndex(FileSystem& fs, const std::string& path, const std::vector<FieldInfo>& fields,
@@ -67,7 +124,7 @@ void MdxIndex::describeTags() {
         t.name = m.name;
         for (const auto& old : tags_)
             if (old.name == m.name && old.styleChecked) t = old;
-        t.expression = KeyExpression::parse(m.expression, fields_);
+        t.expression = KeyExpression::parse(m.expression, fields_, codePage_);
         t.refusal.reset();
         auto refuse = [&](Fault fault) {
             t.refusal = EngineError(fault, {.file = path(), .tag = m.name, .detail = m.expression});
@@ -89,9 +146,6 @@ void MdxIndex::describeTags() {
         described.push_back(std::move(t));
     }
     tags_ = std::move(described);
-    for (const auto& t : tags_)
-        if (t.expression && t.expression->type() == KeyType::Numeric)
-            file_.setNumericDecimals(t.name, t.expression->decimals());
     indexRefusal_.reset();
     std::uint8_t indexLanguage = file_.language();
     if (indexLanguage != 0 && tableLanguage_ != 0 && indexLanguage != tableLanguage_)
@@ -100,10 +154,15 @@ void MdxIndex::describeTags() {
         indexRefusal_ = EngineError(Fault::IndexLacksDateTag, {.file = path(), .tag = "DATO"});
 }
 
-// Finds what the tag's existing keys show: the empty-date form of a DTOS tag, the length bits of
-// a numeric tag, and for a date tag whether its keys are Julian-day doubles of the records'
-// dates. Looks at the first and the last leaf only.
+// Finds what the tag's existing keys show: the empty-date form of a DTOS tag, the length bits and
+// the place of 0 of a numeric tag, and for a date tag whether its keys are Julian-day doubles of
+// the records' dates. Looks at the first and the last leaf, and at the keys about 0.
 void MdxIndex::checkStyle(IndexedTag& t, const MdxTag& m) {
+    const KeyExpression& e = *t.expression;
+    if (e.type() == KeyType::Numeric) {  // first: the order the leaves are read in
+        t.style.zero = zeroShown(file_, m);
+        file_.setNumericKeys(m.name, e.decimals(), t.style.zero);
+    }
     FileNodes nodes(file_, m);
     TreeWalker walker(nodes, m.shape, path());
     std::vector<NodeEntry> sample;
@@ -115,9 +174,11 @@ void MdxIndex::checkStyle(IndexedTag& t, const MdxTag& m) {
         const Node& leaf = walker.leaf(p);
         sample.insert(sample.end(), leaf.entries.begin(), leaf.entries.end());
     }
-    const KeyExpression& e = *t.expression;
-    if (e.kind() == KeyExpression::Kind::Dtos && !sample.empty() && sample[0].key == "18991230")
-        t.style.emptyDtos = sample[0].key;
+    // An empty date keyed 18991230 is TDbf's form: kept for every empty date we key, even where
+    // the first key is eight blanks (which sort before it) another writer left.
+    if (e.kind() == KeyExpression::Kind::Dtos)
+        for (const auto& entry : sample)
+            if (entry.key == kTdbfEmptyDtos) t.style.emptyDtos = entry.key;
     if (e.type() == KeyType::Numeric)
         t.style.numericLengthBits = sample.empty() ? std::min(fields_[e.field()].length, 31)
                                                    : numericKeyLengthBits(sample[0].key);
@@ -157,7 +218,8 @@ std::optional<std::string> MdxIndex::keyForValue(const IndexedTag& t, const Valu
             if (f.type == 'C' && std::holds_alternative<std::string>(value)) {
                 std::string key = characterKey(
                     encodeText(std::get<std::string>(value), codePage_, path()), length);
-                return e.kind() == KeyExpression::Kind::Upper ? asciiUpper(key) : key;
+                return e.kind() == KeyExpression::Kind::Upper ? upperInCodePage(key, codePage_)
+                                                              : key;
             }
             std::string stored = encodeField(f, value, codePage_, path());
             return e.keyOfField(

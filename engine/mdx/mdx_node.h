@@ -29,8 +29,9 @@ struct TagShape {
     // False for character keys sorted by a language driver's collation that we do not know:
     // their order is then neither checked nor kept by writes, only the bytes are compared.
     bool orderKnown = true;
-    // Numeric keys: the decimals of the field the tag keys (-1 when unknown), at which a key
-    // holds its record's value.
+    // Numeric keys: where 0 sorts (what the tag's keys show), and the decimals of the field the
+    // tag keys (-1 when unknown), at which a key holds its record's value.
+    NumericZero zero = NumericZero::Lowest;
     int decimals = -1;
 
     // What a node really holds, from the block and the entry size: n entries and the four bytes
@@ -53,7 +54,7 @@ struct TagShape {
     }
 
     int compare(std::string_view a, std::string_view b) const {
-        int c = compareKeys(type, a, b);
+        int c = compareKeys(type, a, b, zero);
         return descending ? -c : c;
     }
     // The same for the values the keys hold at the field's decimals: the one rule by which a key

@@ -4,6 +4,7 @@
 #include "engine/dbf/dbf_file.h"
 #include "engine/error.h"
 #include "engine/fs/memory_file_system.h"
+#include "engine/maintenance.h"
 
 namespace tavrin::engine {
 namespace {
@@ -172,6 +173,55 @@ TEST(DbfWrite, RefusedValueWritesNothing) {
     EXPECT_EQ(text(r, 0), "en");
     EXPECT_EQ(r.get(1), Value(1.5));
     EXPECT_EQ(fs.contents("t.dbf"), image.bytes());
+}
+
+// Text goes into the table in its language driver's code page; a driver whose code page we do not
+// know, or whose characters we lack, is read as Windows-1252 and never written, and check says so.
+TEST(DbfWrite, TextIsWrittenInTheDriversCodePageAndAnUnknownOneIsOnlyRead) {
+    {
+        MemoryFileSystem fs;
+        DbfImage image = smallTable();
+        image.languageDriver = 0x16;  // DB850SV0: code page 850
+        fs.put("t.dbf", image.bytes());
+        DbfFile dbf(fs, "t.dbf", quick());
+        Record r = dbf.readRecord(1);
+        r.set(0, std::string("ØRRET"));
+        dbf.writeRecord(1, r);
+        EXPECT_EQ(fs.contents("t.dbf")[image.headerLength() + 1], 0x9D);
+        EXPECT_THROW(r.set(0, std::string("€")), EngineError);
+        EXPECT_FALSE(dbf.languageProblem());
+    }
+    struct Case {
+        std::uint8_t driver;
+        Fault fault;
+        const char* note;
+    } cases[] = {
+        {0xAB, Fault::TableLanguageUnknown,
+         "Tabellen har språkdriveren 0xAB, som dette programmet ikke kjenner: tekstene leses som "
+         "Windows-1252, og tabellen kan bare leses."},
+        {0x7B, Fault::TableCodePageUnreadable,
+         "Tabellen bruker tegntabell 932, som dette programmet ikke har: tekstene leses som "
+         "Windows-1252, og tabellen kan bare leses."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.driver));
+        MemoryFileSystem fs;
+        DbfImage image = smallTable();
+        image.languageDriver = c.driver;
+        image.records[0] = " \xD8l      1.50";
+        fs.put("t.dbf", image.bytes());
+        DbfFile dbf(fs, "t.dbf", quick());
+        EXPECT_EQ(text(dbf.readRecord(1), 0), "Øl");
+        ASSERT_TRUE(dbf.writeRefusal());
+        EXPECT_EQ(dbf.writeRefusal()->fault(), c.fault);
+        EXPECT_EQ(dbf.writeRefusal()->kind(), ErrorKind::Unsupported);
+        EXPECT_THROW(dbf.writeRecord(1, dbf.readRecord(1)), EngineError);
+        EXPECT_THROW(dbf.append(dbf.readRecord(1)), EngineError);
+        EXPECT_EQ(fs.contents("t.dbf"), image.bytes());
+        const CheckReport report = checkTable(fs, "t.dbf");
+        EXPECT_EQ(report.faultCount(), 0u) << report.faults[0];
+        EXPECT_EQ(report.notes, std::vector<std::string>{c.note});
+    }
 }
 
 TEST(DbfWrite, CountBeyondTheFileReadsWhatIsThereAndRefusesWrites) {

@@ -117,5 +117,129 @@ TEST_F(TdbfExtraTags, NumberKeysMadeThroughADoubleAreTheirRecordsKeys) {
     expectCheckPasses();
 }
 
+// Where 0 sorts among values below 0.1 is where dBASE and TDbf part (docs/number-keys.md): the
+// fixture's FORMENGDE tag, which begins with 0.09 (record 110) and 2.33 (record 10), is given a
+// row of 0 placed as each engine places it. Walks, check, writes and reindex keep that order.
+TEST_F(TdbfExtraTags, ZeroAmongSmallNumbersKeepsThePlaceTheTagsKeysShow) {
+    struct Case {
+        const char* name;
+        bool zeroFirst;  // dBASE's order: 0, 0.09; TDbf's: 0.09, 0
+        std::vector<std::uint32_t> start, after;
+    };
+    // After: 301 holds 0, 302 0.05, 303 0.5, and 110 is changed to 0.
+    const Case cases[] = {
+        {"TDbf's order", false, {110, 10, 108}, {302, 10, 110, 301, 303, 108}},
+        {"dBASE's order", true, {10, 110, 108}, {10, 110, 301, 302, 303, 108}},
+    };
+    const auto dbf = readFixture("tdbf-extra-tags/for.dbf");
+    const auto mdx = readFixture("tdbf-extra-tags/for.mdx");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto table = dbf;
+        const std::string zeroText = "      0.00";
+        std::copy(zeroText.begin(), zeroText.end(), table.begin() + 257 + 9 * 59 + 13);
+        auto index = mdx;
+        const std::size_t leaf = 42 * mdx::kPageBytes + mdx::node::kEntries;  // FORMENGDE's first
+        const std::string zero = *numericKey("0", 0);
+        std::copy(zero.begin(), zero.end(), index.begin() + leaf + 16 + 4);  // record 10's key
+        if (c.zeroFirst)
+            std::swap_ranges(index.begin() + leaf, index.begin() + leaf + 16,
+                             index.begin() + leaf + 16);
+        fs.put("d/for.dbf", table);
+        fs.put("d/for.mdx", index);
+        expectCheckPasses();
+        auto walkStart = [&](std::size_t n) {  // the first n records in FORMENGDE's order
+            auto t = Table::open(fs, "d/for.dbf");
+            auto order = testing::walk(*t->cursor("FORMENGDE"));
+            order.resize(n);
+            return order;
+        };
+        EXPECT_EQ(walkStart(3), c.start);
+        {
+            auto t = Table::open(fs, "d/for.dbf");
+            const std::size_t amount = *t->fieldIndex("FORMENGDE");
+            for (double value : {0.0, 0.05, 0.5}) {
+                auto r = t->blankRecord();
+                r.set(amount, value);
+                t->append(r);
+            }
+            auto r = t->read(110);
+            r.set(amount, 0.0);
+            t->update(110, r);
+        }
+        EXPECT_EQ(walkStart(c.after.size()), c.after);
+        expectCheckPasses();
+        reindexTable(fs, "d/for.dbf");
+        EXPECT_EQ(walkStart(c.after.size()), c.after) << "after reindex";
+        expectCheckPasses();
+    }
+}
+
+// UPPER() in a tag's expression follows the table's code page, as the other programs compute it:
+// "tørrfor" keys as "TØRRFOR", Ø the byte D8 in Windows-1252.
+TEST_F(TdbfExtraTags, UpperCasesTheNationalLettersOfTheTablesCodePage) {
+    {
+        auto table = Table::open(fs, "d/for.dbf");
+        const std::size_t type = *table->fieldIndex("FORTYPE");
+        for (const char* feed : {"tørrfor", "ærfor", "Ålfor"}) {
+            auto r = table->blankRecord();
+            r.set(0, Date{2011, 1, 1});
+            r.set(type, std::string(feed));
+            table->append(r);
+        }
+        auto cursor = table->cursor("FTYPE");
+        ASSERT_TRUE(cursor->seek(std::string("tørrfor")));
+        EXPECT_EQ(table->read(cursor->recno()).get(type), Value(std::string("TØRRFOR")));
+    }
+    std::map<std::uint32_t, std::string> keys;
+    MdxFile mdx(fs, "d/for.mdx", false);
+    eachNode(mdx, *mdx.findTag("FTYPE"), [&](const Node& n) {
+        if (n.leaf)
+            for (const auto& e : n.entries) keys[e.pointer] = e.key;
+    });
+    EXPECT_EQ(keys.at(301), "T\xD8RRFOR ");
+    EXPECT_EQ(keys.at(302), "\xC6RFOR   ");
+    EXPECT_EQ(keys.at(303), "\xC5LFOR   ");
+    expectCheckPasses();
+}
+
+// TDbf keys an empty date of its DTOS(DATO) tag as 18991230, dBASE as eight blanks: whichever form
+// a tag's keys show, writes and reindex keep it; a tag that shows none gets blanks.
+TEST_F(TdbfExtraTags, AnEmptyDateKeepsTheFormTheTagsKeysShow) {
+    auto emptyKeys = [&](const std::string& path) {
+        std::vector<std::pair<std::uint32_t, std::string>> found;
+        MdxFile mdx(fs, path, false);
+        eachNode(mdx, *mdx.findTag("DATO"), [&](const Node& n) {
+            if (!n.leaf) return;
+            for (const auto& e : n.entries)
+                if (e.key == "18991230" || e.key == "        ")
+                    found.emplace_back(e.pointer, e.key);
+        });
+        return found;
+    };
+    {
+        auto table = Table::open(fs, "d/for.dbf");
+        auto r = table->read(5);
+        r.set(0, Empty{});
+        table->update(5, r);
+        table->append(table->blankRecord());
+    }
+    using Keys = std::vector<std::pair<std::uint32_t, std::string>>;
+    const Keys tdbf = {{5, "18991230"}, {14, "18991230"}, {211, "18991230"}, {301, "18991230"}};
+    EXPECT_EQ(emptyKeys("d/for.mdx"), tdbf);
+    reindexTable(fs, "d/for.dbf");
+    EXPECT_EQ(emptyKeys("d/for.mdx"), tdbf) << "after reindex";
+    expectCheckPasses();
+
+    // A log of ours with a DTOS tag and no empty date yet: eight blanks, as dBASE writes them.
+    fs.createDirectories("e");
+    testing::createFeedingLog(fs, "e/for.dbf", {{"DATO", "DTOS(DATO)"}});
+    {
+        auto table = Table::open(fs, "e/for.dbf");
+        table->append(table->blankRecord());
+    }
+    EXPECT_EQ(emptyKeys("e/for.mdx"), (Keys{{1, "        "}}));
+}
+
 }  // namespace
 }  // namespace tavrin::engine

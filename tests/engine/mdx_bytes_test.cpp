@@ -59,6 +59,13 @@ TEST(NumericKeys, EncodeDecodeAndOrderAsDbaseDoes) {
     for (std::size_t i = 0; i + 1 < keys.size(); ++i)
         EXPECT_LT(compareKeys(KeyType::Numeric, keys[i], keys[i + 1]), 0) << ascending[i];
     EXPECT_EQ(compareKeys(KeyType::Numeric, *numericKey("10", 1), *numericKey("10.00", 9)), 0);
+    // TDbf's order sets 0 among the values below 0.1 (docs/number-keys.md).
+    const char* tdbf[] = {"-100", "-5.5", "-0.05", "0.001", "0.05", "0", "0.1", "0.5", "10"};
+    for (std::size_t i = 0; i + 1 < std::size(tdbf); ++i)
+        EXPECT_LT(compareKeys(KeyType::Numeric, *numericKey(tdbf[i], 3),
+                              *numericKey(tdbf[i + 1], 5), NumericZero::AmongExponents),
+                  0)
+            << tdbf[i];
     EXPECT_DOUBLE_EQ(numericKeyValue(*numericKey("-12.25", 0)), -12.25);
 }
 

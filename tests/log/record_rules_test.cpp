@@ -23,10 +23,12 @@ TEST_F(RecordRules, FeedTypeIsNormalisedOnDiskWhateverWasTyped) {
         {"m", "MAKRELL"},       {"u", "UER"},
         {"t", "TØRRFOR"},       {"xx", "XXL"},
         {"X", "XL"},            {"xl", "XL"},
-        {"Sild", "SILD"},       {"tørrfor", "TøRRFOR"},
+        {"Sild", "SILD"},       {"tørrfor", "TØRRFOR"},
         {" s", " S"},           {"xxl", "XXL"},
-        {"MAKRELL", "MAKRELL"}, {"æøå", "æøå"},
+        {"MAKRELL", "MAKRELL"}, {"æøå", "ÆØÅ"},
         {"", ""},               {"abcdefghijk", "ABCDEFGH"},
+        {"ærfor", "ÆRFOR"},     {"ålfor", "ÅLFOR"},
+        {"ØRRET", "ØRRET"},     {"é ß ÿ", "é ß ÿ"},
     };
     open();
     for (const auto& c : cases) {
@@ -35,6 +37,25 @@ TEST_F(RecordRules, FeedTypeIsNormalisedOnDiskWhateverWasTyped) {
         const std::string text = engine::isEmpty(stored) ? "" : std::get<std::string>(stored);
         EXPECT_EQ(text, c.stored) << "typed «" << c.typed << "»";
     }
+}
+
+// æ, ø and å get the capitals the table's code page holds, and keep their form where it holds none
+// (code page 437 has no Ø, and no ø either: that text is refused when it is written).
+TEST(FeedTypeRule, NationalLettersTakeTheCapitalsOfTheTablesCodePage) {
+    using engine::CodePage;
+    struct Case {
+        CodePage page;
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {CodePage::Cp865, "tørrfor", "TØRRFOR"}, {CodePage::Cp850, "ålfor", "ÅLFOR"},
+        {CodePage::Cp437, "ærfor", "ÆRFOR"},     {CodePage::Cp437, "ø", "ø"},
+        {CodePage::Cp437, "t", "TØRRFOR"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(normalisedFeedType(QString::fromUtf8(c.typed), c.page).toStdString(), c.stored)
+            << c.typed << " in " << static_cast<int>(c.page);
 }
 
 TEST_F(RecordRules, TheExpandedOIsTheWindowsByteD8) {

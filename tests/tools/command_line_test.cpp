@@ -157,7 +157,7 @@ TEST_F(CommandLine, TextIsStoredInNormalFormCAndNumbersDumpWithTheirFieldsDecima
     ASSERT_EQ(added.status, 0) << added.err;
     const auto lines = split(run("dump " + quoted("log")).out, '\n');
     ASSERT_EQ(lines.size(), 2u);
-    // FORTYPE is upper-cased as the window does it, ASCII letters only.
+    // FORTYPE is upper-cased as the window does it: a to z, æ, ø and å; é stays.
     EXPECT_EQ(lines[1], "2025-03-01\t7\t100000.00\tKAF\xC3\xA9\t7\t0.50\t123456");
 }
 

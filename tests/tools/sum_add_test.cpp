@@ -51,6 +51,22 @@ TEST_F(SumAndAdd, WithoutADateTheNewRowIsDatedToday) {
     EXPECT_EQ(tool("sum", "01.01.2000 31.12.2999").out, "[  2.0]\n");
 }
 
+// The feed type is upper-cased with its Norwegian letters, as the expansion of t is: one feed is
+// one column of the monthly report, however it was typed.
+TEST_F(SumAndAdd, NorwegianLettersOfTheFeedTypeAreUpperCasedLikeItsExpansion) {
+    ASSERT_EQ(tool("add", "1 2 t --date 2025-03-01").status, 0);
+    ASSERT_EQ(tool("add", "1 3 tørrfor --date 2025-03-02").status, 0);
+    ASSERT_EQ(tool("add", "2 4 ærfor --date 2025-03-03").status, 0);
+    auto lines = split(run("dump '" + path("log") + "'").out, '\n');
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(split(lines[2], '\t').at(3), "TØRRFOR");
+    EXPECT_EQ(split(lines[3], '\t').at(3), "ÆRFOR");
+    auto report = split(tool("report", "--month 2025-03 --csv").out, '\n');
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report[0], "\xEF\xBB\xBFkar nr.;registreringer;for mengde i alt;TØRRFOR;ÆRFOR;"
+                         "død antall;død vekt\r");
+}
+
 TEST_F(SumAndAdd, BadInputIsOneLineStatusOneAndWritesNothing) {
     for (const char* args :
          {"1 2,5,0 s", "1 abc s", "12345 1 s", "1 1 ABCDEFGHI", "1 1 s --date 2025-02-30",

@@ -104,7 +104,16 @@ void WindowTest::key(Qt::Key k, Qt::KeyboardModifiers modifiers) {
 }
 
 void WindowTest::type(const QString& text) {
-    for (QChar c : text) QTest::keyClick(focus(), c.toLatin1());
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(focus(), c.toLatin1());
+            continue;
+        }
+        // A letter beyond ASCII comes as a key without a code of its own that carries its text,
+        // the way a national or composed key arrives.
+        QTest::sendKeyEvent(QTest::Press, focus(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, focus(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 void WindowTest::click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
