@@ -178,6 +178,7 @@ enum class Fault {
     TagRebuildHasFor,
     TagRebuildUnique,
     TagRebuildDescending,
+    TagRebuildCollationUnknown,
 
     // --- Index nodes (file, page) ---
     NodeTooManyKeys,  // value: keys in the node, limit: most keys
@@ -190,6 +191,7 @@ enum class Fault {
     IndexStaleReadOnly,   // record: the first newest record missing, value: the table's count
     IndexStaleInUse,      // record, value: as IndexStaleReadOnly
     NoIndexToRebuild,     // file: the index that is not there
+    IndexNotNamed,        // file: an index beside a table whose header names none
     IndexTagsUnreadable,  // cause: why not even the tag definitions could be read
 
     // --- Backups (file) ---

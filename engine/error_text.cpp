@@ -374,6 +374,10 @@ std::string sentence(Fault fault, const ErrorFacts& f) {
             return tagText(f) + " er unik, og kan ikke bygges opp på nytt av dette programmet.";
         case Fault::TagRebuildDescending:
             return tagText(f) + " er synkende, og kan ikke bygges opp på nytt av dette programmet.";
+        case Fault::TagRebuildCollationUnknown:
+            return tagText(f) +
+                   " er sortert etter reglene til en språkdriver som dette programmet ikke "
+                   "kjenner, og kan ikke bygges opp på nytt av dette programmet.";
 
         case Fault::IndexStaleReadOnly:
             return staleIndex(f) +
@@ -386,6 +390,10 @@ std::string sentence(Fault fault, const ErrorFacts& f) {
                    "«tavrin-tool reindex».";
         case Fault::NoIndexToRebuild:
             return "Tabellen har ingen produksjonsindeks å bygge opp på nytt.";
+        case Fault::IndexNotNamed:
+            return "Indeksen ligger ved tabellen, men tabellen oppgir ingen produksjonsindeks (den "
+                   "er kanskje lagret av et regneark). Kjør «tavrin-tool reindex» for å bygge "
+                   "indeksen opp igjen og knytte den til tabellen.";
         case Fault::IndexTagsUnreadable:
             return causeFirst(f) +
                    "Taggene kan ikke leses, så indeksen kan ikke bygges opp på nytt.";
@@ -411,6 +419,7 @@ ErrorKind faultKind(Fault fault) {
         case Fault::TagNotFound:
         case Fault::TableHasNoIndexForTag:
         case Fault::NoIndexToRebuild:
+        case Fault::IndexNotNamed:
             return ErrorKind::NotFound;
 
         case Fault::FileTooShort:
@@ -547,6 +556,7 @@ ErrorKind faultKind(Fault fault) {
         case Fault::TagRebuildHasFor:
         case Fault::TagRebuildUnique:
         case Fault::TagRebuildDescending:
+        case Fault::TagRebuildCollationUnknown:
             return ErrorKind::Unsupported;
     }
     return ErrorKind::Io;

@@ -340,7 +340,18 @@ private:
             t.metAt.assign(std::size_t{rows_} + 1, 0);
         }
         std::vector<std::uint8_t> seen(std::size_t{rows_} + 1, 0);
+        // A unique tag holds only the first record of each key: the keys it holds tell which
+        // records it lacks by that rule.
+        std::optional<KeyExpression> uniqueKeyed;
+        std::set<std::string, std::less<>> uniqueKeys;
+        if (tag.unique && !tag.hasFor)
+            uniqueKeyed = KeyExpression::parse(tag.expression, table_.fields(),
+                                               table_.dbf().layout()->codePage);
+        if (uniqueKeyed &&
+            (uniqueKeyed->type() != tag.shape.type || uniqueKeyed->length() != tag.shape.keyLength))
+            uniqueKeyed.reset();
         checker_.walk(tag, [&](std::uint64_t at, std::uint32_t recno, std::string_view key) {
+            if (uniqueKeyed) uniqueKeys.emplace(key);
             if (recno == 0 || recno > rows_) {
                 checker_.fault(t.where + ": peker til post " + std::to_string(recno) +
                                ", som ikke finnes.");
@@ -361,11 +372,15 @@ private:
             }
         });
         std::size_t missing = 0;
-        for (std::size_t r = 1; r < seen.size(); ++r) missing += seen[r] == 0;
+        for (std::size_t r = 1; r < seen.size(); ++r)
+            missing +=
+                seen[r] == 0 &&
+                !(uniqueKeyed && uniqueKeys.count(uniqueKeyed->evaluate(
+                                     table_.dbf().readRecordBytes(static_cast<std::uint32_t>(r)),
+                                     KeyStyle{})) != 0);
         if (missing > 0)
-            checker_.fault(t.where + ": " + std::to_string(missing) +
-                           " poster mangler i taggen. Kjør «tavrin-tool reindex» for å bygge "
-                           "indeksen opp igjen.");
+            checker_.fault(t.where + ": " + std::to_string(missing) + " poster mangler i taggen. " +
+                           cure());
         if (t.info && t.info->expression && !tag.shape.orderKnown)
             notes_.push_back(t.where +
                              " er sortert etter reglene til en språkdriver som dette "
@@ -373,6 +388,14 @@ private:
                              "skrives ikke.");
         else if (t.info && t.info->refusal)
             checker_.fault(t.info->refusal->message());
+    }
+
+    // What to do about a tag that lacks records: reindex, unless it would refuse this index.
+    std::string cure() const {
+        for (const auto& tag : index_.file().tags())
+            if (auto why = rebuildRefusal(tag, index_.path()))
+                return why->message() + " Bygg indeksen opp igjen i programmet som laget den.";
+        return "Kjør «tavrin-tool reindex» for å bygge indeksen opp igjen.";
     }
 
     // The free chain: pages inside the file, used by no tag, no page twice.
@@ -427,6 +450,8 @@ CheckReport checkTable(FileSystem& fs, const std::string& dbfPath) {
     // The index is walked first and told after the records: its keys are compared with the
     // records in the one pass over them.
     MdxIndex* index = table->index();
+    if (!table->unnamedIndex().empty())
+        addFault(report, EngineError(Fault::IndexNotNamed, {.file = table->unnamedIndex()}).what());
     std::optional<IndexCheck> indexCheck;
     std::optional<std::string> indexError;
     if (index) {

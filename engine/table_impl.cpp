@@ -51,8 +51,12 @@ RangeLock lockTableAlone(DbfFile& dbf) {
 TableImpl::TableImpl(FileSystem& fs, const std::string& dbfPath, TableOptions options)
     : fs_(fs), options_(options), dbf_(fs, dbfPath, dbfOptions(options)) {
     openLock_ = shareOpenLock(dbf_);
-    if (dbf_.header().productionIndex == 0) return;
     bool exists = false;
+    if (dbf_.header().productionIndex == 0) {
+        const std::string beside = productionIndexPath(fs, dbfPath, &exists);
+        if (exists) unnamedIndex_ = beside;
+        return;
+    }
     mdxPath_ = productionIndexPath(fs, dbfPath, &exists);
     if (!exists) throw EngineError(Fault::IndexMissing, {.file = mdxPath_});
     openIndex();
@@ -139,6 +143,8 @@ std::vector<std::string> TableImpl::tagNames() const {
 }
 
 std::unique_ptr<TagCursor> TableImpl::cursor(std::string_view tag) {
+    if (!index_ && !unnamedIndex_.empty())
+        throw EngineError(Fault::IndexNotNamed, {.file = unnamedIndex_});
     if (!index_)
         throw EngineError(Fault::TableHasNoIndexForTag, {.file = path(), .tag = std::string(tag)});
     const IndexedTag* t = index_->tag(tag);
@@ -154,6 +160,8 @@ std::unique_ptr<TagCursor> TableImpl::cursor(std::string_view tag) {
 
 void TableImpl::requireWritable() const {
     if (const auto& why = dbf_.writeRefusal()) throw *why;
+    if (!index_ && !unnamedIndex_.empty())
+        throw EngineError(Fault::IndexNotNamed, {.file = unnamedIndex_});
     if (!index_) throw EngineError(Fault::TableHasNoIndex, {.file = path()});
     index_->requireWritable();
 }

@@ -50,6 +50,9 @@ public:
 
     DbfFile& dbf() { return dbf_; }
     MdxIndex* index() { return index_.get(); }  // null when the table has no production index
+    // An index beside a table whose header names none (a spreadsheet saved the table): never
+    // opened, only named in the errors; empty when there is none.
+    const std::string& unnamedIndex() const { return unnamedIndex_; }
 
 private:
     void requireWritable() const;
@@ -70,6 +73,7 @@ private:
     RangeLock openLock_;  // dbf::kOpenLock, shared for as long as the table is open
     std::string mdxPath_;
     std::unique_ptr<MdxIndex> index_;
+    std::string unnamedIndex_;
 };
 
 // The table's open byte exclusively (durability rule D12), trying for a second: not held() while

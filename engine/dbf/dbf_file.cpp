@@ -212,6 +212,19 @@ void DbfFile::requireWritable() const {
     if (writeRefusal_) throw *writeRefusal_;
 }
 
+void DbfFile::markProductionIndexLocked(std::uint8_t language) {
+    requireWritable();
+    const std::uint8_t bytes[] = {1, language};
+    file_->writeAt(dbf::header::kProductionIndex, bytes);
+    file_->sync();
+    header_.productionIndex = 1;
+    header_.languageDriver = language;
+    auto layout = std::make_shared<RecordLayout>(*layout_);
+    layout->codePage = codePageForLanguageDriver(language);
+    layout_ = std::move(layout);
+    dropReadAhead();
+}
+
 void DbfFile::stampDateLocked() {
     auto date = dbfDateBytes(today());
     if (date == header_.updated) return;

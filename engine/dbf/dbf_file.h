@@ -164,6 +164,12 @@ public:
     // Up to count records from recno first on, clipped at recordCount(), in one read.
     RecordBlock readRecords(std::uint32_t first, std::uint32_t count);
 
+    // Sets the production-index flag (byte 28) and the language driver (byte 29), for a table a
+    // spreadsheet saved without them beside its index; synced. The text is read in the code page
+    // of language from then on. REQUIRES: the caller holds the gate (dbf::kGateLock) through
+    // this handle, and no other handle has the table open for writing.
+    void markProductionIndexLocked(std::uint8_t language);
+
     // Writes take the record's lock for the moment unless this handle holds it already.
     void writeRecord(std::uint32_t recno, const Record& record);
     void markDeleted(std::uint32_t recno) { writeMark(recno, dbf::kDeleted); }

@@ -92,7 +92,8 @@ std::string createProductionIndex(FileSystem& fs, const std::string& dbfPath,
 
 std::vector<std::uint8_t> productionIndexImage(DbfFile& dbf, const std::string& stem,
                                                const std::vector<TagSpec>& tags,
-                                               std::uint32_t pagesPerBlock) {
+                                               std::uint32_t pagesPerBlock,
+                                               std::optional<std::uint8_t> languageGiven) {
     const std::uint32_t blockBytes = pagesPerBlock * kPageBytes;
     const std::string& mdxPath = dbf.path();
     if (tags.empty() || tags.size() >= kTagSlots || pagesPerBlock < 1 || pagesPerBlock > 8)
@@ -100,7 +101,9 @@ std::vector<std::uint8_t> productionIndexImage(DbfFile& dbf, const std::string& 
 
     std::vector<std::uint8_t> file(kHeaderPages * kPageBytes, 0);
     std::uint32_t next = kHeaderPages;
-    const std::uint8_t language = dbf.header().languageDriver;
+    const std::uint8_t language = languageGiven.value_or(dbf.header().languageDriver);
+    const CodePage codePage =
+        languageGiven ? codePageForLanguageDriver(*languageGiven) : dbf.layout()->codePage;
     file[header::kVersion] = 2;
     putIndexDate(std::span(file).subspan(header::kCreated, 3));
     putText(file, header::kTableName, asciiUpper(stem).substr(0, header::kTableNameLength));
@@ -123,7 +126,7 @@ std::vector<std::uint8_t> productionIndexImage(DbfFile& dbf, const std::string& 
     std::vector<std::string> names;
     for (std::size_t t = 0; t < tags.size(); ++t) {
         const std::string name = asciiUpper(tags[t].name);
-        auto e = KeyExpression::parse(tags[t].expression, dbf.fields(), dbf.layout()->codePage);
+        auto e = KeyExpression::parse(tags[t].expression, dbf.fields(), codePage);
         if (name.empty() || name.size() > 10 || !e)
             throw EngineError(Fault::TagCannotBeMade, {.file = mdxPath, .tag = name});
         const std::uint32_t headerPage = next;
@@ -151,7 +154,7 @@ std::vector<std::uint8_t> productionIndexImage(DbfFile& dbf, const std::string& 
                                     .subspan(static_cast<std::size_t>(keyed.offset),
                                              static_cast<std::size_t>(keyed.length));
             if (isMalformed(keyed, stored))
-                throw malformedValueError(keyed, stored, dbf.layout()->codePage,
+                throw malformedValueError(keyed, stored, codePage,
                                           FieldSite{dbf.path(), static_cast<std::uint32_t>(r + 1)});
             entries.push_back({static_cast<std::uint32_t>(r + 1), e->evaluate(records[r], style)});
         }

@@ -32,9 +32,11 @@ std::string createProductionIndex(FileSystem& fs, const std::string& dbfPath,
                                   const std::vector<TagSpec>& tags,
                                   std::uint32_t pagesPerBlock = 2);
 
-// The bytes of such an index for dbf's records as they are now, named for the table tableStem.
+// The bytes of such an index for dbf's records as they are now, named for the table tableStem,
+// under the table's language driver, or under language for a table about to be given it.
 std::vector<std::uint8_t> productionIndexImage(DbfFile& dbf, const std::string& tableStem,
                                                const std::vector<TagSpec>& tags,
-                                               std::uint32_t pagesPerBlock);
+                                               std::uint32_t pagesPerBlock,
+                                               std::optional<std::uint8_t> language = std::nullopt);
 
 }  // namespace tavrin::engine

@@ -16,15 +16,11 @@ namespace {
 struct Definitions {
     std::vector<TagSpec> tags;
     std::uint32_t pagesPerBlock = 2;
+    std::uint8_t language = 0;  // the index's language driver (its header byte 31)
 };
 
 void requireRebuildable(const MdxTag& tag, const std::string& mdxPath) {
-    auto refuse = [&](Fault fault) {
-        throw EngineError(fault, {.file = mdxPath, .tag = tag.name});
-    };
-    if (tag.hasFor) refuse(Fault::TagRebuildHasFor);
-    if (tag.unique) refuse(Fault::TagRebuildUnique);
-    if (tag.shape.descending) refuse(Fault::TagRebuildDescending);
+    if (auto why = rebuildRefusal(tag, mdxPath)) throw *why;
 }
 
 // The tags as the index defines them, with the way their keys are written when the index shows
@@ -53,6 +49,7 @@ Definitions readDefinitions(FileSystem& fs, DbfFile& dbf, const std::string& mdx
     }
     MdxFile& file = index ? index->file() : *headersOnly;
     d.pagesPerBlock = file.pagesPerBlock();
+    d.language = file.language();
     for (const auto& m : file.tags()) {
         requireRebuildable(m, mdxPath);
         TagSpec tag{m.name, m.expression};
@@ -66,7 +63,8 @@ Definitions readDefinitions(FileSystem& fs, DbfFile& dbf, const std::string& mdx
 // Puts image in place of mdxPath. When another program keeps the old index open (Windows then
 // refuses the rename), the old index stays whole and the error says so.
 RebuildReport replaceIndex(FileSystem& fs, DbfFile& dbf, const std::string& mdxPath,
-                           const std::vector<std::uint8_t>& image, const std::vector<TagSpec>& tags) {
+                           const std::vector<std::uint8_t>& image,
+                           const std::vector<TagSpec>& tags) {
     try {
         replaceFile(fs, mdxPath, [&](File& out) { out.writeAt(0, image); });
     } catch (const EngineError& e) {
@@ -89,6 +87,17 @@ RebuildReport writeIndex(FileSystem& fs, DbfFile& dbf, const std::string& mdxPat
 const LockRetry kRebuildRetry{std::chrono::seconds(10)};
 
 }  // namespace
+
+std::optional<EngineError> rebuildRefusal(const MdxTag& tag, const std::string& mdxPath) {
+    auto refusal = [&](Fault fault) {
+        return EngineError(fault, {.file = mdxPath, .tag = tag.name});
+    };
+    if (tag.hasFor) return refusal(Fault::TagRebuildHasFor);
+    if (tag.unique) return refusal(Fault::TagRebuildUnique);
+    if (tag.shape.descending) return refusal(Fault::TagRebuildDescending);
+    if (!tag.shape.orderKnown) return refusal(Fault::TagRebuildCollationUnknown);
+    return std::nullopt;
+}
 
 RebuildReport makeNewProductionIndex(FileSystem& fs, DbfFile& dbf, const std::string& mdxPath,
                                      const std::vector<TagSpec>& tags) {
@@ -115,14 +124,23 @@ RebuildReport rebuildProductionIndex(FileSystem& fs, DbfFile& dbf, const std::st
     dbf.refreshHeader();
 
     Definitions d = readDefinitions(fs, dbf, mdxPath);
+    // A table written anew by a program that knows no production index (a spreadsheet) names
+    // none, and often no language either: it is given back the index, and the language the index
+    // was made under where its own byte is 0. The index goes in place first: a stop between the
+    // two leaves the table as it was, which check reports and reindex mends again.
+    const bool adopt = dbf.header().productionIndex == 0;
+    std::optional<std::uint8_t> language;
+    if (adopt && dbf.header().languageDriver == 0 && d.language != 0) language = d.language;
     std::vector<std::uint8_t> image =
-        productionIndexImage(dbf, fileStem(dbf.path()), d.tags, d.pagesPerBlock);
+        productionIndexImage(dbf, fileStem(dbf.path()), d.tags, d.pagesPerBlock, language);
 
     // Windows replaces no file that a handle has open, ours included. The table's append and
     // gate bytes stay held, so no writer comes between.
     indexLock.release();
     old.reset();
-    return replaceIndex(fs, dbf, mdxPath, image, d.tags);
+    RebuildReport report = replaceIndex(fs, dbf, mdxPath, image, d.tags);
+    if (adopt) dbf.markProductionIndexLocked(language.value_or(dbf.header().languageDriver));
+    return report;
 }
 
 }  // namespace tavrin::engine

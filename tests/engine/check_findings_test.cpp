@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "engine/maintenance.h"
+#include "engine/mdx/mdx_file.h"
+#include "engine/mdx/mdx_format.h"
 #include "support/files.h"
 #include "table_fixture.h"
 
@@ -124,6 +126,44 @@ TEST(CheckFindings, ATagInAnUnknownLanguageOrderIsANoteAndTheCheckPasses) {
     CheckReport report = checkTable(fs, "d/test.dbf");
     EXPECT_TRUE(report.faults.empty()) << ::testing::PrintToString(report.faults);
     EXPECT_TRUE(mentions(report.notes, "språkdriver")) << ::testing::PrintToString(report.notes);
+}
+
+// A unique tag holds only the first record of each key, as dBASE keeps it: the others are not
+// missing. A record it lacks all the same is a fault, with a cure other than reindex, which
+// refuses a unique tag.
+TEST(CheckFindings, AUniqueTagLacksOnlyWhatItsRuleLeavesOutAndCheckNamesACureThatWorks) {
+    MemoryFileSystem fs;
+    fs.createDirectories("d");
+    testing::createFeedingLog(fs, kPath, {{"DATO", "DATO"}, {"KARNR", "KARNR"}});
+    {
+        auto table = Table::open(fs, kPath);
+        for (const char* tank : {"1", "2", "1", "3"}) {
+            Record r = table->blankRecord();
+            r.set(1, std::string(tank));
+            table->append(r);
+        }
+    }
+    // Record 3 (a second "1") is left out by the unique rule; record 4 is lost.
+    auto bytes = fs.contents("d/for.mdx");
+    {
+        MdxFile mdx(fs, "d/for.mdx", false);
+        const MdxTag& karnr = *mdx.findTag("KARNR");
+        Node leaf = mdx.readNode(karnr, karnr.root());
+        ASSERT_TRUE(leaf.leaf);
+        std::erase_if(leaf.entries, [](const NodeEntry& e) { return e.pointer >= 3; });
+        const auto block = encodeNode(leaf, karnr.shape);
+        std::copy(block.begin(), block.end(), bytes.begin() + karnr.root() * mdx::kPageBytes);
+        bytes[karnr.headerPage * mdx::kPageBytes + mdx::tag::kUnique] = 1;
+    }
+    fs.put("d/for.mdx", bytes);
+    const CheckReport report = checkTable(fs, kPath);
+    EXPECT_TRUE(mentions(report.faults,
+                         "Taggen «KARNR»: 1 poster mangler i taggen. Taggen «KARNR» er unik, og "
+                         "kan ikke bygges opp på nytt av dette programmet. Bygg indeksen opp igjen "
+                         "i programmet som laget den."))
+        << ::testing::PrintToString(report.faults);
+    EXPECT_FALSE(mentions(report.faults, "reindex")) << ::testing::PrintToString(report.faults);
+    EXPECT_THROW(reindexTable(fs, kPath), EngineError);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "engine/dbf/dbf_format.h"
 #include "engine/error.h"
 #include "engine/maintenance.h"
 #include "engine/mdx/index_key.h"
@@ -239,6 +240,44 @@ TEST_F(TdbfExtraTags, AnEmptyDateKeepsTheFormTheTagsKeysShow) {
         table->append(table->blankRecord());
     }
     EXPECT_EQ(emptyKeys("e/for.mdx"), (Keys{{1, "        "}}));
+}
+
+// A spreadsheet saved the log anew: no production-index flag, no language byte, the deleted rows
+// gone, and the old for.mdx beside it. Check calls that a fault with its cure, opening names the
+// cure, and reindex gives the table its index and the index's language, for the rows it holds.
+TEST(CalcSavedLog, IsReportedWithItsCureAndReindexGivesTheTableItsIndexBack) {
+    MemoryFileSystem fs;
+    fs.createDirectories("d");
+    fs.put("d/for.dbf", readFixture("calc-saved/for.dbf"));
+    fs.put("d/for.mdx", readFixture("calc-saved/for.mdx"));
+    const std::string named =
+        "for.mdx: Indeksen ligger ved tabellen, men tabellen oppgir ingen produksjonsindeks (den "
+        "er kanskje lagret av et regneark). Kjør «tavrin-tool reindex» for å bygge indeksen opp "
+        "igjen og knytte den til tabellen.";
+    CheckReport report = checkTable(fs, "d/for.dbf");
+    EXPECT_EQ(report.faults, std::vector<std::string>{named});
+    try {
+        Table::open(fs, "d/for.dbf")->cursor("DATO");
+        FAIL() << "opened";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.fault(), Fault::IndexNotNamed);
+        EXPECT_EQ(e.what(), named);
+    }
+    const RebuildReport rebuilt = reindexTable(fs, "d/for.dbf");
+    EXPECT_EQ(rebuilt.rows, 396u);
+    EXPECT_EQ(rebuilt.tags, std::vector<std::string>{"DATO"});
+    const auto dbf = fs.contents("d/for.dbf");
+    EXPECT_EQ(dbf[dbf::header::kProductionIndex], 1);
+    EXPECT_EQ(dbf[dbf::header::kLanguageDriver], 0x57);
+    EXPECT_EQ(fs.contents("d/for.mdx")[mdx::header::kLanguage], 0x57);
+    report = checkTable(fs, "d/for.dbf");
+    EXPECT_EQ(report.faultCount(), 0u) << report.faults.front();
+    EXPECT_EQ(report.tags, 1u);
+    auto table = Table::open(fs, "d/for.dbf");
+    const auto order = testing::walk(*table->cursor("DATO"));
+    ASSERT_EQ(order.size(), 396u);
+    EXPECT_EQ(order.front(), 1u);
+    EXPECT_EQ(order.back(), 396u);
 }
 
 }  // namespace

@@ -140,6 +140,22 @@ TEST_F(DbaseFixture, WritesAreRefusedWithoutADatoTagAndLeaveTheFilesAlone) {
     EXPECT_EQ(fs.contents("d/test.dbf"), dbfBefore);
 }
 
+// TEST1 holds character keys under driver 0x1B, whose order we do not know: reindex would put
+// them in an order of its own. It refuses, and leaves the index byte for byte as dBASE IV wrote
+// it, its expressions and change counters included.
+TEST_F(DbaseFixture, ReindexRefusesATagInAnOrderItDoesNotKnowAndChangesNothing) {
+    const auto before = fs.contents("d/TEST.MDX");
+    try {
+        reindexTable(fs, "d/test.dbf");
+        FAIL() << "rebuilt";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.fault(), Fault::TagRebuildCollationUnknown) << e.what();
+        EXPECT_EQ(e.kind(), ErrorKind::Unsupported);
+        EXPECT_EQ(e.facts().tag, "TEST1");
+    }
+    EXPECT_EQ(fs.contents("d/TEST.MDX"), before);
+}
+
 class FeedingLogFixture : public ::testing::Test {
 protected:
     void SetUp() override {

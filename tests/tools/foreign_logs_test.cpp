@@ -38,4 +38,27 @@ TEST_F(ForeignLog, TdbfsLogWithFourTagsIsCheckedSummedDumpedAndTakesRows) {
     EXPECT_EQ(tool("sum", "01.01.1998 31.12.2030").out, "[36969.0]\n");
 }
 
+// Calc's save of a log: check fails naming the cure, dump names it too, and reindex makes the
+// log whole again with the 396 rows the spreadsheet kept.
+TEST_F(ForeignLog, ASpreadsheetsSaveIsCheckedAsAFaultAndReindexMendsIt) {
+    copy("calc-saved");
+    const std::string cure = "for å bygge indeksen opp igjen og knytte den til tabellen.";
+    ToolRun checked = tool("check");
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(split(checked.out, '\n').at(0), "feil: 1 feil i loggen");
+    EXPECT_NE(checked.out.find("Kjør «tavrin-tool reindex» " + cure), std::string::npos)
+        << checked.out;
+    ToolRun dumped = tool("dump");
+    expectFailure(dumped);
+    EXPECT_NE(dumped.err.find("Kjør «tavrin-tool reindex "), std::string::npos) << dumped.err;
+    EXPECT_NE(dumped.err.find("» " + cure), std::string::npos) << dumped.err;
+
+    ToolRun reindexed = tool("reindex");
+    EXPECT_EQ(reindexed.status, 0) << reindexed.err;
+    EXPECT_EQ(reindexed.out, "ok: 396 poster, tagg DATO\n");
+    EXPECT_EQ(tool("check").out, "ok: 396 poster, 0 slettet, 1 tagg\n");
+    EXPECT_EQ(split(tool("dump").out, '\n').size(), 1u + 396);
+    EXPECT_EQ(tool("sum", "01.01.1998 31.12.2030").out, "[46734.4]\n");
+}
+
 }  // namespace

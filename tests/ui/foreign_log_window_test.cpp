@@ -3,6 +3,7 @@
 #include <QDir>
 #include <functional>
 
+#include "engine/maintenance.h"
 #include "engine/mdx/mdx_file.h"
 #include "platform/controls/db_grid.h"
 #include "platform/data/table.h"
@@ -76,6 +77,27 @@ TEST_F(TdbfLogWindow, AFeedTypeTypedInTheGridIsStoredAndKeyedInCapitals) {
         return {};
     };
     EXPECT_EQ(keyOf(ftype.root()), "T\xD8RRFOR ");
+}
+
+// A log a spreadsheet saved, its old for.mdx beside it: the window says what to run; once it has
+// run, the window opens the rows the spreadsheet kept.
+class CalcSavedLogWindow : public testing::WindowTest {};
+
+TEST_F(CalcSavedLogWindow, SaysToRunReindexAndOpensOnceItHasRun) {
+    for (const char* name : {"for.dbf", "for.mdx"})
+        support::copyFixture(std::string("calc-saved/") + name, dir.path() / name);
+    showWindow();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains("tavrin-tool reindex")) << reports[0].toStdString();
+    EXPECT_FALSE(form->fortable->Active());
+    form->close();
+    form.reset();
+    engine::reindexTable(engine::realFileSystem(), (dir.path() / "for.dbf").string());
+    reports.clear();
+    showWindow();
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("|").toStdString();
+    ASSERT_TRUE(form->fortable->Active());
+    EXPECT_EQ(form->fortable->RecordCount(), 396);
 }
 
 }  // namespace
