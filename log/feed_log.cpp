@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "log/feed_log_columns.h"
 #include "log/log_error_text.h"
 #include "platform/data/database_error.h"
 
@@ -12,22 +13,45 @@ using platform::TFloatField;
 using platform::TStringField;
 
 namespace {
-template <class F>
-F& labelled(F& field, const char* label) {
-    field.SetDisplayLabel(QString::fromUtf8(label));
-    return field;
+
+// The table with a field for each of the log's columns, in their order, titled for the grid.
+platform::TTable& withColumnFields(platform::TTable& table) {
+    for (const FeedLogColumn& column : kFeedLogColumns) {
+        const QString name = QString::fromLatin1(column.name);
+        platform::TField* field = nullptr;
+        switch (column.kind) {
+            case 'D':
+                field = &table.AddField<TDateField>(name);
+                break;
+            case 'C':
+                field = &table.AddField<TStringField>(name, column.size);
+                break;
+            default:  // 'N'
+                field = &table.AddField<TFloatField>(name);
+                break;
+        }
+        field->SetDisplayLabel(QString::fromUtf8(column.label));
+    }
+    return table;
 }
+
+template <class F>
+F& columnField(platform::TTable& table, const char* name) {
+    return dynamic_cast<F&>(table.FieldByName(QString::fromLatin1(name)));
+}
+
 }  // namespace
 
 FeedLog::FeedLog(engine::FileSystem& fs)
     : fortable(fs),
-      fortableDATO(labelled(fortable.AddField<TDateField>("DATO"), "dato")),
-      fortableKARNR(labelled(fortable.AddField<TStringField>("KARNR", 4), "kar nr.")),
-      fortableFORMENGDE(labelled(fortable.AddField<TFloatField>("FORMENGDE"), "for mengde")),
-      fortableFORTYPE(labelled(fortable.AddField<TStringField>("FORTYPE", 8), "for type")),
-      fortableUT_ANTALL(labelled(fortable.AddField<TFloatField>("UT_ANTALL"), "død antall")),
-      fortableUT_VEKT(labelled(fortable.AddField<TFloatField>("UT_VEKT"), "død vekt")),
-      fortableNR(labelled(fortable.AddField<TFloatField>("NR"), "nr")) {
+      // (The fields are made first, from the columns; the members name those the program uses.)
+      fortableDATO(columnField<TDateField>(withColumnFields(fortable), "DATO")),
+      fortableKARNR(columnField<TStringField>(fortable, "KARNR")),
+      fortableFORMENGDE(columnField<TFloatField>(fortable, "FORMENGDE")),
+      fortableFORTYPE(columnField<TStringField>(fortable, "FORTYPE")),
+      fortableUT_ANTALL(columnField<TFloatField>(fortable, "UT_ANTALL")),
+      fortableUT_VEKT(columnField<TFloatField>(fortable, "UT_VEKT")),
+      fortableNR(columnField<TFloatField>(fortable, "NR")) {
     fortable.SetTableName(QString::fromLatin1(kTableName));
     fortable.SetIndexName(QString::fromLatin1(kIndexName));
 }

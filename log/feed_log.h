@@ -1,8 +1,9 @@
-// The feeding log: `fortable`, the table component on for.dbf ordered by its tag DATO, with the
-// seven persistent fields the grid shows, and the way the program opens it: the fixed directory
-// on drive P: first; only when that directory or its table is not there, the current directory,
-// whose error reaches the caller; then the newest row. The record rules hang on fortable's events
-// (OnNewRecord, BeforePost), which the window wires.
+// The feeding log: `fortable`, the table component on for.dbf ordered by its tag DATO, with a
+// persistent field for each of the log's columns (log/feed_log_columns.h), which the grid shows,
+// and the way the program opens it: the fixed directory on drive P: first; only when that
+// directory or its table is not there, the current directory, whose error reaches the caller;
+// then the newest row. The record rules hang on fortable's events (OnNewRecord, BeforePost),
+// which the window wires.
 #pragma once
 
 #include <QString>

@@ -7,12 +7,6 @@
 
 namespace tavrin::log {
 
-std::vector<engine::FieldInfo> feedLogColumns() {
-    return {{"DATO", 'D', 8, 0},    {"KARNR", 'C', 4, 0},     {"FORMENGDE", 'N', 10, 2},
-            {"FORTYPE", 'C', 8, 0}, {"UT_ANTALL", 'N', 8, 0}, {"UT_VEKT", 'N', 10, 2},
-            {"NR", 'N', 10, 0}};
-}
-
 std::string createFeedLogFile(engine::FileSystem& fs, const std::string& directory,
                               const std::function<void(engine::DbfFile&)>& fill) {
     const std::string dir = directory.empty() ? "." : directory;

@@ -1,7 +1,6 @@
-// A new feeding-log file: for.dbf with the seven columns the program binds to (DATO D, KARNR C4,
-// FORMENGDE N10.2, FORTYPE C8, UT_ANTALL N8.0, UT_VEKT N10.2, NR N10.0) in Windows-1252, and its
-// production index for.mdx with the tag DATO. The program itself never creates a log; the tools
-// and the tests do.
+// A new feeding-log file: for.dbf with the log's columns (log/feed_log_columns.h) in
+// Windows-1252, and its production index for.mdx with the tag DATO. The program itself never
+// creates a log; the tools and the tests do.
 #pragma once
 
 #include <functional>
@@ -11,12 +10,11 @@
 #include "engine/dbf/dbf_file.h"
 #include "engine/fs/file.h"
 #include "engine/table.h"
+#include "log/feed_log_columns.h"
 
 namespace tavrin::log {
 
 inline constexpr char kIndexFileName[] = "for.mdx";
-
-std::vector<engine::FieldInfo> feedLogColumns();
 
 // Creates directory (when missing), directory/for.dbf and directory/for.mdx and returns the
 // table's path. `fill`, when given, writes rows into the new table before its index is built

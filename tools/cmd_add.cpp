@@ -1,8 +1,9 @@
 // tavrin-tool add MAPPE KARNR FORMENGDE FORTYPE [UT_ANTALL UT_VEKT NR] [--date DATO]: one new
-// row, inserted as the window inserts it: the new-record rule, then the values, then a post with
-// the before-post rule. The tank is a whole number of 1 or more; numbers take a decimal comma or
-// a full stop; the date is taken as every command takes one; an empty argument leaves its field
-// empty; text is taken in Unicode normal form C. Prints the new row's record number.
+// row, inserted as the window inserts it: the new-record rule, then the values, each into the
+// field its argument is named after (tools/command_list.cpp), then a post with the before-post
+// rule. The tank is a whole number of 1 or more; numbers take a decimal comma or a full stop;
+// the date is taken as every command takes one; an empty argument leaves its field empty; text
+// is taken in Unicode normal form C. Prints the new row's record number.
 #include <cstdio>
 
 #include "log/feed_log.h"
@@ -33,18 +34,31 @@ void setNumber(platform::TField& field, const std::string& value) {
     field.SetAsFloat(numberArgument(field.FieldName().toStdString(), value));
 }
 
-// The row inserted as the window inserts it, its values set, and posted.
+void setDay(platform::TField& field, const std::string& value) {
+    if (value.empty()) return;
+    field.SetAsDateTime(
+        platform::DateToDateTime(dayArgument(field.FieldName().toStdString(), value)));
+}
+
+// The row inserted as the window inserts it, its values set in the order given, and posted.
 void insertRow(log::FeedLog& log, const std::optional<engine::Date>& date,
-               const std::vector<std::string>& v) {
+               const std::vector<ArgumentSpec>& arguments, const std::vector<std::string>& v) {
     log.fortable.Insert();
     if (date) log.fortableDATO.SetAsDateTime(platform::DateToDateTime(*date));
-    setText(log.fortableKARNR, v[0]);
-    setNumber(log.fortableFORMENGDE, v[1]);
-    setText(log.fortableFORTYPE, v[2]);
-    if (v.size() == 6) {
-        setNumber(log.fortableUT_ANTALL, v[3]);
-        setNumber(log.fortableUT_VEKT, v[4]);
-        setNumber(log.fortableNR, v[5]);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        platform::TField& field =
+            log.fortable.FieldByName(QString::fromLatin1(arguments.at(i + 1).name));
+        switch (field.DataType()) {
+            case platform::TFieldType::ftString:
+                setText(field, v[i]);
+                break;
+            case platform::TFieldType::ftFloat:
+                setNumber(field, v[i]);
+                break;
+            case platform::TFieldType::ftDate:
+                setDay(field, v[i]);
+                break;
+        }
     }
     log.fortable.Post();
 }
@@ -63,7 +77,7 @@ int runAdd(const CommandLine& line) {
     log::attachRecordRules(log.fortable);
     log.openIn(QString::fromStdString(line.argument(0)));
     try {
-        insertRow(log, date, v);
+        insertRow(log, date, line.command().arguments, v);
     } catch (const platform::EDatabaseError& e) {
         throwTableError(log, e);
     }

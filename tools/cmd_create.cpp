@@ -25,10 +25,9 @@ std::uint64_t rowsOption(const std::string& n) {
 }
 
 void fillWithDemoRows(engine::DbfFile& dbf, std::uint64_t rows) {
-    using engine::Value;
-    const std::vector<engine::FieldInfo> fields = log::feedLogColumns();
-    std::vector<std::size_t> at(fields.size());
-    for (std::size_t k = 0; k < fields.size(); ++k) at[k] = *dbf.fieldIndex(fields[k].name);
+    std::vector<std::size_t> at;
+    for (const log::FeedLogColumn& column : log::kFeedLogColumns)
+        at.push_back(*dbf.fieldIndex(column.name));
     const std::size_t length = dbf.header().recordLength;
     constexpr std::uint64_t kBlockRows = 32768;
 
@@ -40,15 +39,9 @@ void fillWithDemoRows(engine::DbfFile& dbf, std::uint64_t rows) {
         block.clear();
         const std::uint64_t n = std::min(kBlockRows, rows - done);
         for (std::uint64_t k = 0; k < n; ++k) {
-            DemoRow row = demo.next();
+            const DemoRow row = demo.next();
             engine::Record record = dbf.blankRecord();
-            record.set(at[0], row.dato);
-            record.set(at[1], Value(row.karnr));
-            record.set(at[2], Value(row.formengde));
-            record.set(at[3], Value(row.fortype));
-            record.set(at[4], row.utAntall);
-            record.set(at[5], row.utVekt);
-            record.set(at[6], row.nr);
+            for (std::size_t c = 0; c < at.size(); ++c) record.set(at[c], row.values[c]);
             auto bytes = record.bytes();
             block.insert(block.end(), bytes.begin(), bytes.end());
             if (row.deleted) block[block.size() - length] = engine::dbf::kDeleted;

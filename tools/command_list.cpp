@@ -1,5 +1,8 @@
 // Every command of tavrin-tool with what it takes: the one description the parser, the usage
 // texts and the README's command table come from.
+#include <string>
+
+#include "log/feed_log_columns.h"
 #include "tools/commands.h"
 
 namespace tavrin::tools {
@@ -13,6 +16,37 @@ constexpr OptionSpec kFrom{"--from", "DATO", "første dag (01.03.2025, 1.3.25 el
 constexpr OptionSpec kTo{"--to", "DATO", "siste dag, tatt med"};
 constexpr OptionSpec kTank{"--tank", "KAR", "bare dette karet, et helt tall fra 1 (0: alle kar)"};
 constexpr OptionSpec kOut{"--out", "FIL", "til denne filen, skrevet bare når alt gikk bra"};
+
+// add takes a value for each of the log's columns but the date (--date gives that one), named as
+// its column, with its column's title as help and, for some, how the value is typed. The first
+// kAddRequired are required, the others one optional group.
+constexpr std::size_t kAddRequired = 3;
+constexpr struct {
+    const char* column;
+    const char* typed;
+} kAddTyped[] = {
+    {"KARNR", ", et helt tall fra 1"},
+    {"FORMENGDE", ", med komma eller punktum (12,5 eller 12.5)"},
+    {"FORTYPE", " (S, M, U, T, XX og X skrives ut)"},
+};
+
+std::vector<ArgumentSpec> addArguments() {
+    static const std::vector<std::string> helps = [] {
+        std::vector<std::string> all;
+        for (const log::FeedLogColumn& column : log::kFeedLogColumns) {
+            std::string help = column.label;
+            for (const auto& t : kAddTyped)
+                if (std::string_view(t.column) == column.name) help += t.typed;
+            all.push_back(help);
+        }
+        return all;
+    }();
+    std::vector<ArgumentSpec> arguments{kDir};
+    for (std::size_t i = 0; i < log::kFeedLogColumnCount; ++i)
+        if (i != log::feedLogColumn("DATO"))
+            arguments.push_back({log::kFeedLogColumns[i].name, helps[i].c_str()});
+    return arguments;
+}
 
 }  // namespace
 
@@ -61,14 +95,8 @@ const std::vector<CommandSpec>& commands() {
          runSum},
         {"add",
          "en ny post etter vinduets regler; skriver postens nummer",
-         {kDir,
-          {"KARNR", "kar nr., et helt tall fra 1"},
-          {"FORMENGDE", "for mengde, med komma eller punktum (12,5 eller 12.5)"},
-          {"FORTYPE", "for type (S, M, U, T, XX og X skrives ut)"},
-          {"UT_ANTALL", "død antall"},
-          {"UT_VEKT", "død vekt"},
-          {"NR", "nr"}},
-         {4, 7},
+         addArguments(),
+         {1 + kAddRequired, 1 + (log::kFeedLogColumnCount - 1)},  // the folder, the values
          {{"--date", "DATO", "postens dato (01.03.2025, 1.3.25 eller 2025-03-01; uten: i dag)"}},
          runAdd},
         {"export",

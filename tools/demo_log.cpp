@@ -23,32 +23,30 @@ std::uint64_t DemoLog::random() {
 double DemoLog::uniform() { return static_cast<double>(random() >> 11) * 0x1.0p-53; }
 
 DemoRow DemoLog::next() {
+    using log::feedLogColumn;
     const std::uint64_t i = index_++;
     const int tank = static_cast<int>(i % kTanks) + 1;
     // The rows spread evenly over the period whatever their number.
     int day = rows_ == 0 ? 0 : static_cast<int>(i * kDays / rows_);
     DemoRow row;
+    auto& v = row.values;
     if (uniform() < 0.03) day = std::max(0, day - 1 - below(30));  // registered late
     const std::int64_t firstDay = engine::toJulianDay({2023, 1, 1});
-    if (uniform() < 0.002)
-        row.dato = engine::Empty{};
-    else
-        row.dato = engine::fromJulianDay(firstDay + day);
+    if (uniform() >= 0.002) v[feedLogColumn("DATO")] = engine::fromJulianDay(firstDay + day);
 
-    row.karnr = std::to_string(tank);
+    v[feedLogColumn("KARNR")] = std::to_string(tank);
     // Each tank has its usual feed and now and then gets another.
     int feed = uniform() < 0.85 ? tank % 6 : below(6);
-    row.fortype = kFeeds[feed];
+    v[feedLogColumn("FORTYPE")] = std::string(kFeeds[feed]);
     const double season = 1.0 + 0.4 * std::sin(2 * kPi * (day % 365) / 365.0);
-    row.formengde = cents((40.0 + 12.0 * tank) * season * (0.8 + 0.4 * uniform()));
+    v[feedLogColumn("FORMENGDE")] = cents((40.0 + 12.0 * tank) * season * (0.8 + 0.4 * uniform()));
 
-    row.utAntall = row.utVekt = row.nr = engine::Empty{};
     if (uniform() < 0.12) {
         int dead = 1 + (uniform() < 0.05 ? below(200) : below(25));
-        row.utAntall = static_cast<double>(dead);
-        row.utVekt = cents(dead * (0.8 + 2.7 * uniform()));
+        v[feedLogColumn("UT_ANTALL")] = static_cast<double>(dead);
+        v[feedLogColumn("UT_VEKT")] = cents(dead * (0.8 + 2.7 * uniform()));
     }
-    if (uniform() < 0.3) row.nr = static_cast<double>(1000 + below(9000));
+    if (uniform() < 0.3) v[feedLogColumn("NR")] = static_cast<double>(1000 + below(9000));
     row.deleted = uniform() < 0.01;
     return row;
 }

@@ -4,24 +4,23 @@
 // time: the generator has a fixed seed and its own arithmetic.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <string>
 
 #include "engine/value.h"
+#include "log/feed_log_columns.h"
 
 namespace tavrin::tools {
 
 struct DemoRow {
-    engine::Value dato;  // Date or Empty
-    std::string karnr;
-    double formengde = 0;
-    std::string fortype;                 // UTF-8
-    engine::Value utAntall, utVekt, nr;  // double or Empty
+    // A value for each of the log's columns, in their order (text in UTF-8); Empty leaves the
+    // field blank, as it does for a column the generator does not know.
+    std::array<engine::Value, log::kFeedLogColumnCount> values;
     bool deleted = false;
 };
 
 class DemoLog {
-  public:
+public:
     static constexpr int kTanks = 12;
     static constexpr int kDays = 1096;  // 1 January 2023 to 31 December 2025
     static constexpr std::uint64_t kDefaultRows = std::uint64_t{kDays} * kTanks;
@@ -29,7 +28,7 @@ class DemoLog {
     explicit DemoLog(std::uint64_t rows) : rows_(rows) {}
     DemoRow next();  // row by row, in record order
 
-  private:
+private:
     std::uint64_t random();
     double uniform();  // [0, 1)
     int below(int n) { return static_cast<int>(uniform() * n); }
