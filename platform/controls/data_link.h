@@ -41,7 +41,8 @@ public:
     virtual int currentRow() const = 0;  // -1 when there is none
     virtual bool bof() const = 0;
     virtual bool eof() const = 0;
-    // Moves the current row; a changed row being edited or inserted is written first.
+    // Moves to the row shown at `row`; a changed row being edited or inserted is written first,
+    // an unchanged new row dropped, and the move lands on the row that was shown there.
     virtual void moveTo(int row) = 0;
 
     // A field's text as the grid shows it in the regional format, for any row.

@@ -71,15 +71,9 @@ bool SourceLink::eof() const {
     return table().Eof() || currentRow() >= rowCount() - 1;
 }
 
-void SourceLink::moveTo(int row) {
-    TTable& t = table();
-    if (state() == TDataSetState::dsBrowse) {
-        t.SetRecNo(row + 1);
-    } else {
-        // A row being edited or inserted is ended by the move, which may reorder the rows.
-        t.MoveBy(row - currentRow());
-    }
-}
+// A row being edited or inserted is ended by the move, which may drop the new row or reorder the
+// rows: the table lands on the row that was shown at `row` all the same.
+void SourceLink::moveTo(int row) { table().SetDisplayRecNo(row + 1); }
 
 QString SourceLink::displayText(int row, int index) const {
     if (!cached_ || cached_->first != row) {
@@ -94,8 +88,15 @@ QString SourceLink::editText(int index) const { return field(index).Text(); }
 void SourceLink::setEditText(int index, const QString& text) { field(index).SetText(text); }
 
 void SourceLink::first() { table().First(); }
-void SourceLink::prior() { table().Prior(); }
-void SourceLink::next() { table().Next(); }
+// From a row being edited or inserted, to the row shown above or below it (see moveTo).
+void SourceLink::prior() {
+    if (editing()) return moveTo(std::max(currentRow() - 1, 0));
+    table().Prior();
+}
+void SourceLink::next() {
+    if (editing()) return moveTo(std::min(currentRow() + 1, rowCount() - 1));
+    table().Next();
+}
 void SourceLink::last() { table().Last(); }
 void SourceLink::insert() { table().Insert(); }
 void SourceLink::append() { table().Append(); }

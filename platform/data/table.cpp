@@ -127,6 +127,10 @@ void TTable::requireWritable() const {
 void TTable::endEditing() {
     // Text still in an open editor counts: it may be what makes the row changed.
     requestUpdateRecord();
+    postOrDrop();
+}
+
+void TTable::postOrDrop() {
     if (modified_)
         postRow();
     else
@@ -350,9 +354,26 @@ bool TTable::step(bool forward) {
 
 // Moves.
 
+// The controls are told once, of where the move ends; not of the row written or dropped on the
+// way. What is still typed in them is taken first: a text that does not convert stops the move
+// before anything changed.
+template <class Then>
+void TTable::endPendingThen(Then&& then) {
+    requestUpdateRecord();
+    DisableControls();
+    try {
+        postOrDrop();
+        then();
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+}
+
 void TTable::First() {
     requireActive();
-    checkBrowseMode();
+    if (pending()) return endPendingThen([this] { First(); });
     std::uint32_t before = recno_;
     if (land(true)) {
         bof_ = true;
@@ -366,7 +387,7 @@ void TTable::First() {
 
 void TTable::Last() {
     requireActive();
-    checkBrowseMode();
+    if (pending()) return endPendingThen([this] { Last(); });
     std::uint32_t before = recno_;
     if (land(false)) {
         bof_ = false;
@@ -380,7 +401,7 @@ void TTable::Last() {
 
 void TTable::FindNearest(const engine::Value& value) {
     requireActive();
-    checkBrowseMode();
+    if (pending()) return endPendingThen([&] { FindNearest(value); });
     const std::uint32_t before = recno_;
     const bool found = engineCall([&] {
         for (bool more = cursor().seek(value); more; more = cursor().next()) {
@@ -404,7 +425,7 @@ void TTable::FindNearest(const engine::Value& value) {
 // As MoveBy(1), in the fewest steps: a walk calls it for every row.
 void TTable::Next() {
     requireActive();
-    checkBrowseMode();
+    if (pending()) return endPendingThen([this] { Next(); });
     const bool done = stepForward();
     bof_ = bof_ && !done;
     eof_ = !done;
@@ -416,7 +437,11 @@ void TTable::Prior() { MoveBy(-1); }
 
 int TTable::MoveBy(int distance) {
     requireActive();
-    checkBrowseMode();
+    if (pending()) {
+        int done = 0;
+        endPendingThen([&] { done = MoveBy(distance); });
+        return done;
+    }
     int done = 0;
     if (distance > 0) {
         while (done < distance && stepForward()) ++done;
@@ -555,7 +580,7 @@ int TTable::DisplayRecNo() {
 
 void TTable::SetRecNo(int row) {
     requireActive();
-    checkBrowseMode();
+    if (pending()) return endPendingThen([&] { SetRecNo(row); });
     ensureRowKnown(-1);
     row = std::clamp(row, 1, std::max(rowMap_->count(), 1));
     ensureRowKnown(row - 1);
@@ -572,6 +597,30 @@ void TTable::SetRecNo(int row) {
     });
     bof_ = eof_ = false;
     moved(true);
+}
+
+void TTable::SetDisplayRecNo(int row) {
+    requireActive();
+    if (!pending()) return SetRecNo(row);
+    const int at = DisplayRecNo();
+    if (row == at) return;
+    // The stored row shown at `row`, taken before the edit ends and the rows move.
+    ensureRowKnown(-1);
+    int stored = state_ == TDataSetState::dsInsert && row > at ? row - 1 : row;
+    stored = std::clamp(stored, 1, std::max(rowMap_->count(), 1));
+    ensureRowKnown(stored - 1);
+    const std::uint32_t target = rowMap_->count() > 0 ? rowMap_->recnoAt(stored - 1) : 0;
+    endPendingThen([&] {
+        if (target == 0) return;
+        ensureRowKnown(-1);
+        int now = rowMap_->rowOf(target);
+        if (now < 0) {
+            ensureRowMap();
+            now = rowMap_->rowOf(target);
+        }
+        // Gone meanwhile (deleted by another user): the row now at its place.
+        SetRecNo(now >= 0 ? now + 1 : stored);
+    });
 }
 
 int TTable::DisplayRowCount() {
@@ -641,7 +690,7 @@ void TTable::Append() { insertRow(true); }
 void TTable::insertRow(bool append) {
     requireActive();
     requireWritable();
-    checkBrowseMode();
+    if (pending()) return endPendingThen([&] { insertRow(append); });
     savedRecno_ = recno_;
     saved_ = buffer_;
     savedBof_ = bof_;

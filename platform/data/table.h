@@ -90,7 +90,8 @@ public:
     void SetActive(bool active) { active ? Open() : Close(); }
     TDataSetState State() const { return state_; }
 
-    // Moves. Each first ends a pending edit or insert (modified: Post; else dropped).
+    // Moves. Each first ends a pending edit or insert (modified: Post; else dropped), and tells
+    // the controls once, of where the move ends.
     void First();
     void Last();
     void Next();
@@ -120,6 +121,11 @@ public:
     // and RowRecord count the newest rows back from it; RecordCount and RecNo are always exact.
     int DisplayRowCount();
     int DisplayRecNo();
+    // A move to display row `row` (1-based, as DisplayRecNo counts): the row shown there is the
+    // one the table stands on after, also when ending a pending edit or insert drops the new row
+    // (the rows below it move up) or writes a row that then sorts elsewhere. On the row being
+    // edited or inserted itself it does nothing.
+    void SetDisplayRecNo(int row);
     // The record of display row `row` (1-based) without moving the cursor or raising events;
     // the current row comes from the edit buffer, so it shows what has been typed.
     engine::Record RowRecord(int row);
@@ -175,10 +181,17 @@ private:
     void requireClosed() const;
     void requireEditing() const;
     void requireWritable() const;
-    void checkBrowseMode() {  // ends a pending edit or insert
-        if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) endEditing();
+    bool pending() const {  // a row being edited or inserted
+        return state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert;
     }
+    void checkBrowseMode() {  // ends a pending edit or insert
+        if (pending()) endEditing();
+    }
+    // Ends a pending edit or insert, then the move, with the controls told once, at the end.
+    template <class Then>
+    void endPendingThen(Then&& then);
     void endEditing();
+    void postOrDrop();  // ends a pending edit or insert whose controls gave their text
     void postRow();  // Post after the checks and the controls' pending text
     void insertRow(bool append);
     std::uint32_t appendedAnyway(std::uint32_t countBefore) noexcept;  // 0: not written

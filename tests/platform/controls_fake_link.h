@@ -30,9 +30,11 @@ public:
     int currentRow() const override { return current_; }
     bool bof() const override { return current_ <= 0; }
     bool eof() const override { return current_ < 0 || current_ == int(rows_.size()) - 1; }
+    // As a dataset does: to the row shown at `row` before the pending row ended.
     void moveTo(int row) override {
         if (row == current_) return;
-        endEdit();
+        const int at = current_;
+        if (endEdit() && row > at) --row;
         current_ = std::clamp(row, 0, int(rows_.size()) - 1);
         notify(&Events::currentChanged);
     }
@@ -98,13 +100,16 @@ private:
     void checkActive() const {
         if (state_ == TDataSetState::dsInactive) throw std::logic_error("Tabellen er ikke åpen.");
     }
-    void endEdit() {
-        if (!editing()) return;
+    // True when it dropped a new row.
+    bool endEdit() {
+        if (!editing()) return false;
         notify(&Events::updateRecord);
+        const bool dropped = state_ == TDataSetState::dsInsert && !modified_;
         if (modified_)
             post();
         else
             cancel();
+        return dropped;
     }
     void startInsert(int at) {
         checkActive();
