@@ -93,7 +93,7 @@ void TDBGrid::setDataLink(std::unique_ptr<DataLink> link) {
     rows_->setLink(link_.get());
     refreshRows();
     linkEvents();
-    syncCurrent();
+    followTable();
 }
 
 void TDBGrid::setTitleFont(const QFont& font, const QColor& color) {
@@ -103,11 +103,18 @@ void TDBGrid::setTitleFont(const QFont& font, const QColor& color) {
 
 QAbstractItemModel* TDBGrid::rowsModel() const { return rows_; }
 
+QAbstractItemModel* TDBGrid::windowModel() const { return window_; }
+
+int TDBGrid::currentRow() const {
+    if (link_ == nullptr || !link_->active()) return -1;
+    const int row = link_->currentRow();
+    return row >= 0 && row < rows_->rowCount() ? row : -1;
+}
+
 QModelIndex TDBGrid::currentCell() const {
-    const QModelIndex at = currentIndex();
-    if (at.isValid()) return rows_->index(window_->top() + at.row(), at.column());
-    if (link_ == nullptr || !link_->active()) return {};
-    return rows_->index(link_->currentRow(), column_);
+    const int row = currentRow();
+    if (row < 0) return {};
+    return rows_->index(row, std::clamp(column_, 0, std::max(0, rows_->columnCount() - 1)));
 }
 
 QRect TDBGrid::cellRect(const QModelIndex& cell) const {
@@ -135,12 +142,8 @@ QLineEdit* TDBGrid::createCellEditor(QWidget* parent, int column) {
 void TDBGrid::linkEvents() {
     if (link_ == nullptr) return;
     DataLink::Events events;
-    events.rowsChanged = [this] {
-        dropEditor();
-        refreshRows();
-        syncCurrent();
-    };
-    events.currentChanged = [this] { syncCurrent(); };
+    events.rowsChanged = [this] { rowsChanged(false); };
+    events.currentChanged = [this] { followTable(); };
     events.recordChanged = [this] {
         window_->rowChanged(link_->currentRow());
         if (QLineEdit* editor = cellEditor(); editor != nullptr && !editor->isModified()) {
@@ -148,12 +151,16 @@ void TDBGrid::linkEvents() {
         }
     };
     events.stateChanged = [this] {
-        if (!link_->editing()) dropEditor();
+        // An editor whose text the dataset has taken has done its work: the row it edited may
+        // have ended (a move writes it first and tells the controls only at its end).
+        const QLineEdit* editor = cellEditor();
+        if (!link_->editing() || (editor != nullptr && !editor->isModified())) dropEditor();
         if (window_->columnCount() != link_->fieldCount() || rows_->rowCount() != rowCount_) {
-            refreshRows();
+            rowsChanged(true);
+            return;
         }
         window_->rowChanged(link_->currentRow());
-        syncCurrent();
+        followTable();
     };
     // A post or a move takes in what is still typed in the open cell. A text that does not
     // convert throws from here and stops the post; the editor keeps it.
@@ -181,20 +188,97 @@ void TDBGrid::sizeColumns() {
     }
 }
 
-void TDBGrid::syncCurrent() {
-    if (link_ == nullptr || syncing_) return;
+// The current row and the view.
+
+void TDBGrid::followTable() {
+    if (link_ == nullptr) return;
     sizeColumns();
-    const int row = link_->active() ? link_->currentRow() : -1;
-    if (row < 0 || row >= rows_->rowCount()) return;
-    showRow(row);
-    if (!window_->shows(row)) return;
-    const int column = std::clamp(column_, 0, std::max(0, window_->columnCount() - 1));
-    const QModelIndex target = window_->index(row - window_->top(), column);
-    syncing_ = true;
+    window_->indicatorsChanged();
+    const int row = currentRow();
+    if (row >= 0) {
+        showRow(row);
+    } else {
+        placeWindow(window_->top());
+    }
+}
+
+void TDBGrid::showCurrent() {
+    if (selectionModel() == nullptr) return;
+    const int row = currentRow();
+    shownRow_ = row;
+    QModelIndex target;
+    if (row >= 0 && window_->shows(row) && window_->columnCount() > 0) {
+        target = window_->index(row - window_->top(),
+                                std::clamp(column_, 0, window_->columnCount() - 1));
+    }
+    const QScopedValueRollback ours(syncing_, true);
+    if (!target.isValid()) {
+        if (currentIndex().isValid() || selectionModel()->hasSelection()) {
+            selectionModel()->setCurrentIndex({}, QItemSelectionModel::Clear);
+        }
+        return;
+    }
     if (currentIndex() != target) {
         selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    } else if (selectionModel()->selectedIndexes() != QModelIndexList{target}) {
+        selectionModel()->select(target, QItemSelectionModel::ClearAndSelect);
     }
-    syncing_ = false;
+}
+
+// Whatever moved the view's current cell, it was not the dataset: the view goes back to it.
+void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (!syncing_) showCurrent();
+}
+
+// The rows in sight stay where they were unless the dataset moved (or, `follow`, its state
+// changed): rows counted anew, say, leave a user's scroll as it was.
+void TDBGrid::rowsChanged(bool follow) {
+    const std::optional<TypedText> typed = typedText();
+    const QPointer<QWidget> focus = window()->focusWidget();
+    dropEditor();
+    refreshRows();
+    if (follow || currentRow() != shownRow_) {
+        followTable();
+    } else {
+        window_->indicatorsChanged();
+        placeWindow(window_->top());
+    }
+    if (!typed || link_ == nullptr || !link_->editing()) return;
+    reopenEditor(*typed);
+    // The editor opened again takes the focus only when the one before had it.
+    if (!typed->focused && focus != nullptr && focus->isVisible()) focus->setFocus();
+}
+
+std::optional<TDBGrid::TypedText> TDBGrid::typedText() const {
+    const QLineEdit* editor = cellEditor();
+    if (editor == nullptr) return std::nullopt;
+    return TypedText{editorColumn_,
+                     editor->text(),
+                     editor->isModified(),
+                     editor->cursorPosition(),
+                     editor->selectionStart(),
+                     int(editor->selectedText().size()),
+                     editor->hasFocus()};
+}
+
+void TDBGrid::reopenEditor(const TypedText& typed) {
+    if (currentRow() < 0 || !currentIndex().isValid()) return;
+    column_ = typed.column;
+    showCurrent();
+    if (!QTableView::edit(currentIndex(), AllEditTriggers, nullptr)) return;
+    if (QLineEdit* editor = cellEditor()) {
+        editor->setText(typed.text);
+        editor->setModified(typed.modified);
+        editor->setCursorPosition(typed.cursor);
+        if (typed.selectionStart >= 0) {
+            editor->setSelection(typed.selectionStart, typed.selectionLength);
+            if (typed.cursor == typed.selectionStart) {  // selected backwards
+                editor->setSelection(typed.selectionStart + typed.selectionLength,
+                                     -typed.selectionLength);
+            }
+        }
+    }
 }
 
 // The window.
@@ -211,9 +295,9 @@ bool TDBGrid::placeWindow(int top) {
     const int rows = rows_->rowCount();
     top = std::clamp(top, 0, std::max(0, rows - pageRows()));
     const int count = std::min(rows - top, pageRows() + 1);  // the last one may show in part
-    // An open editor is on the current cell, which is in the window.
-    if (cellEditor() != nullptr && currentIndex().isValid()) {
-        const int row = window_->top() + currentIndex().row();
+    // An open editor is on the current row.
+    if (cellEditor() != nullptr) {
+        const int row = currentRow();
         if (row < top || row >= top + count) {
             if (!commitEditor()) return false;
             dropEditor();
@@ -222,6 +306,7 @@ bool TDBGrid::placeWindow(int top) {
     rowCount_ = rows;
     window_->place(top, count);
     setScrollBar();
+    showCurrent();
     return true;
 }
 
@@ -280,12 +365,12 @@ void TDBGrid::scrollContentsBy(int dx, int dy) {
     QTableView::scrollContentsBy(dx, 0);
 }
 
+// The view asks to show a cell: its column is brought into sight; the rows in sight are the
+// window's, set from the dataset and the scroll bar only.
 void TDBGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (!index.isValid()) return;
-    const int column = index.column();
-    showRow(window_->top() + index.row());
     const QScopedValueRollback ours(settingScrollBar_, true);
-    QTableView::scrollTo(window_->index(0, column), hint);  // the columns
+    QTableView::scrollTo(window_->index(0, index.column()), hint);
     verticalScrollBar()->setValue(window_->top());
 }
 
@@ -317,13 +402,27 @@ void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hi
 }
 
 void TDBGrid::resizeEvent(QResizeEvent* event) {
+    // As many rows as fit; the current row stays in sight when it was in sight before.
+    const int row = currentRow();
+    const bool inSight = row >= 0 && window_->shows(row);
     QTableView::resizeEvent(event);
-    // As many rows as fit, and the current row stays in sight.
-    if (currentIndex().isValid()) {
-        showRow(window_->top() + currentIndex().row());
+    if (inSight) {
+        showRow(row);
     } else {
         placeWindow(window_->top());
     }
+}
+
+// Focus coming back leaves the current cell as it is: with the current row out of sight, the view
+// would choose a cell of its own. While a cell is open the focus goes on into it (from a click on
+// the scroll bar, say), so that the keys are the cell's.
+void TDBGrid::focusInEvent(QFocusEvent* event) {
+    if (QLineEdit* editor = cellEditor()) {
+        editor->setFocus(event->reason());
+        return;
+    }
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
 }
 
 bool TDBGrid::focusNextPrevChild(bool next) {
@@ -338,25 +437,17 @@ bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     if (trigger != AnyKeyPressed && trigger != EditKeyPressed && trigger != DoubleClicked) {
         return false;
     }
+    if (index != currentIndex()) return false;  // only the current cell is edited
     if (!link_->editing() && !runHandler([this] { link_->edit(); })) return false;
     if (currentIndex() != index) return false;  // editing moved the row
     return QTableView::edit(index, trigger, event);
 }
 
-void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTableView::currentChanged(current, previous);
-    if (current.isValid()) column_ = current.column();
-    if (syncing_ || link_ == nullptr || !link_->active() || !current.isValid()) return;
-    const int row = window_->top() + current.row();
-    if (row == link_->currentRow()) return;
-    dropEditor();
-    runHandler([&] { link_->moveTo(row); });
-    syncCurrent();
-}
-
 int TDBGrid::pageRows() const {
     return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
 }
+
+// The moves.
 
 void TDBGrid::moveRows(int delta, bool append) {
     if (link_ == nullptr || !link_->active() || !commitEditor()) return;
@@ -364,40 +455,38 @@ void TDBGrid::moveRows(int delta, bool append) {
     runHandler([&] {
         const int row = link_->currentRow();
         const int last = link_->rowCount() - 1;
-        if (delta > 0 && row >= last) {
+        if (delta == 1 && row >= last) {
             // Down on the last row
             if (append && link_->state() != TDataSetState::dsInsert) link_->append();
             return;
         }
-        link_->moveTo(std::clamp(row + delta, 0, std::max(0, last)));
+        const int target = std::clamp(row + delta, 0, std::max(0, last));
+        if (target != row) link_->moveTo(target);
     });
-    syncCurrent();
+    followTable();
 }
 
 void TDBGrid::moveToRow(int row, int column) {
     if (link_ == nullptr || !link_->active() || !commitEditor()) return;
     dropEditor();
-    column_ = std::clamp(column, 0, std::max(0, rows_->columnCount() - 1));
-    runHandler([&] { link_->moveTo(std::clamp(row, 0, std::max(0, link_->rowCount() - 1))); });
-    syncCurrent();
-    if (currentIndex().isValid() && currentIndex().column() != column_) {
-        setCurrentIndex(window_->index(currentIndex().row(), column_));
-    }
+    const bool moved = runHandler([&] {
+        const int target = std::clamp(row, 0, std::max(0, link_->rowCount() - 1));
+        if (target != link_->currentRow()) link_->moveTo(target);
+    });
+    if (moved) column_ = std::clamp(column, 0, std::max(0, rows_->columnCount() - 1));
+    followTable();
 }
 
-void TDBGrid::moveColumn(int delta) {
-    if (!commitEditor()) return;
+void TDBGrid::moveColumn(int column) {
+    if (link_ == nullptr || !link_->active() || !commitEditor()) return;
     dropEditor();
-    const QModelIndex at = currentIndex();
-    if (!at.isValid()) return;
-    const int column = at.column() + delta;
-    if (column >= 0 && column < window_->columnCount()) {
-        setCurrentIndex(window_->index(at.row(), column));
-    }
+    if (column >= 0 && column < rows_->columnCount()) column_ = column;
+    followTable();
 }
 
 void TDBGrid::deleteRow() {
     if (link_ == nullptr || !link_->active() || link_->currentRow() < 0) return;
+    followTable();  // the row asked about is in sight
     runHandler([this] {
         if (TApplication::instance()->confirm(QString::fromUtf8(kDeleteQuestion))) {
             link_->deleteRow();
@@ -412,22 +501,22 @@ bool TDBGrid::editorKey(QLineEdit* editor, QKeyEvent* event) {
         case Qt::Key_Enter:
         case Qt::Key_Tab:
             if (!plain) return false;
-            moveColumn(1);
+            moveColumn(column_ + 1);
             return true;
         case Qt::Key_Backtab:
-            moveColumn(-1);
+            moveColumn(column_ - 1);
             return true;
         case Qt::Key_Up:
-            moveRows(-1);
+            moveRows(-1, false);
             return true;
         case Qt::Key_Down:
-            moveRows(1);
+            moveRows(1, true);
             return true;
         case Qt::Key_PageUp:
-            moveRows(-pageRows());
+            moveRows(-pageRows(), false);
             return true;
         case Qt::Key_PageDown:
-            moveRows(pageRows());
+            moveRows(pageRows(), false);
             return true;
         case Qt::Key_F2:
             if (commitEditor()) dropEditor();
@@ -454,59 +543,92 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
     const bool plain = mods == Qt::NoModifier;
     // Shift or Ctrl with a move key moves as the key alone, but never appends.
     const bool moveKeys = plain || (mods & ~(Qt::ShiftModifier | Qt::ControlModifier)) == 0;
-    // A key acts on the current cell: its row comes into sight first if it was scrolled away.
-    if (!currentIndex().isValid() && link_ != nullptr && link_->active()) {
-        runHandler([this] { syncCurrent(); });
-    }
+    const int lastColumn = rows_->columnCount() - 1;
     switch (event->key()) {
         case Qt::Key_Up:
-            if (moveKeys) return moveRows(-1);
+            if (moveKeys) return moveRows(-1, false);
             break;
         case Qt::Key_Down:
             if (moveKeys) return moveRows(1, plain);
             break;
         case Qt::Key_PageUp:
-            if (moveKeys) return moveRows(-pageRows());
+            if (moveKeys) return moveRows(-pageRows(), false);
             break;
         case Qt::Key_PageDown:
-            if (moveKeys) return moveRows(pageRows(), plain);
+            if (moveKeys) return moveRows(pageRows(), false);
             break;
         case Qt::Key_Home:
             if (mods == Qt::ControlModifier) return moveToRow(0, 0);
+            if (plain) return moveColumn(0);
             break;
         case Qt::Key_End:
-            if (mods == Qt::ControlModifier) {
-                return moveToRow(rows_->rowCount() - 1, rows_->columnCount() - 1);
-            }
+            if (mods == Qt::ControlModifier) return moveToRow(rows_->rowCount() - 1, lastColumn);
+            if (plain) return moveColumn(lastColumn);
+            break;
+        case Qt::Key_Left:
+            if (plain) return moveColumn(column_ - 1);
+            break;
+        case Qt::Key_Right:
+            if (plain) return moveColumn(column_ + 1);
             break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Tab:
-            if (plain) return moveColumn(1);
+            if (plain) return moveColumn(column_ + 1);
             break;
         case Qt::Key_Backtab:
-            return moveColumn(-1);
+            return moveColumn(column_ - 1);
         case Qt::Key_Escape:
             if (link_ != nullptr && link_->editing()) runHandler([this] { link_->cancel(); });
             return;
         case Qt::Key_Delete:
             if (mods == Qt::ControlModifier) return deleteRow();
             break;
-        case Qt::Key_F3:
-        case Qt::Key_F4:
-        case Qt::Key_F9:
-            event->ignore();
-            return;
+        case Qt::Key_F2:
+            if (plain && link_ != nullptr && link_->active()) {
+                followTable();  // the current row into sight first
+                edit(currentIndex(), EditKeyPressed, event);
+                return;
+            }
+            break;
         default:
+            // Typing starts editing the current cell, brought into sight first.
+            if (!event->text().isEmpty() && event->text()[0].isPrint() && link_ != nullptr &&
+                link_->active()) {
+                followTable();
+                edit(currentIndex(), AnyKeyPressed, event);
+                return;
+            }
             break;
     }
-    QTableView::keyPressEvent(event);
+    if (event->matches(QKeySequence::Copy)) return QTableView::keyPressEvent(event);  // the cell
+    event->ignore();  // a key the grid has no use for goes on to the window
 }
 
+// A click on a cell is a move of the dataset to that row and a move to that column; the view
+// follows the dataset. A click elsewhere takes in the open cell first; a value that does not
+// convert keeps it.
 void TDBGrid::mousePressEvent(QMouseEvent* event) {
-    // A click elsewhere takes in the open cell first; a value that does not convert keeps it.
-    if (cellEditor() != nullptr && !commitEditor()) return;
-    QTableView::mousePressEvent(event);
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !at.isValid()) {
+        event->accept();
+        return;
+    }
+    moveToRow(window_->top() + at.row(), at.column());
+}
+
+// No cells are chosen by dragging over them.
+void TDBGrid::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() == Qt::NoButton) QTableView::mouseMoveEvent(event);
+}
+
+void TDBGrid::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
+void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && at.isValid() && at == currentIndex()) {
+        edit(at, DoubleClicked, event);
+    }
 }
 
 }  // namespace tavrin::platform

@@ -4,9 +4,13 @@
 
 namespace tavrin::platform {
 
+// Rows the window gains are added at its end before it moves, and rows it loses are taken off
+// its end after it moved, so that a persistent index on a row that is in the window before and
+// after (an editor on the new last row) goes with its row.
 void GridWindowModel::place(int top, int count) {
     if (columns_ != rows_.columnCount()) return reset(top, count);
-    moveTop(top);
+    if (count > count_) resize(count);
+    moveTop(top, count);
     resize(count);
 }
 
@@ -19,8 +23,8 @@ void GridWindowModel::reset(int top, int count) {
 }
 
 // A move of the window is a change of layout to the view: each persistent index goes with its
-// row, or is dropped when the row leaves the window.
-void GridWindowModel::moveTop(int top) {
+// row, or is dropped when the row is not among the window's first `count` rows at `top`.
+void GridWindowModel::moveTop(int top, int count) {
     if (top == top_) return;
     emit layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
@@ -28,7 +32,7 @@ void GridWindowModel::moveTop(int top) {
     after.reserve(before.size());
     for (const QModelIndex& index : before) {
         const int row = index.row() + top_ - top;
-        after.append(row >= 0 && row < count_ ? createIndex(row, index.column()) : QModelIndex());
+        after.append(row >= 0 && row < count ? createIndex(row, index.column()) : QModelIndex());
     }
     changePersistentIndexList(before, after);
     top_ = top;
@@ -52,6 +56,10 @@ void GridWindowModel::rowChanged(int row) {
     const int at = row - top_;
     emit dataChanged(index(at, 0), index(at, columns_ - 1));
     emit headerDataChanged(Qt::Vertical, at, at);
+}
+
+void GridWindowModel::indicatorsChanged() {
+    if (count_ > 0) emit headerDataChanged(Qt::Vertical, 0, count_ - 1);
 }
 
 int GridWindowModel::rowCount(const QModelIndex& parent) const {

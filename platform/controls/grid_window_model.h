@@ -2,7 +2,7 @@
 // rows, about one screen of them. The view and its headers know only these rows, so that what
 // they keep per row (a header section each) and do again on every change costs a screen, not the
 // dataset. Moving the window keeps the view's persistent indexes (the current cell, an open
-// editor) on their rows while those stay in the window.
+// editor) on their rows while those stay in the window, its first and its last row included.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -25,6 +25,8 @@ public:
     void reset(int top, int count);
     // One row of the grid's model changed its values or its indicator.
     void rowChanged(int row);
+    // The indicators of the rows in sight may all differ (another row became current).
+    void indicatorsChanged();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -33,7 +35,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    void moveTop(int top);
+    void moveTop(int top, int count);
     void resize(int count);
 
     const DBGridModel& rows_;

@@ -8,12 +8,20 @@
 #include <QDir>
 #include <QStringList>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "platform/controls/application.h"
 #include "support/files.h"
 #include "support/temp_directory.h"
 #include "ui/forunit.h"
+
+// Texts in test failures as text.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace tavrin::ui::testing {
 
