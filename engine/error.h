@@ -83,6 +83,7 @@ enum class Fault {
     TableCountBeyondFile,      // value: the header's count, limit: whole records in the file
     TableHasNoIndex,
     TableFull,
+    TableTailBlank,  // record: the last record, all NUL bytes (and those before it, perhaps)
 
     // --- Records and fields (file) ---
     TableExists,
@@ -144,8 +145,10 @@ enum class Fault {
     IndexLeftTorn,
     IndexFull,
     IndexLanguageMismatch,
-    IndexLacksDateTag,  // tag: the tag every log's index has
-    IndexPageOutside,   // page
+    IndexLacksDateTag,     // tag: the tag every log's index has
+    IndexPageOutside,      // page
+    IndexPageNotBlock,     // page: in the middle of a block
+    IndexPageIsTagHeader,  // page: a tag's header block, met where a node should be
     IndexTreeTooDeep,
     IndexTreeLoop,     // page
     IndexNewTagCount,  // a new index with no tags, too many, or a block size we do not make
@@ -166,7 +169,10 @@ enum class Fault {
     TagPointsPastTable,  // record
     TagChildOutside,     // page: a child the tag points to lies outside the file
     TagRecordTwice,      // record
-    TagKeepsChanging,    // another user changes it faster than a walk can read it
+    // A walk over the whole tag met fewer records than the table holds: value the records not
+    // met, limit the table's count
+    TagMissesRecords,
+    TagKeepsChanging,  // another user changes it faster than a walk can read it
     TagHasFor,
     TagExpressionUnsupported,  // detail: the expression
     TagExpressionMismatch,     // detail: the expression
@@ -183,7 +189,9 @@ enum class Fault {
     // --- Index nodes (file, page) ---
     NodeTooManyKeys,  // value: keys in the node, limit: most keys
     NodePastBlock,
-    NodePointerOutside,  // value: the pointer
+    NodePointerOutside,   // value: the pointer
+    NodePointerNotBlock,  // value: the pointer, into the middle of a block
+    NodeChildTwice,       // value: the child the node names twice
     NodeKeysOutOfOrder,
     NodeOutsideBounds,  // keys outside those its parent gives it
 

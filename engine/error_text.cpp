@@ -83,6 +83,10 @@ std::optional<std::string> damage(Fault fault, const ErrorFacts& f, bool tagName
             return "den peker til post " + number(f.record) + ", som ikke finnes.";
         case Fault::IndexPageOutside:
             return "side " + number(f.page) + " ligger utenfor filen.";
+        case Fault::IndexPageNotBlock:
+            return "side " + number(f.page) + " er ikke starten på en blokk.";
+        case Fault::IndexPageIsTagHeader:
+            return "side " + number(f.page) + " er hodet til en tagg, ikke en node i treet.";
         case Fault::IndexTreeTooDeep:
             return "treet er for dypt.";
         case Fault::IndexTreeLoop:
@@ -118,6 +122,11 @@ std::optional<std::string> damage(Fault fault, const ErrorFacts& f, bool tagName
             return "side " + number(f.page) + " går ut over blokken.";
         case Fault::NodePointerOutside:
             return "side " + number(f.page) + " peker til " + number(f.value) + ", utenfor filen.";
+        case Fault::NodePointerNotBlock:
+            return "side " + number(f.page) + " peker til " + number(f.value) +
+                   ", som ikke er starten på en blokk.";
+        case Fault::NodeChildTwice:
+            return "side " + number(f.page) + " peker to ganger til side " + number(f.value) + ".";
         case Fault::NodeKeysOutOfOrder:
             return "side " + number(f.page) + " har nøkler i feil rekkefølge.";
         case Fault::NodeOutsideBounds:
@@ -251,6 +260,9 @@ std::string sentence(Fault fault, const ErrorFacts& f) {
             return "Tabellen har ingen produksjonsindeks. Tabellen kan bare leses.";
         case Fault::TableFull:
             return "Tabellen kan ikke bli større.";
+        case Fault::TableTailBlank:
+            return "Post " + number(f.record) +
+                   ", den siste, er bare nullbyte: tabellen er skadet. Kjør «tavrin-tool check».";
 
         case Fault::TableExists:
             return "Tabellen finnes fra før.";
@@ -379,6 +391,10 @@ std::string sentence(Fault fault, const ErrorFacts& f) {
                    " er sortert etter reglene til en språkdriver som dette programmet ikke "
                    "kjenner, og kan ikke bygges opp på nytt av dette programmet.";
 
+        case Fault::TagMissesRecords:
+            return "Indeksen dekker ikke tabellen: " + number(f.value) + " av " + number(f.limit) +
+                   " poster mangler i taggen " + quoted(f.tag) + ". " +
+                   "Kjør «tavrin-tool reindex» for å bygge indeksen opp igjen.";
         case Fault::IndexStaleReadOnly:
             return staleIndex(f) +
                    " Åpne tabellen for skriving, eller kjør «tavrin-tool reindex», så bygges "
@@ -446,6 +462,12 @@ ErrorKind faultKind(Fault fault) {
         case Fault::NumberMalformed:
         case Fault::DateMalformed:
         case Fault::IndexPageOutside:
+        case Fault::IndexPageNotBlock:
+        case Fault::IndexPageIsTagHeader:
+        case Fault::TagMissesRecords:
+        case Fault::NodePointerNotBlock:
+        case Fault::NodeChildTwice:
+        case Fault::TableTailBlank:
         case Fault::IndexTreeTooDeep:
         case Fault::IndexTreeLoop:
         case Fault::TagNameMissing:

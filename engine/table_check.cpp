@@ -173,7 +173,10 @@ private:
         Node n;
         try {
             if (!isNodePage(page, shape))
-                throw EngineError(Fault::IndexPageOutside, {.file = file_.path(), .page = page});
+                throw EngineError(page >= mdx::kHeaderPages && page < shape.pagesInFile
+                                      ? Fault::IndexPageNotBlock
+                                      : Fault::IndexPageOutside,
+                                  {.file = file_.path(), .page = page});
             file_.readBlockInto(page, block_);
             head = readNodeHead(block_, shape, page, file_.path());
             if (head.leaf)

@@ -76,6 +76,25 @@ void TableImpl::openIndex() {
     };
     index_ = std::make_unique<MdxIndex>(fs_, mdxPath_, dbf_.fields(), dbf_.layout()->codePage,
                                         dbf_.header().languageDriver, writable, reader);
+    // Leaves a write reads name records this table holds (others' new rows are looked for
+    // first).
+    index_->setRecordCount([this](bool refresh) {
+        if (refresh) dbf_.refreshHeader();
+        return dbf_.recordCount();
+    });
+}
+
+namespace {
+// A record of nothing but NUL bytes (no deletion mark, no data): what a count raised over a
+// sparse or zeroed tail of the file counts. No program writes one.
+bool allNul(std::span<const std::uint8_t> bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+}  // namespace
+
+void TableImpl::requireRealRecord(std::uint32_t recno, const Record& record) const {
+    if (allNul(record.bytes()))
+        throw EngineError(Fault::TableTailBlank, {.file = path(), .record = recno});
 }
 
 // An index that covers less than the table would leave rows out of date order: it is built
@@ -113,14 +132,23 @@ bool TableImpl::rebuildAlone() {
 // A write that died after the record reached the table and before the index did leaves the
 // newest record out of the index (an append) or under its old key: put it right on opening,
 // so that the row is neither lost from date order nor shown in the wrong place.
+// A last record of NUL bytes is a table damaged past some point, whose rows are none: opening it
+// for writing is refused, before any index is built or written over them (durability rule U5).
 void TableImpl::healLastRecord() {
-    if (const std::uint32_t last = dbf_.recordCount()) indexIfMissing(last);
+    const std::uint32_t last = dbf_.recordCount();
+    if (last == 0) return;
+    Record record = dbf_.readRecord(last);
+    requireRealRecord(last, record);
+    indexIfMissing(last, record);
 }
 
 // A record whose keys the index lacks gets them; one whose keys cannot be made (a value that is
 // none) is left alone, so that the row still shows and can be typed over.
 void TableImpl::indexIfMissing(std::uint32_t recno) {
-    Record record = dbf_.readRecord(recno);
+    indexIfMissing(recno, dbf_.readRecord(recno));
+}
+
+void TableImpl::indexIfMissing(std::uint32_t recno, const Record& record) {
     if (!index_->canKey(record.bytes()) || index_->holdsRecord(recno, record.bytes())) return;
     auto write = index_->beginWrite();
     write->change(recno, record.bytes(), record.bytes());
@@ -197,6 +225,7 @@ void TableImpl::update(std::uint32_t recno, const Record& record) {
     Record before = dbf_.readRecord(recno);
     auto write = index_->beginWrite();
     write->change(recno, before.bytes(), record.bytes());
+    write->prepare();  // every node read and checked, nothing written yet (durability rule U5)
     // Every step is inside the undo (durability rule U1); the index's part only once it began.
     bool indexBegun = false;
     try {
@@ -292,11 +321,13 @@ std::uint32_t TableImpl::append(const Record& record) {
     if (recno > 1) {
         // Keys a writer that died after counting its record never wrote; nothing when present.
         Record previous = dbf_.readRecord(recno - 1);
+        requireRealRecord(recno - 1, previous);
         if (index_->canKey(previous.bytes()))
             write->change(recno - 1, previous.bytes(), previous.bytes());
     }
     requireUnlistedSlot(recno, record);
     write->add(recno, record.bytes());
+    write->prepare();  // every node read and checked, nothing written yet (durability rule U5)
     // Every step is inside the undo (durability rule U1): the record's write and sync, the
     // count's, and the index's, which alone can leave the row in the index.
     bool indexBegun = false;

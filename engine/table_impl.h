@@ -58,6 +58,8 @@ private:
     void requireWritable() const;
     void healLastRecord();
     void indexIfMissing(std::uint32_t recno);
+    void indexIfMissing(std::uint32_t recno, const Record& record);
+    void requireRealRecord(std::uint32_t recno, const Record& record) const;
     void openIndex();
     void repairStaleIndex(const ErrorFacts& reason);
     bool rebuildAlone();

@@ -63,8 +63,29 @@ void MdxCursor::restart(bool forward) {
     forward_ = forward;
     hasEdge_ = false;
     seen_.clear();
+    whole_ = false;
     leavesVisited_ = 0;
     generation_ = index_.generation();
+}
+
+// Durability rule D12: a walk from the first entry to the last meets every record the table held
+// when it began (deleted ones too: their entries stay). One that does not is over an index that
+// lacks rows (an older for.mdx copied back, rows another program added without it), and would
+// leave them out of a sum or an export without a word. Counting costs nothing but an addition per
+// entry; only a walk that comes out short looks again, under the index lock, whether another user's
+// write was under way (the tag changed, or an append was taken back), which makes it no proof.
+void MdxCursor::requireWholeWalkMetAll() {
+    if (!whole_ || metWithin_ >= wholeCount_ || !recordCount_) return;
+    whole_ = false;
+    const RangeLock lock =
+        RangeLock::acquire(index_.file().file(), mdx::kIndexLock, LockKind::Shared, kIndexLockRetry,
+                           Fault::IndexLocked);
+    if (changedElsewhere()) return;
+    if (metWithin_ >= std::min(wholeCount_, recordCount_(true))) return;
+    throw EngineError(Fault::TagMissesRecords, {.file = index_.path(),
+                                                .tag = tag_.name,
+                                                .value = wholeCount_ - metWithin_,
+                                                .limit = wholeCount_});
 }
 
 template <class Walk>
@@ -171,7 +192,11 @@ bool MdxCursor::enter(std::uint32_t page) {
         violation(Fault::IndexTreeTooDeep);
     for (const Level& level : path_)
         if (level.page == page) violation(Fault::IndexTreeLoop, {.page = page});
-    if (!isNodePage(page, tag_.shape)) violation(Fault::TagChildOutside, {.page = page});
+    if (!isNodePage(page, tag_.shape)) {
+        const bool inside = page >= mdx::kHeaderPages && page < tag_.shape.pagesInFile;
+        violation(inside ? Fault::IndexPageNotBlock : Fault::TagChildOutside, {.page = page});
+    }
+    if (index_.file().isTagHeader(page)) violation(Fault::IndexPageIsTagHeader, {.page = page});
     if (auto it = cache_.find(page); it != cache_.end()) {
         const Node& n = it->second;
         if (!n.entries.empty()) checkBounds(n.entries.front().key, n.entries.back().key, page);
@@ -268,7 +293,7 @@ bool MdxCursor::take() {
         knownRecords_ = recordCount_(true);  // perhaps another user's new row
         if (recno > knownRecords_) violation(Fault::TagPointsPastTable, {.record = recno});
     }
-    if (!seen_.insert(recno)) violation(Fault::TagRecordTwice, {.record = recno});
+    if (!meet(recno)) violation(Fault::TagRecordTwice, {.record = recno});
     recno_ = recno;
     positioned_ = true;
     return true;
@@ -291,6 +316,7 @@ bool MdxCursor::settle(bool forward) {
         lookBeforeRead_ = false;
         if (!more) {
             positioned_ = false;
+            if (forward) requireWholeWalkMetAll();
             return false;
         }
         if (++leavesVisited_ > limit) violation(Fault::TagPageReused);
@@ -309,6 +335,7 @@ void MdxCursor::turn(bool forward) {
     leavesVisited_ = 0;
     hasEdge_ = false;
     seen_.clear();
+    whole_ = false;
     if (positioned_) seen_.insert(recno_);
 }
 
@@ -330,7 +357,7 @@ bool MdxCursor::move(bool forward) {
     if (generation_ != index_.generation()) return findAfter(key(), recno_, forward);
     if (forward && forward_ && at_ + 1 < leaf_.count) {  // the common step, inside the leaf
         const std::uint32_t recno = entryPointer(leaf_.block, tag_.shape, at_ + 1);
-        if (at_ + 1 < aheadEnd_ || (recno <= knownRecords_ && seen_.insert(recno))) {
+        if (at_ + 1 < aheadEnd_ || (recno <= knownRecords_ && meet(recno))) {
             ++at_;
             recno_ = recno;
             return true;
@@ -356,7 +383,7 @@ std::size_t MdxCursor::ahead(std::span<std::uint32_t> out) {
         const std::uint32_t recno = get32(block, mdx::node::kEntries + groupLength * i);
         // What next() would look into further (a record past the table's count, one met twice)
         // is left to it.
-        if (i >= marked && (recno > knownRecords_ || !seen_.insert(recno))) break;
+        if (i >= marked && (recno > knownRecords_ || !meet(recno))) break;
         out[i - at_ - 1] = recno;
     }
     aheadEnd_ = std::max(marked, i);
@@ -379,6 +406,9 @@ bool MdxCursor::prior() { return move(false); }
 bool MdxCursor::first() {
     return fresh([&] {
         restart(true);
+        whole_ = true;
+        wholeCount_ = knownRecords_;
+        metWithin_ = 0;
         descendEdge(tag_.root(), false);
         return settle(true);
     });

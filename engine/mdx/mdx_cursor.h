@@ -6,7 +6,8 @@
 // than the file can hold. A violation is an index error that names the tag and says to build the
 // index again, unless the tag was changed meanwhile by another user: then the walk finds its place
 // again. After a write through the same index, or another user's, it finds its place again by its
-// key and record number.
+// key and record number. A walk from first() to the end counts the records it meets, and one
+// that met fewer than the table holds is over an index that lacks rows (durability rule D12).
 //
 // Node blocks come a run at a time: entering a block, the walk reads with it the siblings it
 // will enter next, as far as they lie one after another in the file (a tree built in one go has
@@ -97,6 +98,13 @@ private:
     // Back to the entry after (before) key and recno, after a write.
     bool findAfter(const std::string& key, std::uint32_t recno, bool forward);
     bool take();  // the entry at at_: its record number, checked
+    // Marks recno met; false when it was met already.
+    bool meet(std::uint32_t recno) {
+        if (!seen_.insert(recno)) return false;
+        metWithin_ += recno <= wholeCount_;
+        return true;
+    }
+    void requireWholeWalkMetAll();  // at the end of a walk from first()
     void turn(bool forward);
     bool changedElsewhere();
     void trimCache();
@@ -128,6 +136,11 @@ private:
     std::string edgeKey_;
     bool hasEdge_ = false;
     RecnoSet seen_;
+    // A walk from first() forward, not turned nor begun again: the records of the table as it
+    // knew them then, and how many of them it has met.
+    bool whole_ = false;
+    std::uint32_t wholeCount_ = 0;
+    std::uint32_t metWithin_ = 0;
     std::uint64_t generation_ = 0;
     std::uint64_t leavesVisited_ = 0;
     std::unordered_map<std::uint32_t, Node> cache_;  // interior nodes

@@ -112,6 +112,8 @@ MdxTag MdxFile::readTag(int slotIndex, std::span<const std::uint8_t> s) {
     if (t.headerPage < kHeaderPages || t.headerPage >= pagesOnDisk() ||
         pagesOnDisk() - t.headerPage < pagesPerBlock())
         corrupt(Fault::TagHeaderOutside, inTag);
+    if (!isBlockStart(t.headerPage, pagesPerBlock()))
+        corrupt(Fault::IndexPageNotBlock, {.tag = t.name, .page = t.headerPage});
     t.header = readBlock(t.headerPage);
     const auto& h = t.header;
     char type = static_cast<char>(h[tag::kKeyType]);
@@ -135,7 +137,14 @@ MdxTag MdxFile::readTag(int slotIndex, std::span<const std::uint8_t> s) {
     // The header's max keys is not checked against the block: other engines write more there
     // than fits (TDbf 127 for keys of four bytes and less). What a node holds is (mdx_node.h).
     if (shape.fittingKeys() < 2) corrupt(Fault::TagTooManyKeys, inTag);
-    if (!isNodePage(t.root(), shape)) corrupt(Fault::TagRootOutside, inTag);
+    if (!isNodePage(t.root(), shape)) {
+        if (t.root() >= kHeaderPages && t.root() < pagesOnDisk() &&
+            !isBlockStart(t.root(), pagesPerBlock()))
+            corrupt(Fault::IndexPageNotBlock, {.tag = t.name, .page = t.root()});
+        corrupt(Fault::TagRootOutside, inTag);
+    }
+    if (t.root() == t.headerPage)
+        corrupt(Fault::IndexPageIsTagHeader, {.tag = t.name, .page = t.root()});
     t.expression = cString(std::span(h).subspan(tag::kExpression, tag::kExpressionLength));
     // Character keys follow the collation of the language driver. Byte order is that of no
     // driver or of the "ascii" one (Windows-1252); DTOS keys hold digits, alike in every collation.
@@ -177,6 +186,7 @@ std::uint32_t MdxFile::readBlocksInto(std::uint32_t page, std::uint32_t count,
     std::uint32_t ppb = pagesPerBlock();
     if (page < kHeaderPages || page >= pagesOnDisk() || pagesOnDisk() - page < ppb)
         corrupt(Fault::IndexPageOutside, {.page = page});
+    if (!isBlockStart(page, ppb)) corrupt(Fault::IndexPageNotBlock, {.page = page});
     count = std::clamp<std::uint32_t>(count, 1, (pagesOnDisk() - page) / ppb);
     blocks.resize(static_cast<std::size_t>(count) * blockBytes());
     readExact(*file_, static_cast<std::uint64_t>(page) * kPageBytes, blocks);
@@ -188,8 +198,14 @@ Node MdxFile::readNode(const MdxTag& tag, std::uint32_t page) {
     return readNode(tag, page, block);
 }
 
+bool MdxFile::isTagHeader(std::uint32_t page) const {
+    for (const auto& t : tags_)
+        if (t.headerPage == page) return true;
+    return false;
+}
+
 Node MdxFile::readNode(const MdxTag& tag, std::uint32_t page, std::vector<std::uint8_t>& block) {
-    if (!isNodePage(page, tag.shape)) corrupt(Fault::IndexPageOutside, {.page = page});
+    if (isTagHeader(page)) corrupt(Fault::IndexPageIsTagHeader, {.page = page});
     readBlockInto(page, block);
     return decodeNode(block, tag.shape, page, path());
 }

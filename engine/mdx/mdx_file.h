@@ -59,7 +59,10 @@ public:
     // What a numeric tag's field and existing keys show (TagShape::decimals and zero), which the
     // headers do not hold: given to the tag now and after every reload().
     void setNumericKeys(std::string_view tag, int decimals, NumericZero zero);
-    // Reads one node block of tag at page, checked against its shape.
+    // Whether page is the header block of one of the tags: never a node.
+    bool isTagHeader(std::uint32_t page) const;
+    // Reads one node block of tag at page, checked against its shape; a page that is no block
+    // start or a tag's header is refused as damage.
     Node readNode(const MdxTag& tag, std::uint32_t page);
     // The same, keeping the block's bytes in block.
     Node readNode(const MdxTag& tag, std::uint32_t page, std::vector<std::uint8_t>& block);

@@ -164,7 +164,7 @@ void MdxIndex::checkStyle(IndexedTag& t, const MdxTag& m) {
         file_.setNumericKeys(m.name, e.decimals(), t.style.zero);
     }
     FileNodes nodes(file_, m);
-    TreeWalker walker(nodes, m.shape, path());
+    TreeWalker walker(nodes, m.shape, path(), m.name);
     std::vector<NodeEntry> sample;
     std::uint32_t firstLeaf = 0;
     for (bool last : {false, true}) {
@@ -259,7 +259,7 @@ std::optional<bool> MdxIndex::tagHolds(const IndexedTag& t, std::uint32_t recno,
     if (!t.expression || m == nullptr || !m->shape.orderKnown) return std::nullopt;
     const std::string key = t.expression->evaluate(record, t.style);
     FileNodes nodes(file_, *m);
-    TreeWalker walker(nodes, m->shape, path());
+    TreeWalker walker(nodes, m->shape, path(), m->name);
     // The entries of key from the last one back: a record asked about is mostly one of the
     // newest, which lie at the end of their day's entries, so a day of thousands of rows costs a
     // leaf or two, not all of the day's leaves. A record the tag lacks is looked for among all.
@@ -330,8 +330,8 @@ IndexWrite::IndexWrite(MdxIndex& index, RangeLock lock)
 
 TagEditor& IndexWrite::editor(std::size_t i) {
     if (!editors_[i])
-        editors_[i] = std::make_unique<TagEditor>(index_.file_, write_,
-                                                  *index_.file_.findTag(index_.tags_[i].name));
+        editors_[i] = std::make_unique<TagEditor>(
+            index_.file_, write_, *index_.file_.findTag(index_.tags_[i].name), index_.records_);
     return *editors_[i];
 }
 
@@ -357,9 +357,15 @@ void IndexWrite::change(std::uint32_t recno, std::span<const std::uint8_t> befor
     }
 }
 
-void IndexWrite::commit() {
+void IndexWrite::prepare() {
+    if (prepared_) return;
     for (auto& e : editors_)
         if (e) e->finish();
+    prepared_ = true;
+}
+
+void IndexWrite::commit() {
+    prepare();
     if (!write_.empty()) write_.commit();
     ++index_.generation_;
 }

@@ -80,6 +80,10 @@ public:
     // Rises with every write we commit, so that cursors know to find their place again.
     std::uint64_t generation() const { return generation_; }
 
+    // The table's record count, which the leaves every write reads must keep within
+    // (engine/mdx/mdx_tree_path.h); none given, none is checked.
+    void setRecordCount(RecordCount records) { records_ = std::move(records); }
+
 private:
     friend class IndexWrite;
     void describeTags();
@@ -97,6 +101,7 @@ private:
     std::vector<IndexedTag> tags_;
     std::optional<EngineError> indexRefusal_;
     std::uint64_t generation_ = 0;
+    RecordCount records_;
 };
 
 // One change of the index under its lock. Nothing is written before commit(); dropping an
@@ -107,6 +112,9 @@ public:
     void add(std::uint32_t recno, std::span<const std::uint8_t> record);
     void change(std::uint32_t recno, std::span<const std::uint8_t> before,
                 std::span<const std::uint8_t> after);
+    // Makes the new blocks of every tag, reading what is left to read (the free chain) and
+    // refusing a tree it finds damaged, with nothing written yet; commit() does it when not done.
+    void prepare();
     void commit();
 
 private:
@@ -116,6 +124,7 @@ private:
     RangeLock lock_;
     MdxWrite write_;
     std::vector<std::unique_ptr<TagEditor>> editors_;
+    bool prepared_ = false;
 };
 
 }  // namespace tavrin::engine

@@ -1,5 +1,6 @@
 #include "engine/mdx/mdx_node.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/error.h"
@@ -16,10 +17,31 @@ namespace {
 }
 }  // namespace
 
+bool isBlockStart(std::uint32_t page, std::uint32_t pagesPerBlock) {
+    return page >= mdx::kHeaderPages && (page - mdx::kHeaderPages) % pagesPerBlock == 0;
+}
+
 bool isNodePage(std::uint32_t page, const TagShape& shape) {
     return page >= mdx::kHeaderPages && page < shape.pagesInFile &&
-           shape.pagesInFile - page >= shape.pagesPerBlock;
+           shape.pagesInFile - page >= shape.pagesPerBlock &&
+           isBlockStart(page, shape.pagesPerBlock);
 }
+
+namespace {
+// A child pointer of the node at page that cannot lead to a node: outside the file, into the
+// middle of a block, or back to the node itself.
+void checkChild(std::uint32_t child, const TagShape& shape, std::uint32_t page,
+                const std::string& file) {
+    if (isNodePage(child, shape)) {
+        if (child == page) corrupt(Fault::IndexTreeLoop, file, page);
+        return;
+    }
+    const bool inside = child >= mdx::kHeaderPages && child < shape.pagesInFile &&
+                        shape.pagesInFile - child >= shape.pagesPerBlock;
+    corrupt(inside ? Fault::NodePointerNotBlock : Fault::NodePointerOutside, file, page,
+            {.value = child});
+}
+}  // namespace
 
 NodeHead readNodeHead(std::span<const std::uint8_t> block, const TagShape& shape,
                       std::uint32_t page, const std::string& file) {
@@ -75,13 +97,22 @@ Node decodeNode(std::span<const std::uint8_t> block, const TagShape& shape, std:
         auto& e = result.entries[i];
         e.pointer = entryPointer(block, shape, i);
         e.key.assign(entryKey(block, shape, i));
-        if (result.leaf ? e.pointer == 0 : !isNodePage(e.pointer, shape))
+        if (result.leaf && e.pointer == 0)
             corrupt(Fault::NodePointerOutside, file, page, {.value = e.pointer});
+        if (!result.leaf) checkChild(e.pointer, shape, page, file);
         if (i > 0 && shape.orderKnown && shape.compare(result.entries[i - 1].key, e.key) > 0)
             corrupt(Fault::NodeKeysOutOfOrder, file, page);
     }
-    if (!result.leaf && !isNodePage(last, shape))
-        corrupt(Fault::NodePointerOutside, file, page, {.value = last});
+    if (!result.leaf) {
+        checkChild(last, shape, page, file);
+        // A child named twice is one subtree in two places: a change through one would change
+        // the other, and a walk would meet its rows twice.
+        std::vector<std::uint32_t> children(n + 1);
+        for (std::uint32_t i = 0; i <= n; ++i) children[i] = result.child(i);
+        std::sort(children.begin(), children.end());
+        const auto twice = std::adjacent_find(children.begin(), children.end());
+        if (twice != children.end()) corrupt(Fault::NodeChildTwice, file, page, {.value = *twice});
+    }
     return result;
 }
 

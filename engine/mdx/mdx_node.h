@@ -113,7 +113,12 @@ inline std::string_view entryKey(std::span<const std::uint8_t> block, const TagS
 }
 std::vector<std::uint8_t> encodeNode(const Node& node, const TagShape& shape);
 
-// True when page can be the first page of a node block in a file of shape.pagesInFile pages.
+// True when page is where a block starts: the blocks lie one after another from the end of the
+// header and tag table on (page 4), pagesPerBlock pages each.
+bool isBlockStart(std::uint32_t page, std::uint32_t pagesPerBlock);
+// True when page can be the first page of a node block in a file of shape.pagesInFile pages: a
+// block start (a pointer into the middle of a block is damage, and a write there would overwrite
+// half of a live block).
 bool isNodePage(std::uint32_t page, const TagShape& shape);
 
 }  // namespace tavrin::engine

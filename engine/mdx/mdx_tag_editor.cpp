@@ -9,8 +9,13 @@ namespace tavrin::engine {
 
 using namespace mdx;
 
-TagEditor::TagEditor(MdxFile& file, MdxWrite& write, const MdxTag& tag)
-    : file_(file), write_(write), tag_(tag), root_(tag.root()) {}
+TagEditor::TagEditor(MdxFile& file, MdxWrite& write, const MdxTag& tag, RecordCount records)
+    : file_(file), write_(write), tag_(tag), root_(tag.root()), records_(std::move(records)) {}
+
+// Every node a change reads comes through a walker, which checks it before the change goes on.
+TreeWalker TagEditor::walker_() {
+    return TreeWalker(*this, tag_.shape, file_.path(), tag_.name, records_);
+}
 
 const Node& TagEditor::node(std::uint32_t page) {
     auto it = nodes_.find(page);
@@ -34,8 +39,12 @@ Node& TagEditor::change(const TreePath& path, std::size_t level) {
 
 std::uint32_t TagEditor::allocate() {
     const std::uint32_t page = write_.allocate();
-    // A block this change read as a node of the tree is in use, whatever the free chain says.
+    // A block this change read as a node of the tree, or one that a node it read names as a
+    // child, is in use, whatever the free chain says.
     if (nodes_.count(page) != 0) write_.inUse(page);
+    for (const auto& [at, n] : nodes_)
+        for (std::size_t i = 0; i < n.childCount(); ++i)
+            if (n.child(i) == page) write_.inUse(page);
     return page;
 }
 
@@ -54,32 +63,6 @@ void TagEditor::release(std::uint32_t page) {
     nodes_.erase(page);
 }
 
-void TagEditor::misplaced(std::uint32_t page) const {
-    throw EngineError(Fault::TagPageMisplaced,
-                      {.file = file_.path(), .tag = tag_.name, .page = page});
-}
-
-void TagEditor::verify(const TreePath& path) {
-    const TagShape& s = tag_.shape;
-    for (std::size_t l = 0; l + 1 < path.size(); ++l) {
-        const Node& parent = node(path[l].page);
-        std::size_t i = path[l].index;
-        // A child met twice below one parent is a subtree shared by two places in the tree: a
-        // change through one of them would change the other too.
-        std::size_t seen = 0;
-        for (std::size_t c = 0; c < parent.childCount(); ++c)
-            seen += parent.child(c) == path[l + 1].page;
-        const Node& child = node(path[l + 1].page);
-        if (seen > 1) misplaced(path[l + 1].page);
-        if (child.entries.empty()) continue;
-        const std::string* low = i > 0 ? &parent.entries[i - 1].key : nullptr;
-        const std::string* high = i < parent.entries.size() ? &parent.entries[i].key : nullptr;
-        if ((low && s.compare(child.entries.front().key, *low) < 0) ||
-            (high && s.compare(child.entries.back().key, *high) > 0))
-            misplaced(path[l + 1].page);
-    }
-}
-
 // The place of a record numbered above the last of key's entries: right after that entry, found
 // from the end of the entries, so that a row added to a day of thousands reads a leaf or two,
 // not every leaf of the day. The place the walk from the first of the entries comes to, as the
@@ -95,19 +78,17 @@ std::optional<TreePath> TagEditor::placeAfterLast(TreeWalker& walker, std::strin
     if (at == 0) return std::nullopt;
     const NodeEntry& last = leaf.entries[at - 1];
     if (tag_.shape.compare(last.key, key) != 0 || last.pointer >= recno) return std::nullopt;
-    verify(path);
     return path;
 }
 
 void TagEditor::insert(std::string_view key, std::uint32_t recno) {
-    TreeWalker walker(*this, tag_.shape, file_.path());
+    TreeWalker walker = walker_();
     const TagShape& s = tag_.shape;
     if (auto after = placeAfterLast(walker, key, recno)) {
         insertAt(*after, key, recno);
         return;
     }
     TreePath path = walker.descend(root_, key);
-    verify(path);
     for (;;) {
         const Node& leaf = node(path.back().page);
         std::size_t& i = path.back().index;
@@ -119,7 +100,6 @@ void TagEditor::insert(std::string_view key, std::uint32_t recno) {
             break;
         TreePath next = path;
         if (!walker.nextLeaf(next)) break;
-        verify(next);
         const Node& following = node(next.back().page);
         if (following.entries.empty() || s.compare(following.entries[0].key, key) != 0 ||
             following.entries[0].pointer > recno)
@@ -205,9 +185,8 @@ void TagEditor::splitUpwards(const TreePath& path, std::size_t level) {
 // newest, at the end of its day's entries. An entry of the same value in another writer's form
 // (a number made through a double) is the record's entry too.
 std::optional<TreePath> TagEditor::find(std::string_view key, std::uint32_t recno) {
-    TreeWalker walker(*this, tag_.shape, file_.path());
+    TreeWalker walker = walker_();
     TreePath path = walker.descendPastValue(root_, key);
-    verify(path);
     for (;;) {
         const Node& leaf = node(path.back().page);
         for (std::size_t i = path.back().index; i > 0; --i) {
@@ -220,19 +199,17 @@ std::optional<TreePath> TagEditor::find(std::string_view key, std::uint32_t recn
             }
         }
         if (!walker.priorLeaf(path)) return std::nullopt;
-        verify(path);
     }
 }
 
 std::optional<TreePath> TagEditor::findRecord(std::uint32_t recno) {
-    TreeWalker walker(*this, tag_.shape, file_.path());
+    TreeWalker walker = walker_();
     TreePath path = walker.descendEdge(root_, false);
     for (std::uint32_t leaves = 0; leaves <= file_.pagesOnDisk(); ++leaves) {
         const Node& leaf = node(path.back().page);
         for (std::size_t i = 0; i < leaf.entries.size(); ++i)
             if (leaf.entries[i].pointer == recno) {
                 path.back().index = i;
-                verify(path);
                 return path;
             }
         if (!walker.nextLeaf(path)) return std::nullopt;
@@ -313,11 +290,20 @@ void TagEditor::collapseRoot() {
 // Every changed node but the root moves to a block of its own, and so does every node above a
 // moved one, up to the root, which is rewritten in place once all below it is on disk. Until
 // then the tree on disk is the old one, whole; the blocks left behind are freed after the tag
-// header. Only nodes read during this change can have changed, so only they are visited.
+// header. Only nodes read during this change can have changed, so only they are visited, each
+// once: a node met again (a child naming a node above it, two nodes naming one child) is damage
+// the walks of this change did not meet, and nothing is written into such a tree.
 std::uint32_t TagEditor::relocate(std::uint32_t page) {
+    if (std::find(above_.begin(), above_.end(), page) != above_.end())
+        throw EngineError(Fault::IndexTreeLoop,
+                          {.file = file_.path(), .tag = tag_.name, .page = page});
+    if (!relocated_.insert(page).second)
+        throw EngineError(Fault::TagPageMisplaced,
+                          {.file = file_.path(), .tag = tag_.name, .page = page});
     Node& n = nodes_.at(page);
     bool changed = dirty_.count(page) != 0;
     if (!n.leaf) {
+        above_.push_back(page);
         for (std::size_t i = 0; i < n.childCount(); ++i) {
             std::uint32_t c = n.child(i);
             if (!nodes_.count(c)) continue;
@@ -326,6 +312,7 @@ std::uint32_t TagEditor::relocate(std::uint32_t page) {
             (i < n.entries.size() ? n.entries[i].pointer : n.lastChild) = moved;
             changed = true;
         }
+        above_.pop_back();
     }
     if (!changed) return page;
     if (page == root_) {
@@ -345,6 +332,8 @@ std::uint32_t TagEditor::relocate(std::uint32_t page) {
 
 void TagEditor::finish() {
     if (!changed_) return;
+    relocated_.clear();
+    above_.clear();
     relocate(root_);
     auto h = tag_.header;
     const std::uint32_t ppb = file_.pagesPerBlock();

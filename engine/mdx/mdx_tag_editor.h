@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/mdx/mdx_file.h"
 #include "engine/mdx/mdx_tree_path.h"
@@ -19,7 +21,8 @@ namespace tavrin::engine {
 
 class TagEditor final : public NodeSource {
 public:
-    TagEditor(MdxFile& file, MdxWrite& write, const MdxTag& tag);
+    // records: the table's record count, which the leaves this change reads must keep within.
+    TagEditor(MdxFile& file, MdxWrite& write, const MdxTag& tag, RecordCount records = {});
 
     const Node& node(std::uint32_t page) override;
 
@@ -33,10 +36,7 @@ public:
     void finish();
 
 private:
-    // Throws Corrupt unless every node on path lies within the keys its parent gives it and is
-    // met only once below it.
-    void verify(const TreePath& path);
-    [[noreturn]] void misplaced(std::uint32_t page) const;
+    TreeWalker walker_();
     std::uint32_t allocate();  // from the write, refusing a block this change read as a node
     std::optional<TreePath> placeAfterLast(TreeWalker& walker, std::string_view key,
                                            std::uint32_t recno);
@@ -58,6 +58,9 @@ private:
     MdxTag tag_;
     std::uint32_t root_;
     std::vector<std::uint8_t> rootBefore_;  // the root's block as read
+    RecordCount records_;
+    std::set<std::uint32_t> relocated_;  // met by relocate, which meets each node once
+    std::vector<std::uint32_t> above_;   // the nodes relocate is in, root first
     std::uint32_t allocated_ = 0;
     std::uint32_t released_ = 0;
     bool changed_ = false;

@@ -1,17 +1,77 @@
 #include "engine/mdx/mdx_tree_path.h"
 
+#include <algorithm>
+
 #include "engine/error.h"
 #include "engine/mdx/mdx_format.h"
 
 namespace tavrin::engine {
 
+void TreeWalker::damaged(Fault fault, ErrorFacts facts) const {
+    facts.file = file_;
+    facts.tag = tag_;
+    facts.tagWalk = true;  // names the tag and says to build the index again
+    throw EngineError(fault, std::move(facts));
+}
+
 void TreeWalker::push(TreePath& path, std::uint32_t page) {
     if (path.size() >= static_cast<std::size_t>(mdx::kMaxTreeDepth))
-        throw EngineError(Fault::IndexTreeTooDeep, {.file = file_});
+        damaged(Fault::IndexTreeTooDeep, {});
     for (const auto& step : path)
-        if (step.page == page)
-            throw EngineError(Fault::IndexTreeLoop, {.file = file_, .page = page});
+        if (step.page == page) damaged(Fault::IndexTreeLoop, {.page = page});
     path.push_back({page, 0});
+    check(path);
+}
+
+void TreeWalker::check(const TreePath& path) {
+    const std::uint32_t page = path.back().page;
+    const Node* read = nullptr;
+    try {
+        read = &source_.node(page);
+    } catch (const EngineError& e) {
+        if (e.kind() != ErrorKind::Corrupt) throw;
+        damaged(e.fault(), e.facts());
+    }
+    const Node& n = *read;
+    // Below one parent, at one place in it: a node met under two is shared by two subtrees, and
+    // a change through one of them would change the other too.
+    if (path.size() > 1) {
+        const Parent parent{path[path.size() - 2].page, path[path.size() - 2].index};
+        if (auto [it, first] = parents_.emplace(page, parent); !first && !(it->second == parent))
+            damaged(Fault::TagPageMisplaced, {.page = page});
+    }
+    // Every leaf at one depth, and nothing below it.
+    const std::size_t depth = path.size();
+    if (n.leaf) {
+        if (leafDepth_ && *leafDepth_ != depth) damaged(Fault::TagPageMisplaced, {.page = page});
+        leafDepth_ = depth;
+    } else if (leafDepth_ && depth >= *leafDepth_) {
+        damaged(Fault::TagPageMisplaced, {.page = page});
+    }
+    // Its keys within the bounds the nodes above give it: above the key of the child before it
+    // and at most the key of its own entry.
+    if (shape_.orderKnown && !n.entries.empty() && path.size() > 1) {
+        const std::string* low = nullptr;
+        const std::string* high = nullptr;
+        for (std::size_t level = path.size() - 1; level-- > 0 && (!low || !high);) {
+            const Node& above = source_.node(path[level].page);
+            const std::size_t i = path[level].index;
+            if (!low && i > 0) low = &above.entries[i - 1].key;
+            if (!high && i < above.entries.size()) high = &above.entries[i].key;
+        }
+        if ((low && shape_.compare(n.entries.front().key, *low) < 0) ||
+            (high && shape_.compare(n.entries.back().key, *high) > 0))
+            damaged(Fault::NodeOutsideBounds, {.page = page});
+    }
+    // Records the table holds: another user's new rows are looked for before a leaf is called
+    // damaged for them.
+    if (n.leaf && records_) {
+        std::uint32_t highest = 0;
+        for (const NodeEntry& e : n.entries) highest = std::max(highest, e.pointer);
+        if (!knownRecords_) knownRecords_ = records_(false);
+        if (highest > *knownRecords_) knownRecords_ = records_(true);
+        if (highest > *knownRecords_) damaged(Fault::TagPointsPastTable, {.record = highest});
+    }
 }
 
 TreePath TreeWalker::descend(std::uint32_t root, std::string_view key, bool past, bool byValue) {

@@ -73,27 +73,45 @@ bool inFreeForm(std::span<const std::uint8_t> block) {
 // its root (a tree of ours pointing to one elsewhere is already damaged, and writing a node there
 // shows as entries met twice, never hides any). A block another program freed may keep what it
 // held; only then are the tags' trees read.
-void MdxWrite::checkFree(std::uint32_t page, std::span<const std::uint8_t> block) {
+bool MdxWrite::isRoot(std::uint32_t page) const {
     for (const auto& tag : file_.tags())
-        if (page == tag.headerPage || page == tag.root()) inUse(page);
+        if (page == tag.root()) return true;
+    return false;
+}
+
+void MdxWrite::checkFree(std::uint32_t page, std::span<const std::uint8_t> block) {
+    if (file_.isTagHeader(page) || isRoot(page)) inUse(page);
     if (!inFreeForm(block) && pagesInUse().count(page) != 0) inUse(page);
 }
 
 std::uint32_t MdxWrite::allocate() {
     std::uint32_t ppb = file_.pagesPerBlock();
     std::uint32_t page = get32(header_, header::kFirstFree);
+    // A link of the chain must lead to the start of a block in the file that this change has not
+    // taken already: one into the middle of a block would have half of a live one overwritten
+    // (durability rule U5).
+    const auto linkable = [&](std::uint32_t p) {
+        return !fresh_.count(p) && p >= kHeaderPages && p < file_.pagesOnDisk() &&
+               file_.pagesOnDisk() - p >= ppb && isBlockStart(p, ppb);
+    };
     if (page != 0) {
-        if (fresh_.count(page) || page < kHeaderPages || page >= file_.pagesOnDisk() ||
-            file_.pagesOnDisk() - page < ppb)
-            throw EngineError(Fault::IndexFreeChainBroken, {.file = file_.path()});
+        if (!linkable(page)) throw EngineError(Fault::IndexFreeChainBroken, {.file = file_.path()});
         const std::vector<std::uint8_t> block = file_.readBlock(page);
         checkFree(page, block);
-        put32(header_, header::kFirstFree, get32(block, node::kFreeLink));
+        // The next link is checked now, while nothing is written, not by the write after this
+        // one: a chain that goes wrong there is refused here.
+        const std::uint32_t next = get32(block, node::kFreeLink);
+        if (next != 0 &&
+            (next == page || !linkable(next) || file_.isTagHeader(next) || isRoot(next)))
+            throw EngineError(Fault::IndexFreeChainBroken, {.file = file_.path()});
+        put32(header_, header::kFirstFree, next);
         fromChain_.insert(page);
     } else {
         // Past every block on disk: one another writer put there before it died, without the
-        // header that counts it, may already be pointed to.
+        // header that counts it, may already be pointed to. On the blocks' grid, also where the
+        // file ends in the middle of one.
         page = std::max(pagesInFile(), file_.pagesOnDisk());
+        if (page > kHeaderPages) page = kHeaderPages + (page - kHeaderPages + ppb - 1) / ppb * ppb;
         if (page > 0xFFFFFFFFu - ppb) throw EngineError(Fault::IndexFull, {.file = file_.path()});
         put32(header_, header::kPagesInFile, page + ppb);
     }

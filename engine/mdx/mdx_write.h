@@ -44,6 +44,7 @@ private:
                    std::span<const std::uint8_t> before);
     // Refuses a block taken from the free chain that a tag uses.
     void checkFree(std::uint32_t page, std::span<const std::uint8_t> block);
+    bool isRoot(std::uint32_t page) const;  // of any tag
     const std::set<std::uint32_t>& pagesInUse();
 
     MdxFile& file_;

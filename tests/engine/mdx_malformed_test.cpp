@@ -96,7 +96,14 @@ TEST_F(MalformedIndex, EachDamageGivesOneClearErrorAndChangesNothing) {
              put32(b, entry(root(b), 0), second);
              put32(b, entry(root(b), 1), first);
          },
-         Fault::TagPageMisplaced},
+         Fault::NodeOutsideBounds},
+        {"a child in the middle of a block",
+         [](Bytes& b) { put32(b, entry(root(b), 0), child(b, 0) + 1); },
+         Fault::NodePointerNotBlock},
+        {"a child named twice", [](Bytes& b) { put32(b, entry(root(b), 2), child(b, 0)); },
+         Fault::NodeChildTwice},
+        {"a child that is the tag's header",
+         [](Bytes& b) { put32(b, entry(root(b), 0), kHeaderPages); }, Fault::IndexPageIsTagHeader},
         {"key length not fitting the type",
          [](Bytes& b) { put16(b, kTagHeader + tag::kKeyLength, 9); }, Fault::TagKeyLengthWrong},
         {"entries too long for two in a block",
@@ -169,8 +176,9 @@ TEST_F(MalformedIndex, EachBlockTheFreeChainHandsOutIsChecked) {
 }
 
 // A tree that points to a block in its free form has lost that leaf's rows already (check says
-// so); when a write takes the block, the damage still shows, and is never hidden.
-TEST_F(MalformedIndex, ATreePointingToAFreeBlockStaysReportedAfterAWriteTakesIt) {
+// so); a write that would take the block while a node it read names it is refused, and the damage
+// still shows, to check and to every walk.
+TEST_F(MalformedIndex, ATreePointingToAFreeBlockIsNotWrittenIntoAndStaysReported) {
     {
         auto table = Table::open(fs, "d/for.dbf");
         for (int i = 0; i < 3; ++i) {  // the newest rows, which opening looks at, in the last leaf
@@ -194,11 +202,14 @@ TEST_F(MalformedIndex, ATreePointingToAFreeBlockStaysReportedAfterAWriteTakesIt)
     put32(b, header::kFirstFree, leaf);
     fs.put("d/for.mdx", b);
     EXPECT_FALSE(checkTable(fs, "d/for.dbf").faults.empty());
-    {
+    try {
         auto table = Table::open(fs, "d/for.dbf");
-        table->append(table->blankRecord());  // into the first leaf, which moves
+        table->append(table->blankRecord());  // into the first leaf, which would move there
+        ADD_FAILURE() << "a block the root names was handed out";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.fault(), Fault::IndexFreeBlockInUse) << e.what();
     }
-    ASSERT_EQ(child(fs.contents("d/for.mdx"), 0), leaf) << "the first leaf moved into the block";
+    EXPECT_EQ(fs.contents("d/for.mdx"), b);
     EXPECT_FALSE(checkTable(fs, "d/for.dbf").faults.empty());
     auto table = Table::open(fs, "d/for.dbf");
     EXPECT_THROW(testing::walk(*table->cursor("DATO")), EngineError);

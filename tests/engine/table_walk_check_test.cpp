@@ -81,13 +81,19 @@ TEST_F(WalkCheck, DamagedTreesStopTheWalkWithAnErrorNamingTagAndCure) {
     const auto empty = [](int) { return 0; };
     const auto spread = [](int i) { return 1 + (i * 7919) % 500; };
     const Case cases[] = {
-        // Equal keys throughout: only the record met twice shows that a child is wrong.
+        // Equal keys throughout: no key shows that a child is wrong, the node naming one twice
+        // does.
         {"wrong child among empty dates", empty,
-         [](Bytes& b) { put32(b, childSlot(b, 1), child(b, 0)); }, Fault::TagRecordTwice},
+         [](Bytes& b) { put32(b, childSlot(b, 1), child(b, 0)); }, Fault::NodeChildTwice},
         {"the first child points at the second", empty,
-         [](Bytes& b) { put32(b, childSlot(b, 0), child(b, 1)); }, Fault::TagRecordTwice},
+         [](Bytes& b) { put32(b, childSlot(b, 0), child(b, 1)); }, Fault::NodeChildTwice},
         {"a leaf under the wrong key", spread,
-         [](Bytes& b) { put32(b, childSlot(b, 0), child(b, 2)); }, Fault::NodeOutsideBounds},
+         [](Bytes& b) {
+             const std::uint32_t first = child(b, 0);
+             put32(b, childSlot(b, 0), child(b, 2));
+             put32(b, childSlot(b, 2), first);
+         },
+         Fault::NodeOutsideBounds},
         {"a separating key lowered", spread,
          [](Bytes& b) {
              // The root's first key made the lowest key of its first leaf, whose other keys then

@@ -254,9 +254,10 @@ TEST(AppendFaultLoop, AFailedAppendStoresNothingUnlessItsErrorSaysTheRowIsStored
                     }
                 } else if (!ranThrough) {
                     EXPECT_EQ(engine::get32(dbf, 4), 20u) << "counted: " << message;
-                    if (!andAfter)
+                    if (!andAfter) {
                         EXPECT_EQ(dbf.size(), before.dbf.size())
                             << "left past the count: " << message;
+                    }
                     table->append(row);  // the retry
                 }
                 table.reset();

@@ -119,11 +119,16 @@ TEST_F(StaleIndex, AnIndexAnotherProgramHasOpenIsNotReplacedAndStaysWhole) {
         }
         EXPECT_FALSE(fs.exists(kIndex + ".tmp"));
     };
-    // Opening puts the newest row's keys in first, in place; the rest stays as it was.
+    // Opening puts the newest row's keys in first, in place; the rest stays as it was: eleven
+    // of the fifteen rows, and a walk over the whole tag says that four are missing.
     expectRefused([&] { Table::open(fs, kTable); });
-    {
+    try {
         auto table = Table::open(fs, kTable, {.checkIndex = false});
-        EXPECT_EQ(shownNumbers(*table).size(), 11u);
+        shownNumbers(*table);
+        ADD_FAILURE() << "a walk over an index that lacks rows went through";
+    } catch (const engine::EngineError& e) {
+        EXPECT_EQ(e.fault(), engine::Fault::TagMissesRecords) << e.what();
+        EXPECT_EQ(e.facts().value, 4u);
     }
     const auto before = fs.contents(kIndex);
     expectRefused([&] { engine::reindexTable(fs, kTable); });
