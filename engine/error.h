@@ -98,6 +98,9 @@ enum class Fault {
     // text, when it was no fault of the engine)
     AppendNotIndexed,
     EditNotIndexed,
+    // An append whose key every reader finds, while a later write or sync of the index failed:
+    // record; cause
+    AppendIndexUnsynced,
     // An edit whose record write the disk cut short and whose old row it would not take back:
     // record; cause
     EditLeftTorn,
@@ -108,7 +111,8 @@ enum class Fault {
     TextTooLong,             // limit: the field's length
     NumberNotFinite,
     NumberTooLarge,
-    NumberTooWide,  // detail: the number as written, limit: the field's length
+    NumberTooWide,          // detail: the number as written, limit: the field's length
+    NumberTooManyDecimals,  // detail: the number, limit: the field's decimals
     DateInvalid,
     DateFieldNotEightLong,
     // A stored value that is none (Corrupt): field, detail: the stored text, record (when the
@@ -150,8 +154,9 @@ enum class Fault {
     IndexPageNotBlock,     // page: in the middle of a block
     IndexPageIsTagHeader,  // page: a tag's header block, met where a node should be
     IndexTreeTooDeep,
-    IndexTreeLoop,     // page
-    IndexNewTagCount,  // a new index with no tags, too many, or a block size we do not make
+    IndexTreeLoop,      // page
+    IndexNewTagCount,   // a new index with no tags, too many, or a block size we do not make
+    IndexLinkDangling,  // file: a symbolic link (a name listed) that leads to no file
 
     // --- Tags (file, tag) ---
     TagNotFound,

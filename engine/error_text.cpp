@@ -291,6 +291,8 @@ std::string sentence(Fault fault, const ErrorFacts& f) {
             return causeFirst(f) +
                    "Endringen er lagret, men ikke i indeksen. Lagre posten på nytt, eller kjør "
                    "«tavrin-tool reindex».";
+        case Fault::AppendIndexUnsynced:
+            return causeFirst(f) + "Raden er lagret og står i indeksen.";
         case Fault::EditLeftTorn:
             return causeFirst(f) + "Posten ble bare delvis skrevet. Lagre den på nytt.";
         case Fault::IndexLeftTorn:
@@ -308,6 +310,9 @@ std::string sentence(Fault fault, const ErrorFacts& f) {
             return "Tallet for feltet " + f.field + " er ikke et tall.";
         case Fault::NumberTooLarge:
             return "Tallet er for stort for feltet " + f.field + ".";
+        case Fault::NumberTooManyDecimals:
+            return "Tallet " + f.detail + " har flere desimaler enn feltet " + f.field + " tar (" +
+                   number(f.limit) + ").";
         case Fault::NumberTooWide:
             return "Tallet " + f.detail + " er for bredt for feltet " + f.field + " (" +
                    number(f.limit) + " tegn).";
@@ -357,6 +362,8 @@ std::string sentence(Fault fault, const ErrorFacts& f) {
             return "Indeksen har ingen tagg " + quoted(f.tag) + ".";
         case Fault::IndexNewTagCount:
             return "Ugyldig antall tagger.";
+        case Fault::IndexLinkDangling:
+            return "Indeksen er en lenke som ikke fører til noen fil. Rett lenken og prøv igjen.";
 
         case Fault::TableHasNoIndexForTag:
             return "Tabellen har ingen produksjonsindeks, og dermed ingen tagg " + quoted(f.tag) +
@@ -511,6 +518,7 @@ ErrorKind faultKind(Fault fault) {
         case Fault::FileReplaced:
         case Fault::AppendNotIndexed:
         case Fault::EditNotIndexed:
+        case Fault::AppendIndexUnsynced:
         case Fault::EditLeftTorn:
         case Fault::IndexLeftTorn:
         case Fault::TableExists:
@@ -537,6 +545,7 @@ ErrorKind faultKind(Fault fault) {
         case Fault::NumberNotFinite:
         case Fault::NumberTooLarge:
         case Fault::NumberTooWide:
+        case Fault::NumberTooManyDecimals:
         case Fault::DateInvalid:
         case Fault::DateFieldNotEightLong:
         case Fault::WrongValueKind:
@@ -567,6 +576,7 @@ ErrorKind faultKind(Fault fault) {
         case Fault::IndexOpenedReadOnly:
         case Fault::IndexDbase7:
         case Fault::IndexFull:
+        case Fault::IndexLinkDangling:
         case Fault::IndexLanguageMismatch:
         case Fault::IndexLacksDateTag:
         case Fault::TagHasFor:

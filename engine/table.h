@@ -30,7 +30,10 @@ struct TableOptions {
 };
 
 // A write whose undo the disk refused: the row is in the table (as record recno) but its index
-// entry is not (Fault::AppendNotIndexed or Fault::EditNotIndexed, the failure as its cause).
+// entry is not (Fault::AppendNotIndexed or Fault::EditNotIndexed, the failure as its cause); or
+// a new row stored with its key while a later write or sync of the index failed
+// (Fault::AppendIndexUnsynced). Either way the row is stored: posting it again would store it
+// twice.
 class StoredWithoutIndexError : public EngineError {
 public:
     StoredWithoutIndexError(Fault fault, ErrorFacts facts) : EngineError(fault, std::move(facts)) {}

@@ -33,18 +33,21 @@ void copyFile(FileSystem& fs, File& from, const std::string& to) {
 
 BackupFiles backupTable(FileSystem& fs, const std::string& dbfPath, const std::string& destination,
                         const std::string& stamp, const LockRetry& retry) {
-    auto table = fs.open(dbfPath, OpenMode::ReadWrite);
+    // Reading is all a copy needs, so a log on read-only files or media is copied too.
+    auto table = fs.open(dbfPath, OpenMode::ReadOnly);
     bool hasIndex = false;
     const std::string mdxPath = productionIndexPath(fs, dbfPath, &hasIndex);
     std::unique_ptr<File> index;
-    if (hasIndex) index = fs.open(mdxPath, OpenMode::ReadWrite);
+    if (hasIndex) index = fs.open(mdxPath, OpenMode::ReadOnly);
 
-    // Durability rule D14: no row and no key changes until the copies are made.
-    const RangeLock rows = RangeLock::acquire(*table, dbf::kTableLock, LockKind::Exclusive, retry,
+    // Durability rule D14: no row and no key changes until the copies are made. A shared lock
+    // over every byte a writer locks keeps every writer out as well as an exclusive one would,
+    // and is what a handle opened for reading may take.
+    const RangeLock rows = RangeLock::acquire(*table, dbf::kTableLock, LockKind::Shared, retry,
                                               Fault::BackupRowInEdit);
     RangeLock indexLock;
     if (index)
-        indexLock = RangeLock::acquire(*index, mdx::kIndexLock, LockKind::Exclusive, retry,
+        indexLock = RangeLock::acquire(*index, mdx::kIndexLock, LockKind::Shared, retry,
                                        Fault::IndexLocked);
 
     fs.createDirectories(destination);

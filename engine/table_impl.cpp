@@ -84,17 +84,12 @@ void TableImpl::openIndex() {
     });
 }
 
-namespace {
-// A record of nothing but NUL bytes (no deletion mark, no data): what a count raised over a
+// A record of nothing but NUL bytes (no deletion mark, no data) is what a count raised over a
 // sparse or zeroed tail of the file counts. No program writes one.
-bool allNul(std::span<const std::uint8_t> bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
-}
-}  // namespace
-
-void TableImpl::requireRealRecord(std::uint32_t recno, const Record& record) const {
-    if (allNul(record.bytes()))
-        throw EngineError(Fault::TableTailBlank, {.file = path(), .record = recno});
+void requireRealRecord(const std::string& file, std::uint32_t recno,
+                       std::span<const std::uint8_t> bytes) {
+    if (std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; }))
+        throw EngineError(Fault::TableTailBlank, {.file = file, .record = recno});
 }
 
 // An index that covers less than the table would leave rows out of date order: it is built
@@ -138,7 +133,7 @@ void TableImpl::healLastRecord() {
     const std::uint32_t last = dbf_.recordCount();
     if (last == 0) return;
     Record record = dbf_.readRecord(last);
-    requireRealRecord(last, record);
+    requireRealRecord(path(), last, record.bytes());
     indexIfMissing(last, record);
 }
 
@@ -321,7 +316,7 @@ std::uint32_t TableImpl::append(const Record& record) {
     if (recno > 1) {
         // Keys a writer that died after counting its record never wrote; nothing when present.
         Record previous = dbf_.readRecord(recno - 1);
-        requireRealRecord(recno - 1, previous);
+        requireRealRecord(path(), recno - 1, previous.bytes());
         if (index_->canKey(previous.bytes()))
             write->change(recno - 1, previous.bytes(), previous.bytes());
     }
@@ -370,15 +365,23 @@ void TableImpl::settleFailedAppend(DbfAppend& append, std::uint32_t recno, const
     const std::exception_ptr failure = std::current_exception();
     bool inIndex = indexBegun;  // when the index cannot be read, the safe guess
     if (indexBegun && !leftTorn(failure)) {
+        bool holds = false;
         try {
             index_->file().reload();
-            if (index_->holdsRecord(recno, record.bytes())) {
+            holds = index_->holdsRecord(recno, record.bytes());
+            if (holds) {
                 index_->file().file().sync();
                 return;
             }
             inIndex = index_->holdsAnyOf(recno, record.bytes());
         } catch (...) {
         }
+        // Every tag holds the key (a write after the key's own failed, a later tag's or a
+        // header's), but the disk would not say it is there for good: the row is stored and every
+        // reader finds it, and the error says no more than that.
+        if (holds)
+            throw StoredWithoutIndexError(Fault::AppendIndexUnsynced,
+                                          causedBy(index_->path(), failure, recno));
     }
     if (leftTorn(failure)) inIndex = false;  // whatever it holds is rebuilt from the table
     if (!inIndex && append.rollback()) std::rethrow_exception(failure);

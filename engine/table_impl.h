@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "engine/dbf/dbf_file.h"
@@ -59,7 +60,6 @@ private:
     void healLastRecord();
     void indexIfMissing(std::uint32_t recno);
     void indexIfMissing(std::uint32_t recno, const Record& record);
-    void requireRealRecord(std::uint32_t recno, const Record& record) const;
     void openIndex();
     void repairStaleIndex(const ErrorFacts& reason);
     bool rebuildAlone();
@@ -77,6 +77,11 @@ private:
     std::unique_ptr<MdxIndex> index_;
     std::string unnamedIndex_;
 };
+
+// Refuses (Fault::TableTailBlank) record recno of file when it is all NUL bytes: a table damaged
+// past some point, which is not written to nor indexed (durability rule U5).
+void requireRealRecord(const std::string& file, std::uint32_t recno,
+                       std::span<const std::uint8_t> bytes);
 
 // The table's open byte exclusively (durability rule D12), trying for a second: not held() while
 // another process has the table open.

@@ -11,8 +11,14 @@ RebuildReport reindexTable(FileSystem& fs, const std::string& dbfPath,
     if (const auto& why = dbf.writeRefusal()) throw *why;
     RangeLock alone = lockTableAlone(dbf);
     if (!alone.held()) throw EngineError(Fault::TableInUse, {.file = dbfPath});
+    if (const std::uint32_t last = dbf.recordCount())
+        requireRealRecord(dbfPath, last, dbf.readRecordBytes(last));
     bool exists = false;
     const std::string mdxPath = productionIndexPath(fs, dbfPath, &exists);
+    // A name in the folder that leads to no file is a symbolic link gone wrong: a new index in its
+    // place would replace the link the farm set up.
+    if (exists && !fs.exists(mdxPath))
+        throw EngineError(Fault::IndexLinkDangling, {.file = mdxPath});
     bool readable = exists;
     if (exists && !newTags.empty()) {
         try {

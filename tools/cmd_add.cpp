@@ -6,6 +6,7 @@
 // is taken in Unicode normal form C. Prints the new row's record number.
 #include <cstdio>
 
+#include "engine/error.h"
 #include "log/feed_log.h"
 #include "log/record_rules.h"
 #include "platform/data/conversions.h"
@@ -81,7 +82,13 @@ int runAdd(const CommandLine& line) {
     } catch (const platform::EDatabaseError& e) {
         throwTableError(log, e);
     }
-    std::printf("%u\n", log.fortable.PhysicalRecNo());
+    const unsigned recno = log.fortable.PhysicalRecNo();
+    std::printf("%u\n", recno);
+    // The row is stored: a number lost on the way out must not make anyone add it again.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        throw engine::EngineError(engine::ErrorKind::Io, "",
+                                  "Raden er lagret som post " + std::to_string(recno) +
+                                      ", men postnummeret kunne ikke skrives ut.");
     return 0;
 }
 

@@ -52,9 +52,17 @@ CommandOutput::CommandOutput(const std::optional<std::string>& path, const std::
         throw engine::EngineError(engine::ErrorKind::InvalidValue, *path,
                                   "Loggens egne filer kan ikke skrives over.");
     std::error_code ec;
-    if (fs::is_directory(fs::path(*path), ec))
+    const fs::file_status status = fs::status(engine::toPath(*path), ec);
+    if (fs::is_directory(status))
         throw engine::EngineError(engine::ErrorKind::InvalidValue, *path,
                                   "Dette er en mappe; oppgi navnet på en fil.");
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        // A device or a pipe (/dev/null, a FIFO a program reads from): a file put in its place
+        // by a rename would replace it for everyone, so the text goes into it as it is.
+        device_ = std::make_unique<QFile>(QString::fromStdString(*path));
+        if (!device_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail();
+        return;
+    }
     file_ = std::make_unique<QSaveFile>(QString::fromStdString(*path));
     if (!file_->open(QIODevice::WriteOnly)) fail();
 }
@@ -65,8 +73,9 @@ CommandOutput::~CommandOutput() {
 
 void CommandOutput::write(const QByteArray& piece) {
     if (piece.isEmpty()) return;
-    if (file_) {
-        if (file_->write(piece) != piece.size()) fail();
+    if (file_ || device_) {
+        QIODevice& out = file_ ? static_cast<QIODevice&>(*file_) : *device_;
+        if (out.write(piece) != piece.size()) fail();
     } else if (std::fwrite(piece.constData(), 1, piece.size(), stdout) !=
                static_cast<std::size_t>(piece.size())) {
         fail();
@@ -74,6 +83,12 @@ void CommandOutput::write(const QByteArray& piece) {
 }
 
 void CommandOutput::commit() {
+    if (device_) {
+        if (!device_->flush()) fail();
+        device_->close();
+        device_.reset();
+        return;
+    }
     if (file_ ? !file_->commit() : std::fflush(stdout) != 0) fail();
     if (file_) {
         // The new name is durable only once its folder is.
@@ -84,8 +99,9 @@ void CommandOutput::commit() {
 }
 
 void CommandOutput::fail() const {
-    throw engine::EngineError(engine::ErrorKind::Io, file_ ? shown_ : "",
-                              file_ ? "Kunne ikke skrive filen." : "Kunne ikke skrive utdata.");
+    const bool named = file_ || device_;
+    throw engine::EngineError(engine::ErrorKind::Io, named ? shown_ : "",
+                              named ? "Kunne ikke skrive filen." : "Kunne ikke skrive utdata.");
 }
 
 }  // namespace tavrin::tools

@@ -1,10 +1,12 @@
 // Where a command's text or picture goes: standard output, or the file given with --out. A file
 // is written aside and put in its place only when it is complete, so a command that fails leaves
-// an older file of that name as it was. The log's own files (for.dbf, for.mdx) are never a
+// an older file of that name as it was. A name that is there and no file (a device, a pipe) is
+// written into as it is, never replaced. The log's own files (for.dbf, for.mdx) are never a
 // command's output.
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QSaveFile>
 #include <memory>
 #include <optional>
@@ -28,7 +30,8 @@ private:
     [[noreturn]] void fail() const;
 
     std::string shown_;                // the name in errors
-    std::unique_ptr<QSaveFile> file_;  // null: standard output
+    std::unique_ptr<QSaveFile> file_;  // null: standard output, or a device or a pipe
+    std::unique_ptr<QFile> device_;    // a name that is no file, written into as it is
 };
 
 }  // namespace tavrin::tools

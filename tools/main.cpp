@@ -23,9 +23,17 @@ int fail(const std::string& message) {
     return 1;
 }
 
+// What a command printed reached its standard output, or the command fails: a figure that
+// could not be written (a full disk, a closed pipe) is not an answer.
+int outputWritten(int status) {
+    if (status != 0) return status;  // its own line has said why
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return fail("Kunne ikke skrive utdata.");
+    return 0;
+}
+
 int print(const std::string& text) {
     std::fputs(text.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return outputWritten(0);
 }
 
 std::string overview() {
@@ -36,7 +44,7 @@ int runCommand(const CommandSpec& command, const QStringList& args) {
     try {
         const CommandLine line(command, args);
         if (line.helpAsked()) return print(commandHelpText(command));
-        return command.run(line);
+        return outputWritten(command.run(line));
     } catch (const UsageError& e) {
         return fail(e.message + " (bruk: tavrin-tool " + synopsis(command) + ")");
     } catch (const tavrin::engine::EngineError& e) {

@@ -49,12 +49,34 @@ Value decodeLogical(std::string_view text) {
     throw EngineError(fault, std::move(facts));
 }
 
-std::string encodeNumber(const FieldInfo& f, double v, const std::string& file) {
-    if (!std::isfinite(v)) invalid(Fault::NumberNotFinite, file, f);
+// The text v has at the field's decimals, and whether that text is v itself.
+std::string atDecimals(const FieldInfo& f, double v, bool& exact) {
     char buf[400];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, f.decimals);
-    if (ec != std::errc()) invalid(Fault::NumberTooLarge, file, f);
-    std::string text(buf, end);
+    if (ec != std::errc()) {
+        exact = true;  // too large: refused as such
+        return {};
+    }
+    double kept = 0;
+    std::from_chars(buf, end, kept, std::chars_format::fixed);
+    exact = kept == v;
+    return std::string(buf, end);
+}
+
+std::string encodeNumber(const FieldInfo& f, double v, const std::string& file) {
+    if (!std::isfinite(v)) invalid(Fault::NumberNotFinite, file, f);
+    bool exact = true;
+    std::string text = atDecimals(f, v, exact);
+    if (text.empty()) invalid(Fault::NumberTooLarge, file, f);
+    // A value the field's decimals cannot hold is refused, not rounded without a word: 2.5 in a
+    // field without decimals would be stored as 2 (or 3).
+    if (!exact) {
+        char buf[32];
+        auto [shortest, ok] = std::to_chars(buf, buf + sizeof buf, v);
+        invalid(Fault::NumberTooManyDecimals, file, f,
+                {.limit = static_cast<std::uint64_t>(f.decimals),
+                 .detail = ok == std::errc() ? std::string(buf, shortest) : text});
+    }
     if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos)
         text.erase(0, 1);  // no negative zero on disk
     if (text.size() > static_cast<std::size_t>(f.length))
@@ -87,10 +109,22 @@ bool readRightAligned(std::string_view text, double& value) {
 
 }  // namespace
 
+bool holdsExactly(const FieldInfo& field, double value) {
+    bool exact = true;
+    if (std::isfinite(value)) atDecimals(field, value, exact);
+    return exact;
+}
+
 StoredNumber parseStoredNumber(std::string_view text) {
     if (double v; readRightAligned(text, v)) return {StoredKind::Value, v};
     const std::string_view padded = withoutPadding(text);
     if (padded.empty()) return {};
+    // Spaces may follow a number, not NUL bytes: a number and then NULs is what a program that
+    // wrote a C string left, not a value (a field of NULs alone is empty, as others write it).
+    if (std::string_view(padded.data() + padded.size(),
+                         text.data() + text.size() - padded.data() - padded.size())
+            .find('\0') != std::string_view::npos)
+        return {StoredKind::Malformed};
     const char* p = padded.data();
     const char* const end = p + padded.size();
     if (*p == '+') ++p;
@@ -134,7 +168,7 @@ StoredDate parseStoredDate(std::string_view text) {
 
 namespace {
 // True for the shapes dBASE writes, which parseStoredNumber always reads as a value or blank:
-// padding, an optional minus, up to 19 digits with at most one point among them, padding. False
+// padding, an optional minus, up to 19 digits with at most one point among them, spaces. False
 // leaves the verdict to parseStoredNumber.
 bool plainNumber(std::string_view text) {
     const char* p = text.data();
@@ -152,7 +186,7 @@ bool plainNumber(std::string_view text) {
         else
             return false;
     }
-    while (p != end && isPad(*p)) ++p;
+    while (p != end && *p == ' ') ++p;
     return p == end && digits > 0 && digits <= 19;
 }
 }  // namespace
@@ -171,7 +205,12 @@ bool isMalformed(const FieldInfo& field, std::span<const std::uint8_t> stored) {
 }
 
 std::string storedText(std::span<const std::uint8_t> stored, CodePage page) {
-    std::string shown(withoutPadding(asText(stored)));
+    // Only spaces are taken off: NUL bytes are part of what makes such a value none (1.5 and
+    // then NULs), and are shown, as every control byte is, as '?'.
+    std::string_view text = asText(stored);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    std::string shown(text);
     for (char& c : shown)
         if (static_cast<unsigned char>(c) < 0x20) c = '?';
     return decodeText({reinterpret_cast<const std::uint8_t*>(shown.data()), shown.size()}, page);

@@ -44,6 +44,9 @@ struct StoredDate {
 inline constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Whether a number field keeps value as it is at its decimals (2.5 in a field without decimals it
+// does not: such a value is refused, never rounded).
+bool holdsExactly(const FieldInfo& field, double value);
 // Exact: the double nearest to the decimal text, as std::from_chars gives it, by integer
 // arithmetic when the digits allow.
 StoredNumber parseStoredNumber(std::string_view text);
@@ -52,8 +55,8 @@ StoredDate parseStoredDate(std::string_view text);
 // Whether field's stored bytes are neither blank nor a value of its kind (N, F and D only).
 bool isMalformed(const FieldInfo& field, std::span<const std::uint8_t> stored);
 
-// The stored bytes as text, in the code page, without the padding around them: what the grid
-// shows of a value that is not one.
+// The stored bytes as text, in the code page, without the spaces around them and each control
+// byte (a NUL among them) as '?': what the grid shows of a value that is not one.
 std::string storedText(std::span<const std::uint8_t> stored, CodePage page);
 
 // "Post 5: feltet FORMENGDE har «12a.5», som ikke er et tall." (a date: "... en dato."), as a

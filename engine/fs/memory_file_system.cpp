@@ -31,6 +31,7 @@ struct MemoryFileSystem::Node {
     };
     std::vector<Lock> locks;  // in the order taken; one handle's may stack
     int handles = 0;          // Files open on it
+    bool readOnly = false;    // may be opened for reading only
 };
 
 struct MemoryFileSystem::State {
@@ -269,6 +270,8 @@ std::unique_ptr<File> MemoryFileSystem::open(const std::string& path, OpenMode m
         it = state_->files.emplace(key, state_->newNode()).first;
     } else if (it == state_->files.end()) {
         throw EngineError(Fault::FileNotFound, {.file = path});
+    } else if (it->second->readOnly && mode != OpenMode::ReadOnly) {
+        throw EngineError(Fault::OpenFailed, {.file = path, .systemError = EACCES});
     }
     return std::make_unique<MemoryFile>(state_, it->second, path, mode != OpenMode::ReadOnly);
 }
@@ -285,6 +288,11 @@ bool MemoryFileSystem::isDirectory(const std::string& path) {
 
 bool MemoryFileSystem::mayLookInto(const std::string& directory) {
     return !deniedAt(state_->denied, directory);
+}
+
+void MemoryFileSystem::makeReadOnly(const std::string& path) {
+    auto it = state_->files.find(normal(path));
+    if (it != state_->files.end()) it->second->readOnly = true;
 }
 
 void MemoryFileSystem::denyAccess(const std::string& directory) {

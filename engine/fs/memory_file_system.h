@@ -58,6 +58,9 @@ public:
     // to a user who is not its owner: it is seen, but nothing in it (or further down) is found,
     // listed or opened (Fault::OpenFailed, EACCES).
     void denyAccess(const std::string& directory);
+    // The file at path may be opened for reading only, as a read-only file, or any file on a
+    // read-only medium, is to a user: opening it to write fails (Fault::OpenFailed, EACCES).
+    void makeReadOnly(const std::string& path);
     void failOnCall(std::uint64_t n);  // the nth counted call from now on throws; 0 = never
     // The nth counted call on the file at path from now on throws (other files' calls do not
     // count); with andAfter, every call after it throws too, on any file, as of a disk gone.

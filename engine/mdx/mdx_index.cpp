@@ -221,6 +221,13 @@ std::optional<std::string> MdxIndex::keyForValue(const IndexedTag& t, const Valu
                 return e.kind() == KeyExpression::Kind::Upper ? upperInCodePage(key, codePage_)
                                                               : key;
             }
+            // A number between the field's values (-5.5 in a field without decimals) is sought as
+            // the number it is: the field would refuse it, and a rounded one would be sought
+            // past.
+            const auto* number = std::get_if<double>(&value);
+            if (number && e.type() == KeyType::Numeric && (f.type == 'N' || f.type == 'F') &&
+                std::isfinite(*number) && !holdsExactly(f, *number))
+                return numericKeyOf(*number, t.style.numericLengthBits);
             std::string stored = encodeField(f, value, codePage_, path());
             return e.keyOfField(
                 {reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size()}, t.style);

@@ -35,6 +35,8 @@ TEST(RecordValues, StoredBytesReadAsValues) {
         {field('N', 6, 2), " -1.25", -1.25},
         {field('N', 10), "        10", 10.0},
         {field('N', 6, 2), "      ", Empty{}},
+        {field('N', 6, 2), std::string(6, '\0'), Empty{}},  // as other programs leave it
+        {field('N', 6, 2), "1.5   ", 1.5},
         {field('F', 8, 3), "  -0.125", -0.125},
         {field('L', 1), "T", true},
         {field('L', 1), "y", true},
@@ -67,6 +69,11 @@ TEST(RecordValues, StoredTextThatIsNoValueIsAnErrorNamingRecordFieldAndText) {
         {field('N', 6, 2), "******", "Post 4: feltet F har «******», som ikke er et tall."},
         {field('N', 4, 0), "\xff\xff\xff\xff", "Post 4: feltet F har «ÿÿÿÿ», som ikke er et tall."},
         {field('F', 4, 0), " \x01 1", "Post 4: feltet F har «? 1», som ikke er et tall."},
+        // A number and then NULs is what a C string leaves, not a value.
+        {field('N', 8, 1), std::string("  1.5\0\0\0", 8),
+         "Post 4: feltet F har «1.5???», som ikke er et tall."},
+        {field('N', 8, 1), std::string("1.5 \0   ", 8),
+         "Post 4: feltet F har «1.5 ?», som ikke er et tall."},
     };
     const std::string file = "t.dbf";
     for (const auto& c : cases) {
@@ -102,7 +109,7 @@ TEST(RecordValues, NumbersReadByTheFastPathAreTheGeneralPathsExactly) {
         for (int d = 0; d < decimals; ++d) text += static_cast<char>('0' + random() % 10);
         if (text.empty()) continue;  // blank
         // In a field of 8 to 16 bytes, padded with spaces or NULs before it (right-aligned, as
-        // dBASE writes) and now and then after it too; or after two spaces.
+        // dBASE writes) and now and then with spaces after it too; or after two spaces.
         std::string stored = "  " + text;
         const std::size_t width = 8 + random() % 9;
         if (random() % 4 != 0 && text.size() <= width) {
@@ -112,7 +119,7 @@ TEST(RecordValues, NumbersReadByTheFastPathAreTheGeneralPathsExactly) {
                 for (std::size_t k = 0; k < count; ++k) p += random() % 3 == 0 ? '\0' : ' ';
                 return p;
             };
-            stored = pad(width - text.size() - after) + text + pad(after);
+            stored = pad(width - text.size() - after) + text + std::string(after, ' ');
         }
         const StoredNumber n = parseStoredNumber(stored);
         double expected = 0;
@@ -134,7 +141,8 @@ TEST(RecordValues, NumbersReadByTheFastPathAreTheGeneralPathsExactly) {
           "x   50.85", "    50.85-", "   50..85", "   50/85", "   50:85", "  ,50.85", "   5\xb0.85",
           "  \24050.85", "   50\25685"})
         EXPECT_EQ(parseStoredNumber(text).kind, StoredKind::Malformed) << text;
-    EXPECT_EQ(parseStoredNumber(std::string("\0\0 +50.85\0", 10)).value, 50.85);
+    EXPECT_EQ(parseStoredNumber(std::string("\0\0 +50.85 ", 10)).value, 50.85);
+    EXPECT_EQ(parseStoredNumber(std::string("\0\0 +50.85\0", 10)).kind, StoredKind::Malformed);
     EXPECT_EQ(parseStoredNumber("123456789012.25").value, 123456789012.25);  // more than 8 digits
     EXPECT_EQ(parseStoredDate("        ").kind, StoredKind::Blank);
     EXPECT_EQ(parseStoredDate("19000229").kind, StoredKind::Malformed);
@@ -211,9 +219,10 @@ TEST(RecordValues, ValuesTakeTheirStoredForm) {
         {field('D', 8), Empty{}, "        "},
         {field('N', 10, 2), 12.5, "     12.50"},
         {field('N', 6, 2), 0.5, "  0.50"},
-        {field('N', 6, 2), -0.001, "  0.00"},  // no negative zero
+        {field('N', 6, 2), -0.0, "  0.00"},  // no negative zero
+        {field('N', 10, 2), 7.04, "      7.04"},
         {field('N', 8), 7.0, "       7"},
-        {field('N', 8), -12345.6, "  -12346"},
+        {field('N', 8), -12346.0, "  -12346"},
         {field('N', 6, 2), Empty{}, "      "},
         {field('F', 5, 1), 999.9, "999.9"},
         {field('L', 1), true, "T"},
@@ -230,6 +239,9 @@ TEST(RecordValues, ValuesThatDoNotFitAreRefused) {
         FieldInfo field;
         Value value;
     } cases[] = {
+        {field('N', 8), 2.5},  // not stored as 2 (or 3)
+        {field('N', 10, 2), 1.005},
+        {field('N', 6, 2), -0.001},
         {field('N', 5, 2), 100.0},  // "100.00" is six wide
         {field('N', 3), -1000.0},
         {field('N', 10, 2), 1e300},
@@ -249,6 +261,18 @@ TEST(RecordValues, ValuesThatDoNotFitAreRefused) {
         } catch (const EngineError& e) {
             EXPECT_EQ(e.kind(), ErrorKind::InvalidValue) << e.what();
         }
+    }
+}
+
+// More decimals than a field keeps are refused with a sentence naming the field's decimals.
+TEST(RecordValues, ANumberOfMoreDecimalsThanItsFieldKeepsIsRefusedNamingThem) {
+    try {
+        encodeField({"UT_ANTALL", 'N', 8, 0, 1}, 2.5, CodePage::Cp1252, "d/for.dbf");
+        ADD_FAILURE() << "stored";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.fault(), Fault::NumberTooManyDecimals);
+        EXPECT_EQ(std::string(e.what()),
+                  "for.dbf: Tallet 2.5 har flere desimaler enn feltet UT_ANTALL tar (0).");
     }
 }
 

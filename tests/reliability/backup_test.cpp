@@ -68,6 +68,19 @@ TEST(Backup, WaitsForARowInEditAndNeverReplacesACopy) {
     EXPECT_EQ(Table::open(fs, second.table)->recordCount(), 4u);
 }
 
+// Reading is all a backup needs: a log on read-only files, or on a read-only medium, is copied.
+TEST(Backup, CopiesALogItMayOnlyRead) {
+    MemoryFileSystem fs;
+    const std::string path = createLogWithRows(fs, "farm", 7);
+    fs.makeReadOnly(path);
+    fs.makeReadOnly("farm/for.mdx");
+    const engine::BackupFiles files =
+        engine::backupTable(fs, path, "kopier", "20261218-101500", kBrief);
+    EXPECT_EQ(fs.contents(files.table), fs.contents(path));
+    EXPECT_EQ(fs.contents(files.index), fs.contents("farm/for.mdx"));
+    EXPECT_TRUE(engine::checkTable(fs, files.table).faults.empty());
+}
+
 // A backup cut off at any call to the disk never leaves a table copy without its index under
 // the final names: the index is renamed into place first.
 TEST(Backup, CutOffAtAnyCallNeverLeavesATableWithoutItsIndex) {

@@ -230,5 +230,24 @@ TEST(DamagedLog, EachDamageGivesAnErrorOrTheRightAnswerAndARefusedAddChangesNoth
     }
 }
 
+// A table whose records past a point are NUL bytes is not indexed either: reindex refuses it as
+// opening for writing does, before it builds an index over rows that are none.
+TEST(DamagedLog, ATailOfNulRecordsIsRefusedByReindexAndLeftAsItIs) {
+    MemoryFileSystem fs;
+    createLogWithRows(fs, kDirectory, 20);
+    Files f{fs.contents(kTable), fs.contents(kIndex)};
+    countOverNulTail(f);
+    fs.put(kTable, f.dbf);
+    try {
+        engine::reindexTable(fs, kTable);
+        ADD_FAILURE() << "indexed";
+    } catch (const engine::EngineError& e) {
+        EXPECT_EQ(e.fault(), engine::Fault::TableTailBlank) << e.what();
+        EXPECT_EQ(e.facts().record, 1020u);
+    }
+    EXPECT_EQ(fs.contents(kTable), f.dbf);
+    EXPECT_EQ(fs.contents(kIndex), f.mdx);
+}
+
 }  // namespace
 }  // namespace tavrin::reliability

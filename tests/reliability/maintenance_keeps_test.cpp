@@ -45,5 +45,27 @@ TEST(MaintenanceKeeps, ReindexKeepsOwnerGroupModeAndASymbolicLink) {
     EXPECT_TRUE(engine::checkTable(fs, dbf).faults.empty());
 }
 
+// A for.mdx that is a symbolic link leading nowhere (its target moved or not mounted) is not
+// replaced by a file of its own: reindex refuses, naming the link, and the link stays.
+TEST(MaintenanceKeeps, ReindexRefusesASymbolicLinkThatLeadsNowhere) {
+    TempDirectory dir("tavrin-keeps");
+    engine::FileSystem& fs = engine::realFileSystem();
+    const std::string dbf = createLogWithRows(fs, dir.path(), 5);
+    const fsys::path link = dir.file("for.mdx");
+    const fsys::path gone = fsys::path(dir.path()) / "lager" / "for.mdx";
+    fsys::remove(link);
+    fsys::create_symlink(gone, link);
+    try {
+        engine::reindexTable(fs, dbf, {{"DATO", "DATO"}});
+        ADD_FAILURE() << "the link was replaced";
+    } catch (const engine::EngineError& e) {
+        EXPECT_EQ(e.fault(), engine::Fault::IndexLinkDangling) << e.what();
+        EXPECT_EQ(e.file(), link.string());
+    }
+    EXPECT_TRUE(fsys::is_symlink(link));
+    EXPECT_EQ(fsys::read_symlink(link), gone);
+    EXPECT_FALSE(fsys::exists(gone));
+}
+
 }  // namespace
 }  // namespace tavrin::reliability

@@ -220,6 +220,7 @@ TEST_P(PostFaultLoop, EveryFailingWriteOrSyncLeavesTheOldOrTheNewLogAndTheRetryS
 // error says that the row is stored.
 TEST(AppendFaultLoop, AFailedAppendStoresNothingUnlessItsErrorSaysTheRowIsStored) {
     const LogBytes before = logWithRows(20);
+    int saidInIndex = 0;
     for (WriteFault fault : {WriteFault::NoSpace, WriteFault::IoError, WriteFault::ShortWrite}) {
         for (bool andAfter : {false, true}) {
             SCOPED_TRACE(faultName(fault) + (andAfter ? ", and every write after it" : ", once"));
@@ -247,6 +248,20 @@ TEST(AppendFaultLoop, AFailedAppendStoresNothingUnlessItsErrorSaysTheRowIsStored
                 const bool reindexAsked = message.find("reindex") != std::string::npos;
                 if (stored) {
                     EXPECT_EQ(engine::get32(dbf, 4), 21u) << message;
+                    // What the message says of the index is true: "not in the index" only when
+                    // the row is missing from it, "in the index" only when every reader finds it.
+                    MemoryFileSystem copy;
+                    copy.put(kTable, dbf);
+                    copy.put(kIndex, fs.contents(kIndex));
+                    const engine::CheckReport now = engine::checkTable(copy, kTable);
+                    if (message.find("ikke i indeksen") != std::string::npos) {
+                        EXPECT_FALSE(now.faults.empty()) << message;
+                        EXPECT_TRUE(onlyStaleIndex(now)) << faultText(now);
+                    }
+                    if (message.find("står i indeksen") != std::string::npos) {
+                        ++saidInIndex;
+                        EXPECT_TRUE(now.faults.empty()) << faultText(now) << message;
+                    }
                     try {
                         table->indexStoredRecord(*stored);  // as the window's next move does
                     } catch (const engine::EngineError& e) {
@@ -273,6 +288,7 @@ TEST(AppendFaultLoop, AFailedAppendStoresNothingUnlessItsErrorSaysTheRowIsStored
             EXPECT_TRUE(ranThrough);
         }
     }
+    EXPECT_GT(saidInIndex, 0) << "a failure after the key's own write";
 }
 
 INSTANTIATE_TEST_SUITE_P(Posts, PostFaultLoop, ::testing::ValuesIn(kPosts),

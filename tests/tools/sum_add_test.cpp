@@ -80,4 +80,18 @@ TEST_F(SumAndAdd, BadInputIsOneLineStatusOneAndWritesNothing) {
     expectFailure(run("sum '" + path("nowhere") + "' 01.01.98 31.12.98"));
 }
 
+// A number of more decimals than its field keeps is refused, naming the field's decimals, not
+// rounded into the log: UT_ANTALL has none, FORMENGDE two.
+TEST_F(SumAndAdd, ANumberOfMoreDecimalsThanItsFieldKeepsIsRefused) {
+    for (const char* args : {"1 12.5 s 2.5 1 1", "1 12.505 s"}) {
+        SCOPED_TRACE(args);
+        ToolRun r = tool("add", args);
+        expectFailure(r);
+        EXPECT_NE(r.err.find("har flere desimaler enn feltet"), std::string::npos) << r.err;
+    }
+    EXPECT_NE(tool("add", "1 12.5 s 2.5 1 1").err.find("UT_ANTALL tar (0)"), std::string::npos);
+    EXPECT_EQ(split(run("dump '" + path("log") + "'").out, '\n').size(), 1u);
+    EXPECT_EQ(tool("add", "1 12,50 s 2 1,25 1").status, 0);
+}
+
 }  // namespace
