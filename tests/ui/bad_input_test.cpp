@@ -1,6 +1,6 @@
 // Bad input typed into the grid, with real keys: a number typed as text, a date that does not
-// exist, a number wider than its column, a character the log's code page cannot hold, text
-// longer than its field. Each goes to the error report (the last cannot be typed at all: the cell
+// exist, a number wider than its column or of more decimals than it keeps, a character the log's
+// code page cannot hold, text longer than its field. Each goes to the error report (the last cannot be typed at all: the cell
 // takes no more than the field holds); the row stays in edit with what was typed; nothing reaches
 // the disk until the input is right, and nothing else in the log changes.
 #include <QLineEdit>
@@ -62,6 +62,8 @@ const BadCase kBadCases[] = {
     {"month that does not exist", 0, "01.13.24"},
     {"character the code page cannot hold", 1, "Ł1"},
     {"feed type the code page cannot hold", 3, "SILD€→"},
+    // Three decimals, which no number column of the log keeps: refused, never rounded.
+    {"more decimals than the column keeps", 2, "7,045"},
 };
 
 TEST_F(BadInput, IsReportedTheRowStaysInEditWithWhatWasTypedAndNothingIsWritten) {
