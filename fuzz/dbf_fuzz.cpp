@@ -1,8 +1,8 @@
 // Fuzzes the DBF reader: any bytes as a table file, opened as the program opens a table (for
 // shared use, read only), every record read and every value decoded. A malformed file may only
 // give an EngineError; anything else (a crash, a read outside a buffer, undefined behaviour, a
-// hang) is a fault, and so is a number field's reader that reads a stored text otherwise than the
-// general reading does.
+// hang) is a fault, and so is a number field's own reader (kept with the record layout) that reads
+// a stored text otherwise than the general reading does.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/dbf/dbf_file.h"
-#include "engine/dbf/number_reader.h"
 #include "engine/dbf/record_codec.h"
 #include "engine/error.h"
 #include "engine/fs/memory_file_system.h"
@@ -24,8 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         DbfFile dbf(fs, "t/for.dbf", DbfOptions{.readOnly = true});
         const std::uint32_t rows = std::min<std::uint32_t>(dbf.recordCount(), 2000);
-        std::vector<NumberReader> numbers;
-        for (const FieldInfo& f : dbf.fields()) numbers.emplace_back(f);
         for (std::uint32_t first = 1; first <= rows; first += 512) {
             RecordBlock block = dbf.readRecords(first, 512);
             for (std::uint32_t i = 0; i < block.size(); ++i) {
@@ -36,12 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         (void)record.get(f);
                     } catch (const EngineError&) {
                     }
-                    const FieldInfo& info = dbf.fields()[f];
-                    const std::string_view stored(
-                        reinterpret_cast<const char*>(record.bytes().data()) + info.offset,
-                        static_cast<std::size_t>(info.length));
-                    const StoredNumber general = parseStoredNumber(stored);
-                    const StoredNumber read = numbers[f].read(stored);
+                    const FieldReader& reader = record.layout()->readers[f];
+                    const StoredNumber general = parseStoredNumber(reader.bytes(record.bytes()));
+                    const StoredNumber read = reader.number(record.bytes());
                     if (read.kind != general.kind ||
                         std::bit_cast<std::uint64_t>(read.value) !=
                             std::bit_cast<std::uint64_t>(general.value))

@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
-#include "engine/dbf/number_reader.h"
-#include "engine/dbf/record_codec.h"
-#include "engine/dbf/word_bytes.h"
+#include "engine/dbf/codepage.h"
 #include "log/controls_suspended.h"
 #include "log/csv_text.h"
 #include "log/decimal_text.h"
@@ -19,9 +18,6 @@ namespace tavrin::log {
 namespace {
 
 constexpr std::size_t kPieceBytes = 1 << 20;
-
-using engine::word_bytes::withoutPadding;
-using engine::word_bytes::withoutPaddingAfter;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -47,8 +43,8 @@ bool isCanonicalNumber(std::string_view t, int decimals) {
     return nonZero || !negative;
 }
 
-// A number in its column's declared form (NumberReader::declaredText) that needs nothing more to
-// be canonical: blank, or a digit before the point and no leading zero. nullopt leaves the
+// A number in its column's declared form (engine::FieldReader::declaredNumber) that needs nothing
+// more to be canonical: blank, or a digit before the point and no leading zero. nullopt leaves the
 // stored text to isCanonicalNumber.
 std::optional<std::string_view> plainDeclared(std::optional<std::string_view> t, int decimals) {
     if (!t || t->empty()) return t;
@@ -58,19 +54,20 @@ std::optional<std::string_view> plainDeclared(std::optional<std::string_view> t,
     return t;
 }
 
-// The field's text straight from its stored bytes where they are in the form the export
-// writes anyway and need no quoting in CSV, written at `at`, where there is room for the stored
-// bytes as UTF-8 and ten more: the end of what was written, or nullptr to leave it to the value.
-// checkedDate holds the eight bytes of the date a walk read last and found to be one (rows in
-// date order share their dates), 0 for none: eight NULs are a blank date.
+// The field's text straight from its stored bytes in row, read by the column's reader, where they
+// are in the form the export writes anyway and need no quoting in CSV, written at `at`, where there
+// is room for the stored bytes as UTF-8 and ten more: the end of what was written, or nullptr to
+// leave it to the value. checkedDate holds the eight bytes of the date a walk read last and found
+// to be one (rows in date order share their dates), 0 for none: eight NULs are a blank date.
 [[gnu::always_inline]] inline char* writePlainStoredText(char* at, const platform::TField& field,
                                                          platform::TFieldType type,
                                                          engine::CodePage page,
-                                                         std::string_view stored,
+                                                         const engine::FieldReader& reader,
+                                                         std::span<const std::uint8_t> row,
                                                          std::uint64_t& checkedDate) {
     switch (type) {
         case platform::TFieldType::ftString: {
-            const std::string_view t = withoutPaddingAfter(stored);
+            const std::string_view t = reader.valueBytes(row);
             // Below 0x80 every code page is ASCII, and so is UTF-8; above, the code page decides,
             // and its characters there are none that CSV quotes.
             bool ascii = true;
@@ -84,11 +81,10 @@ std::optional<std::string_view> plainDeclared(std::optional<std::string_view> t,
         }
         case platform::TFieldType::ftFloat: {
             std::string_view t;
-            if (const auto plain = plainDeclared(field.StoredNumberReader().declaredText(stored),
-                                                 field.Decimals())) {
+            if (const auto plain = plainDeclared(reader.declaredNumber(row), field.Decimals())) {
                 t = *plain;
             } else {
-                t = withoutPadding(stored);
+                t = reader.valueBytes(row);
                 if (!t.empty() && !isCanonicalNumber(t, field.Decimals())) return nullptr;
             }
             char* const end = std::copy(t.begin(), t.end(), at);
@@ -96,11 +92,12 @@ std::optional<std::string_view> plainDeclared(std::optional<std::string_view> t,
             return end;
         }
         case platform::TFieldType::ftDate: {
+            const std::string_view stored = reader.bytes(row);
             if (stored.size() != 8) return nullptr;
             std::uint64_t bytes = 0;
             std::memcpy(&bytes, stored.data(), sizeof bytes);
             if (bytes != checkedDate) {
-                const engine::StoredDate date = engine::parseStoredDate(stored);
+                const engine::StoredDate date = reader.date(row);
                 if (date.kind == engine::StoredKind::Blank) return at;
                 if (date.kind != engine::StoredKind::Value) return nullptr;
                 checkedDate = bytes;
@@ -140,12 +137,13 @@ void appendValueText(std::string& out, const platform::TField& field) {
 
 void appendExportText(std::string& out, const platform::TField& field) {
     if (const auto stored = field.CurrentStoredText()) {
+        const engine::Record& row = *field.DataSet()->CurrentRecord();
         const std::size_t at = out.size();
         out.resize(at + stored->size() * engine::kMostUtf8BytesPerByte + kPlainExtra);
         std::uint64_t noDate = 0;
-        if (char* end = writePlainStoredText(out.data() + at, field, field.DataType(),
-                                             field.DataSet()->CurrentRecord()->codePage(), *stored,
-                                             noDate)) {
+        if (char* end =
+                writePlainStoredText(out.data() + at, field, field.DataType(), row.codePage(),
+                                     *field.ColumnReader(), row.bytes(), noDate)) {
             out.resize(static_cast<std::size_t>(end - out.data()));
             return;
         }
@@ -179,7 +177,11 @@ int exportFeedLog(platform::TTable& fortable, const FeedFilter& filter, const Te
         return piece.data() + used;
     };
     std::vector<platform::TFieldType> types;
-    for (const platform::TField* field : fields) types.push_back(field->DataType());
+    std::vector<const engine::FieldReader*> readers;  // every field's, while the table is open
+    for (const platform::TField* field : fields) {
+        types.push_back(field->DataType());
+        readers.push_back(field->ColumnReader());
+    }
     const std::size_t fieldsRoom = fields.size() * (kPlainExtra + 1) + std::size(kCsvRecordEnd);
     std::uint64_t checkedDate = 0;
     int rows = 0;
@@ -196,8 +198,8 @@ int exportFeedLog(platform::TTable& fortable, const FeedFilter& filter, const Te
             const platform::TField* field = fields[i];
             if (i > 0) *at++ = kCsvSeparator;
             if (row) {
-                if (char* end = writePlainStoredText(at, *field, types[i], page,
-                                                     field->StoredText(*row), checkedDate)) {
+                if (char* end = writePlainStoredText(at, *field, types[i], page, *readers[i],
+                                                     row->bytes(), checkedDate)) {
                     at = end;
                     continue;
                 }

@@ -43,12 +43,9 @@ DbfFile::DbfFile(FileSystem& fs, std::string path, DbfOptions options)
     std::vector<std::uint8_t> headerBytes(header_.headerLength);
     readExact(*file_, 0, headerBytes);
 
-    auto layout = std::make_shared<RecordLayout>();
-    layout->file = path_;
-    layout->fields = parseFieldDescriptors(header_, headerBytes, path_);
-    layout->recordLength = header_.recordLength;
-    layout->codePage = codePageForLanguageDriver(header_.languageDriver);
-    layout_ = std::move(layout);
+    layout_ = std::make_shared<const RecordLayout>(
+        path_, parseFieldDescriptors(header_, headerBytes, path_), header_.recordLength,
+        codePageForLanguageDriver(header_.languageDriver));
     cache_.emplace(header_.recordLength,
                    [this](std::uint32_t first, std::span<std::uint8_t> bytes) {
                        return file_->readAt(recordOffset(first), bytes);

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/dbf/record.h"
+#include "engine/dbf/field_info.h"
 #include "engine/dbf/record_codec.h"
 #include "engine/dbf/word_bytes.h"
 

@@ -12,19 +12,11 @@
 
 #include "engine/dbf/codepage.h"
 #include "engine/dbf/dbf_format.h"
+#include "engine/dbf/field_info.h"
+#include "engine/dbf/record_layout.h"
 #include "engine/value.h"
 
 namespace tavrin::engine {
-
-struct FieldInfo {
-    std::string name;  // upper case, as in the file
-    char type = 'C';   // C, D, N, F, L, M, ...
-    int length = 0;
-    int decimals = 0;
-    int offset = 0;  // of the value within the record; byte 0 is the deletion flag
-};
-
-struct RecordLayout;  // fields, record length and code page of one table
 
 // One record's bytes. Values are decoded and encoded on access, through the table's code page.
 class Record {
@@ -43,6 +35,8 @@ public:
     // The field's stored bytes as text, padding dropped.
     std::string storedText(std::size_t field) const;
     CodePage codePage() const;  // of the table's text
+    // The shape of the table's records, with each field's own reader of its stored bytes.
+    const std::shared_ptr<const RecordLayout>& layout() const { return layout_; }
     // Throws EngineError(InvalidValue) and leaves the record as it was when the value does not fit
     // the field (too wide a number, text the code page cannot hold, a wrong kind of value).
     void set(std::size_t field, const Value& value);

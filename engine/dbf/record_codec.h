@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/dbf/codepage.h"
-#include "engine/dbf/record.h"
+#include "engine/dbf/field_info.h"
 #include "engine/error.h"
 #include "engine/value.h"
 

@@ -1,8 +1,18 @@
 #include "engine/dbf/record_layout.h"
 
+#include <utility>
+
 #include "engine/fs/ascii.h"
 
 namespace tavrin::engine {
+
+RecordLayout::RecordLayout(std::string file, std::vector<FieldInfo> fields, int recordLength,
+                           CodePage codePage)
+    : file(std::move(file)),
+      fields(std::move(fields)),
+      recordLength(recordLength),
+      codePage(codePage),
+      readers(this->fields.begin(), this->fields.end()) {}
 
 std::optional<std::size_t> RecordLayout::fieldIndex(std::string_view name) const {
     for (std::size_t i = 0; i < fields.size(); ++i)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/dbf/record_codec.h"
 #include "platform/data/database_error.h"
 #include "platform/data/table.h"
 
@@ -121,7 +120,9 @@ TDateTime TDateField::AsDateTimeIn(const engine::Record& record) const {
 }
 
 TDateTime TDateField::DecodedDateTime(const engine::Record& record, std::string_view text) const {
-    const engine::StoredDate stored = engine::parseStoredDate(text);
+    const engine::FieldReader* reader = ColumnReader();
+    if (reader == nullptr) return 0.0;
+    const engine::StoredDate stored = reader->date(record.bytes());
     if (stored.kind == engine::StoredKind::Value) {
         lastDay_ = DateToDateTime(stored.date);
         hasLast_ = text.size() == sizeof lastText_;
@@ -191,7 +192,9 @@ double TFloatField::AsFloatOf(const engine::Value& v) const {
 
 // As TDateField::AsDateTimeIn, for numbers.
 double TFloatField::AsFloatIn(const engine::Record& record) const {
-    const engine::StoredNumber stored = StoredNumberReader().read(StoredText(record));
+    const engine::FieldReader* reader = ColumnReader();
+    if (reader == nullptr) return 0.0;
+    const engine::StoredNumber stored = reader->number(record.bytes());
     if (stored.kind == engine::StoredKind::Value) return stored.value;
     return stored.kind == engine::StoredKind::Blank ? 0.0 : NumberOfMalformed(record);
 }

@@ -8,10 +8,10 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
-#include "engine/dbf/number_reader.h"
 #include "engine/table.h"
 #include "engine/value.h"
 #include "platform/data/conversions.h"
@@ -61,20 +61,17 @@ public:
     std::optional<std::string_view> CurrentStoredText() const;
     // The same of any row's record (of the table the field is bound in; empty while closed).
     std::string_view StoredText(const engine::Record& record) const {
-        if (!column_) return {};
-        const auto bytes = record.bytes().subspan(static_cast<std::size_t>(info_.offset),
-                                                  static_cast<std::size_t>(info_.length));
-        return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+        return reader_ ? reader_->bytes(record.bytes()) : std::string_view();
     }
+    // The reader of the bound column's stored bytes, the table's own (kept with its record
+    // layout), for readers of many rows that take values straight from them; nullptr while the
+    // table is closed.
+    const engine::FieldReader* ColumnReader() const { return reader_.get(); }
 
     // Any row's record (from TTable::RowRecord), read without the table's cursor.
     engine::Value ValueIn(const engine::Record& record) const;
     QString DisplayTextIn(const engine::Record& record) const;
     bool IsNullIn(const engine::Record& record) const { return IsNullValue(ValueIn(record)); }
-
-    // The bound column's stored numbers read with its width and decimals in mind (the general
-    // reading for a column of another kind, and while the table is closed).
-    const engine::NumberReader& StoredNumberReader() const { return numbers_; }
 
     // Whether a column of this dBASE type can hold this field.
     virtual bool AcceptsColumn(const engine::FieldInfo& column) const = 0;
@@ -113,9 +110,9 @@ private:
     QString displayLabel_;
     TTable* table_ = nullptr;
     int index_ = -1;
-    std::optional<std::size_t> column_;  // column in the open table's records
-    engine::FieldInfo info_;             // that column
-    engine::NumberReader numbers_;       // of that column
+    std::optional<std::size_t> column_;                  // column in the open table's records
+    engine::FieldInfo info_;                             // that column
+    std::shared_ptr<const engine::FieldReader> reader_;  // of that column, with its layout
 };
 
 class TDateField final : public TField {

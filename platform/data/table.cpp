@@ -191,13 +191,14 @@ void TTable::Open() {
         cursor = std::make_unique<RecordOrderCursor>(*table);
     else
         cursor = engineCall([&] { return table->cursor(indexName_.toStdString()); });
+    const std::shared_ptr<const engine::RecordLayout> layout = table->blankRecord().layout();
 
     table_ = std::move(table);
     cursor_ = std::move(cursor);
     for (std::size_t i = 0; i < fieldList_.size(); ++i) {
         fieldList_[i]->column_ = columns[i];
         fieldList_[i]->info_ = table_->fields()[columns[i]];
-        fieldList_[i]->numbers_ = engine::NumberReader(fieldList_[i]->info_);
+        fieldList_[i]->reader_ = {layout, &layout->readers[columns[i]]};
     }
     state_ = TDataSetState::dsBrowse;
     try {
@@ -241,7 +242,7 @@ void TTable::unbind() noexcept {
     for (TField* field : fieldList_) {
         field->column_.reset();
         field->info_ = {};
-        field->numbers_ = {};
+        field->reader_.reset();
     }
     buffer_.reset();
     saved_.reset();

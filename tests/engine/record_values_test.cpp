@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "engine/dbf/number_reader.h"
+#include "engine/dbf/record.h"
 #include "engine/dbf/record_codec.h"
 #include "engine/dbf/record_layout.h"
 #include "engine/dbf/word_bytes.h"
@@ -277,11 +278,11 @@ TEST(RecordValues, ANumberOfMoreDecimalsThanItsFieldKeepsIsRefusedNamingThem) {
 }
 
 TEST(RecordValues, RecordFindsFieldsByNameAndKeepsItselfOnARefusedValue) {
-    auto layout = std::make_shared<RecordLayout>();
-    layout->file = "t.dbf";
-    layout->fields = {{"NAVN", 'C', 4, 0, 1}, {"MENGDE", 'N', 5, 2, 5}, {"MEMO", 'M', 10, 0, 10}};
-    layout->recordLength = 20;
-    layout->codePage = CodePage::Cp865;
+    auto layout = std::make_shared<RecordLayout>(
+        "t.dbf",
+        std::vector<FieldInfo>{
+            {"NAVN", 'C', 4, 0, 1}, {"MENGDE", 'N', 5, 2, 5}, {"MEMO", 'M', 10, 0, 10}},
+        20, CodePage::Cp865);
     EXPECT_EQ(layout->fieldIndex("mengde"), 1u);
     EXPECT_EQ(layout->fieldIndex("MEngDE"), 1u);
     EXPECT_EQ(layout->fieldIndex("MENGD"), std::nullopt);
