@@ -1,19 +1,42 @@
-// The commands of those who look after a table, for `tavrin-tool` and the tests: a full check
-// that only reads, building the production index again, and a copy of the table and its index
-// taken as one state.
+// The commands of those who look after a table, for `tavrin-tool` and the tests: a new table
+// with its index, filled in bulk; a full check that only reads, building the production index
+// again, and a copy of the table and its index taken as one state.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/dbf/record.h"
 #include "engine/fs/file.h"
 #include "engine/fs/lock.h"
 #include "engine/mdx/mdx_rebuild.h"
 
 namespace tavrin::engine {
+
+// The rows of a table being made (createTable's fill), added in bulk: they go to the file many at
+// a time under one append, and the header counts them once, at the end.
+class NewRows {
+public:
+    virtual ~NewRows() = default;
+    virtual std::optional<std::size_t> fieldIndex(std::string_view name) const = 0;  // any case
+    virtual Record blankRecord() const = 0;
+    // A row of this table after those added so far, marked deleted or not.
+    virtual void add(const Record& row, bool deleted = false) = 0;
+};
+
+// Makes dbfPath, a new dBASE IV table of `fields` in Windows-1252, and beside it its production
+// index with `tags`, built from the rows `fill` adds (when given; none: an empty table), and
+// marks the fields a tag is on by itself as dBASE does. Refuses (TableExists, IndexExists) when a
+// table or an index of that name is there, in any case of the name; a failure after that leaves
+// neither file behind.
+void createTable(FileSystem& fs, const std::string& dbfPath, const std::vector<FieldInfo>& fields,
+                 const std::vector<TagSpec>& tags, const std::function<void(NewRows&)>& fill = {});
 
 // A full check of a table and its production index: the header and every record readable; every
 // tag holding exactly one entry per record (deleted ones included) with the record's key; keys in

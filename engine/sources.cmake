@@ -33,6 +33,7 @@ set(TAVRIN_ENGINE_SOURCES
     error_text.cpp
     table_backup.cpp
     table_check.cpp
+    table_create.cpp
     table_impl.cpp
     table_reindex.cpp
 )

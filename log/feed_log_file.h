@@ -5,11 +5,9 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
-#include "engine/dbf/dbf_file.h"
 #include "engine/fs/file.h"
-#include "engine/table.h"
+#include "engine/maintenance.h"
 #include "log/feed_log_columns.h"
 
 namespace tavrin::log {
@@ -17,10 +15,10 @@ namespace tavrin::log {
 inline constexpr char kIndexFileName[] = "for.mdx";
 
 // Creates directory (when missing), directory/for.dbf and directory/for.mdx and returns the
-// table's path. `fill`, when given, writes rows into the new table before its index is built
-// from them. Refuses (Io) when a table or an index of that name exists, in any case of the name;
-// a failure after that leaves neither file behind.
+// table's path. `fill`, when given, adds rows to the new table before its index is built from
+// them. Refuses (Io) when a table or an index of that name exists, in any case of the name; a
+// failure after that leaves neither file behind.
 std::string createFeedLogFile(engine::FileSystem& fs, const std::string& directory,
-                              const std::function<void(engine::DbfFile&)>& fill = {});
+                              const std::function<void(engine::NewRows&)>& fill = {});
 
 }  // namespace tavrin::log

@@ -1,12 +1,12 @@
 // tavrin-tool create MAPPE [--demo] [--rows ANTALL]: a new feeding log MAPPE/for.dbf, empty or
 // filled with demonstration rows, and its production index MAPPE/for.mdx with the tag DATO, built
-// from the rows. The rows go in large blocks under one append, with one header update at the end,
-// so that a million rows take seconds.
+// from the rows. The rows are added in bulk (engine::NewRows: large blocks under one append, one
+// header update at the end), so that a million rows take seconds.
 #include <charconv>
 #include <functional>
 #include <vector>
 
-#include "engine/dbf/dbf_file.h"
+#include "engine/maintenance.h"
 #include "log/feed_log_file.h"
 #include "tools/commands.h"
 #include "tools/demo_log.h"
@@ -24,32 +24,17 @@ std::uint64_t rowsOption(const std::string& n) {
     return rows;
 }
 
-void fillWithDemoRows(engine::DbfFile& dbf, std::uint64_t rows) {
+void fillWithDemoRows(engine::NewRows& rows, std::uint64_t count) {
     std::vector<std::size_t> at;
     for (const log::FeedLogColumn& column : log::kFeedLogColumns)
-        at.push_back(*dbf.fieldIndex(column.name));
-    const std::size_t length = dbf.header().recordLength;
-    constexpr std::uint64_t kBlockRows = 32768;
-
-    DemoLog demo(rows);
-    auto append = dbf.beginAppend();
-    std::vector<std::uint8_t> block;
-    block.reserve(kBlockRows * length);
-    for (std::uint64_t done = 0; done < rows;) {
-        block.clear();
-        const std::uint64_t n = std::min(kBlockRows, rows - done);
-        for (std::uint64_t k = 0; k < n; ++k) {
-            const DemoRow row = demo.next();
-            engine::Record record = dbf.blankRecord();
-            for (std::size_t c = 0; c < at.size(); ++c) record.set(at[c], row.values[c]);
-            auto bytes = record.bytes();
-            block.insert(block.end(), bytes.begin(), bytes.end());
-            if (row.deleted) block[block.size() - length] = engine::dbf::kDeleted;
-        }
-        append.writeRecords(block);
-        done += n;
+        at.push_back(*rows.fieldIndex(column.name));
+    DemoLog demo(count);
+    engine::Record record = rows.blankRecord();
+    for (std::uint64_t k = 0; k < count; ++k) {
+        const DemoRow row = demo.next();
+        for (std::size_t c = 0; c < at.size(); ++c) record.set(at[c], row.values[c]);
+        rows.add(record, row.deleted);
     }
-    append.commit();
 }
 
 }  // namespace
@@ -57,9 +42,9 @@ void fillWithDemoRows(engine::DbfFile& dbf, std::uint64_t rows) {
 int runCreate(const CommandLine& line) {
     const auto rowsText = line.value("--rows");
     const std::uint64_t rows = rowsText ? rowsOption(*rowsText) : DemoLog::kDefaultRows;
-    std::function<void(engine::DbfFile&)> fill;
+    std::function<void(engine::NewRows&)> fill;
     if (line.flag("--demo") || rowsText)
-        fill = [&](engine::DbfFile& dbf) { fillWithDemoRows(dbf, rows); };
+        fill = [&](engine::NewRows& demo) { fillWithDemoRows(demo, rows); };
     log::createFeedLogFile(engine::realFileSystem(), line.argument(0), fill);
     return 0;
 }

@@ -91,14 +91,15 @@ const LogFiles& logFiles(const LogShape& shape) {
     auto found = made.find(shape.rows);
     if (found != made.end()) return found->second;
     engine::MemoryFileSystem fs;
-    log::createFeedLogFile(fs, kDirectory, [&](engine::DbfFile& dbf) {
-        const auto& fields = dbf.fields();
-        const auto at = [&](const char* name) { return *dbf.fieldIndex(name); };
-        const std::size_t length = dbf.header().recordLength;
+    log::createFeedLogFile(fs, kDirectory, [&](engine::NewRows& newRows) {
+        const auto at = [&](const char* name) { return *newRows.fieldIndex(name); };
+        engine::Record made = newRows.blankRecord();
+        const auto& fields = made.layout()->fields;
+        const std::size_t length = made.bytes().size();
         // Every pattern of the fields but the date and the number, and every date.
         std::vector<std::vector<std::uint8_t>> patterns;
         for (std::uint32_t r = 1; r <= std::min<std::uint32_t>(25200, shape.rows); ++r) {
-            engine::Record record = dbf.blankRecord();
+            engine::Record record = newRows.blankRecord();
             const Row row = shape.row(r);
             record.set(at("KARNR"), row[1].toStdString());
             record.set(at("FORMENGDE"), platform::StrToFloat(row[2]));
@@ -113,9 +114,9 @@ const LogFiles& logFiles(const LogShape& shape) {
             days.push_back(QDate(2001, 1, 1).addDays(d).toString("yyyyMMdd").toStdString());
         const engine::FieldInfo& dato = fields[at("DATO")];
         const engine::FieldInfo& nr = fields[at("NR")];
-        std::vector<std::uint8_t> rows(std::size_t(shape.rows) * length);
+        std::vector<std::uint8_t> bytes(length);
         for (std::uint32_t r = 1; r <= std::uint32_t(shape.rows); ++r) {
-            std::uint8_t* record = rows.data() + std::size_t(r - 1) * length;
+            std::uint8_t* record = bytes.data();
             const auto& pattern = patterns[(r - 1) % patterns.size()];
             std::copy(pattern.begin(), pattern.end(), record);
             const std::string& ymd =
@@ -123,11 +124,9 @@ const LogFiles& logFiles(const LogShape& shape) {
             std::copy(ymd.begin(), ymd.end(), record + dato.offset);
             for (std::uint32_t n = r, i = 1; n > 0; n /= 10, ++i)  // right-aligned, blanks before
                 record[nr.offset + nr.length - i] = std::uint8_t('0' + n % 10);
-            if (shape.deleted(r)) record[0] = '*';
+            made.assign(bytes);
+            newRows.add(made, shape.deleted(r));
         }
-        auto append = dbf.beginAppend();
-        append.writeRecords(rows);
-        append.commit();
     });
     LogFiles files{fs.contents(kTablePath), fs.contents("farm/for.mdx")};
     return made.emplace(shape.rows, std::move(files)).first->second;
