@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/fs/windows_text.h"
+#include "engine/fs/path.h"
 #endif
 
 namespace tavrin::tools {

@@ -21,4 +21,11 @@ std::string besidePath(const std::string& path, const std::string& name);
 std::string fileName(const std::string& path);
 std::string fileStem(const std::string& path);  // the name without its last extension
 
+#ifdef _WIN32
+// UTF-16 text from the Windows system calls (a listing's names, the command line) as UTF-8;
+// empty for none. Defined beside the Windows file layer, the one place that turns paths into
+// UTF-16.
+std::string narrowText(const wchar_t* text);  // null-terminated
+#endif
+
 }  // namespace tavrin::engine

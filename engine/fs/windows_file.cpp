@@ -18,7 +18,6 @@
 #include "engine/error.h"
 #include "engine/fs/file.h"
 #include "engine/fs/path.h"
-#include "engine/fs/windows_text.h"
 
 namespace tavrin::engine {
 
