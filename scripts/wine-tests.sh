@@ -19,6 +19,12 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # The prefix's own services start with its first program and live as long as the server. Started
 # here, they do not hold on to the output pipes of the first test (ctest would wait for them).
 wine wineboot </dev/null >/dev/null 2>&1
+# The user's regional settings as a Norwegian Windows has them (the program reads the user's own;
+# wine's Norwegian short date is d.M.yyyy, Windows' dd.MM.yyyy).
+for setting in "sShortDate dd.MM.yyyy" "sDate ." "sDecimal ,"; do
+    read -r name value <<<"$setting"
+    wine reg add 'HKCU\Control Panel\International' /v "$name" /d "$value" /f </dev/null >/dev/null 2>&1
+done
 # The first start of a Qt program in a fresh prefix is slow (registry, DLLs): made once here, not
 # by six tests at once.
 [[ ! -f $build/tavrin-tool.exe ]] || wine "$build/tavrin-tool.exe" --version </dev/null >/dev/null 2>&1 || true

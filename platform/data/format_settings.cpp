@@ -48,6 +48,43 @@ QChar timeSeparator(const QString& qtFormat, QChar fallback) {
     return fallback;
 }
 
+// Whether a locale name names a region: not C, POSIX or nothing.
+bool namesRegion(const QString& localeName) {
+    const QString base = localeName.section(u'.', 0, 0).section(u'@', 0, 0);
+    if (base.isEmpty() || base == u"C" || base == u"POSIX") return false;
+    return QLocale(base).language() != QLocale::C;
+}
+
+// Whether the system's locale has the user's settings of a category (LC_TIME, LC_NUMERIC). On
+// Windows it always has: the Region settings. Elsewhere the locale the category follows, as
+// POSIX orders the variables (LC_ALL, then the category's own, then LANG), must name a region.
+bool userHasSettings([[maybe_unused]] const char* category) {
+#ifdef _WIN32
+    return true;
+#else
+    for (const char* variable : {"LC_ALL", category, "LANG"}) {
+        const QString name = qEnvironmentVariable(variable);
+        if (!name.isEmpty()) return namesRegion(name);
+    }
+    return false;
+#endif
+}
+
+// The dates and times of a locale, then its numbers, each when asked for.
+TFormatSettings settingsOf(const QLocale& locale, bool dates, bool numbers) {
+    TFormatSettings settings = NorwegianFormatSettings();
+    if (dates) {
+        takeDateFormat(locale.dateFormat(QLocale::ShortFormat), settings);
+        settings.TimeSeparator =
+            timeSeparator(locale.timeFormat(QLocale::ShortFormat), settings.TimeSeparator);
+    }
+    if (numbers) {
+        const QString point = locale.decimalPoint();
+        if (point.size() == 1) settings.DecimalSeparator = point[0];
+    }
+    return settings;
+}
+
 std::optional<TFormatSettings>& current() {
     static std::optional<TFormatSettings> settings;
     return settings;
@@ -58,26 +95,17 @@ std::optional<TFormatSettings>& current() {
 TFormatSettings NorwegianFormatSettings() { return TFormatSettings{}; }
 
 TFormatSettings FormatSettingsForLocale(const QString& localeName) {
-    QString base = localeName.section(u'.', 0, 0).section(u'@', 0, 0);
-    if (base.isEmpty() || base == u"C" || base == u"POSIX") return NorwegianFormatSettings();
-    QLocale locale(base);
-    if (locale.language() == QLocale::C) return NorwegianFormatSettings();
-    TFormatSettings settings = NorwegianFormatSettings();
-    takeDateFormat(locale.dateFormat(QLocale::ShortFormat), settings);
-    settings.TimeSeparator =
-        timeSeparator(locale.timeFormat(QLocale::ShortFormat), settings.TimeSeparator);
-    QString point = locale.decimalPoint();
-    if (point.size() == 1) settings.DecimalSeparator = point[0];
-    return settings;
+    if (!namesRegion(localeName)) return NorwegianFormatSettings();
+    return settingsOf(QLocale(localeName.section(u'.', 0, 0).section(u'@', 0, 0)), true, true);
+}
+
+TFormatSettings SystemFormatSettings() {
+    return settingsOf(QLocale::system(), userHasSettings("LC_TIME"), userHasSettings("LC_NUMERIC"));
 }
 
 const TFormatSettings& FormatSettings() {
     auto& settings = current();
-    if (!settings) {
-        QLocale system = QLocale::system();
-        settings = system.language() == QLocale::C ? NorwegianFormatSettings()
-                                                   : FormatSettingsForLocale(system.name());
-    }
+    if (!settings) settings = SystemFormatSettings();
     return *settings;
 }
 

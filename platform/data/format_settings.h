@@ -1,7 +1,10 @@
 // The process's regional settings, as the platform keeps them: the short date format and the
-// separators that dates, times and numbers are shown and typed with. They are read once from the
-// system's locale; a locale that names no region (C, C.UTF-8, POSIX) gives the Norwegian ones.
-// Tests set them explicitly with SetFormatSettings.
+// separators that dates, times and numbers are shown and typed with. They are the user's own, read
+// once from the system: on Windows the user's Region settings, with what the user changed in them
+// (Qt's system locale asks Windows for them); elsewhere those of the locales LC_TIME (dates and
+// times) and LC_NUMERIC (numbers) name, LC_ALL before them and LANG after them. A locale that
+// names no region (C, C.UTF-8, POSIX) gives the Norwegian ones. Tests set them with
+// SetFormatSettings.
 #pragma once
 
 #include <QChar>
@@ -23,8 +26,10 @@ struct TFormatSettings {
 TFormatSettings NorwegianFormatSettings();
 // The settings of a locale by name ("nb_NO", "en_US", "C", ...).
 TFormatSettings FormatSettingsForLocale(const QString& localeName);
+// The user's settings as the system holds them now.
+TFormatSettings SystemFormatSettings();
 
-// The settings in force; the first call reads the system's locale.
+// The settings in force; the first call reads the system's.
 const TFormatSettings& FormatSettings();
 void SetFormatSettings(const TFormatSettings& settings);
 
