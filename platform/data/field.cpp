@@ -45,6 +45,7 @@ QString TField::DisplayText() const {
 }
 
 QString TField::Text() const {
+    if (setText_ && table_ != nullptr && table_->pending()) return *setText_;
     const engine::Record* record = currentRecordOrNull();
     if (auto raw = MalformedText(record)) return *raw;
     return TextOf(record ? ValueIn(*record) : engine::Value{});
@@ -87,15 +88,40 @@ void TField::write(const engine::Value& value) {
     table_->setFieldValue(*this, value);
 }
 
-void TField::Clear() { write(engine::Empty{}); }
-void TField::SetAsString(const QString& text) { write(FromString(text)); }
-void TField::SetAsFloat(double value) { write(FromFloat(value)); }
-void TField::SetAsDateTime(TDateTime value) { write(FromDateTime(value)); }
-void TField::SetText(const QString& text) { write(FromText(text)); }
+void TField::keepSetText(const QString& text) {
+    if (DataType() == TFieldType::ftString) setText_ = Size() > 0 ? text.left(Size()) : text;
+}
+
+QString TField::AsString() const {
+    if (setText_ && table_ != nullptr && table_->pending()) return *setText_;
+    return AsStringOf(currentRecordValue());
+}
+
+void TField::Clear() {
+    write(engine::Empty{});
+    setText_.reset();
+}
+void TField::SetAsString(const QString& text) {
+    write(FromString(text));
+    keepSetText(text);
+}
+void TField::SetAsFloat(double value) {
+    write(FromFloat(value));
+    setText_.reset();
+}
+void TField::SetAsDateTime(TDateTime value) {
+    write(FromDateTime(value));
+    setText_.reset();
+}
+void TField::SetText(const QString& text) {
+    write(FromText(text));
+    keepSetText(text);
+}
 
 // Dates.
 
 bool TDateField::AcceptsColumn(const engine::FieldInfo& column) const { return column.type == 'D'; }
+
 
 QString TDateField::AsStringOf(const engine::Value& v) const {
     const auto* date = std::get_if<engine::Date>(&v);

@@ -43,7 +43,9 @@ public:
     engine::Value Value() const;
     bool IsNull() const { return IsNullValue(currentRecordValue()); }
     void Clear();
-    QString AsString() const { return AsStringOf(currentRecordValue()); }
+    // A text field reads, in the row being edited or inserted, the text last set in it as it was
+    // set (trailing spaces too, which the record pads over); every other read is of the record.
+    QString AsString() const;
     void SetAsString(const QString& text);
     double AsFloat() const;
     void SetAsFloat(double value);
@@ -53,7 +55,7 @@ public:
     // stored text, so that the user sees it and can type a value over it; every other reader
     // of it throws the engine's error naming the record, the field and the text.
     QString DisplayText() const;
-    QString Text() const;               // as an editor starts
+    QString Text() const;               // as an editor starts (a text field: as AsString)
     void SetText(const QString& text);  // as typed; may throw
 
     // The current row's stored bytes of the bound column, as they lie in the file, for readers
@@ -105,6 +107,9 @@ private:
     // The stored text when the field's value in record is malformed.
     std::optional<QString> MalformedText(const engine::Record* record) const;
     void write(const engine::Value& value);
+    void keepSetText(const QString& text);  // after a write of text: what AsString gives back
+
+    std::optional<QString> setText_;  // the text last set in the row being edited, as it was set
 
     QString fieldName_;
     QString displayLabel_;

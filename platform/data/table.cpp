@@ -678,10 +678,16 @@ void TTable::Edit() {
         dropPending();
         throw;
     }
+    forgetSetTexts();
     state_ = TDataSetState::dsEdit;
     modified_ = false;
     notifyState();
     notifyRecord(nullptr);
+}
+
+// A row that starts being edited or inserted holds what its record holds.
+void TTable::forgetSetTexts() {
+    for (TField* field : fieldList_) field->setText_.reset();
 }
 
 void TTable::Insert() { insertRow(false); }
@@ -698,6 +704,7 @@ void TTable::insertRow(bool append) {
     savedEof_ = eof_;
     appending_ = append;
     buffer_ = engineCall([&] { return table_->blankRecord(); });
+    forgetSetTexts();
     state_ = TDataSetState::dsInsert;
     modified_ = false;
     notifyState();

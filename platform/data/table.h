@@ -194,6 +194,7 @@ private:
     void postOrDrop();  // ends a pending edit or insert whose controls gave their text
     void postRow();  // Post after the checks and the controls' pending text
     void insertRow(bool append);
+    void forgetSetTexts();
     std::uint32_t appendedAnyway(std::uint32_t countBefore) noexcept;  // 0: not written
     bool mendIndex() noexcept;  // puts unindexed_ into the index; true when none is left
     void unbind() noexcept;

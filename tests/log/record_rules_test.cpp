@@ -29,6 +29,9 @@ TEST_F(RecordRules, FeedTypeIsNormalisedOnDiskWhateverWasTyped) {
         {"", ""},               {"abcdefghijk", "ABCDEFGH"},
         {"ærfor", "ÆRFOR"},     {"ålfor", "ÅLFOR"},
         {"ØRRET", "ØRRET"},     {"é ß ÿ", "é ß ÿ"},
+        // A trailing space is part of the text: not a code (read back without the padding).
+        {"S ", "S"},            {"s  ", "S"},
+        {"xx ", "XX"},          {"m       ", "M"},
     };
     open();
     for (const auto& c : cases) {

@@ -210,6 +210,14 @@ TEST_F(ToolCalls, AddTakesTheFormsStaffTypeAndRefusesTheRestWithoutAWrite) {
     EXPECT_EQ(logFiles(), before);
 }
 
+// A feed type given with a trailing space is no short code: it is stored upper-cased as given.
+TEST_F(ToolCalls, AFeedTypeWithATrailingSpaceIsNoShortCode) {
+    ASSERT_EQ(run("add " + q("log") + " 4 10 's ' --date 2025-03-05").status, 0);
+    const std::vector<std::string> rows = dumpLines();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "2025-03-05\t4\t10.00\tS\t\t\t"), rows.end())
+        << run("dump " + q("log")).out;
+}
+
 // A backup goes into a folder that is there or one new folder; the copy is checked and dumped
 // where it lies, as its own log.
 TEST_F(ToolCalls, ABackupGoesIntoOneNewFolderAndIsCheckedWhereItLies) {

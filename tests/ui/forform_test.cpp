@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -146,17 +148,26 @@ TEST_F(Forform, F4TypeARowF3WritesItToDiskInDateOrder) {
 }
 
 TEST_F(Forform, F4StartsARowDatedTodayAndF3WritesItWithItsFeedTypeNormalised) {
-    key(Qt::Key_F4);
-    const QString today = platform::DateToStr(platform::Date());
-    EXPECT_EQ(form->DBGrid1->currentCell().data().toString(), today);
-    for (int i = 0; i < 3; ++i) key(Qt::Key_Tab);
-    type("s");
-    key(Qt::Key_F3);
-    EXPECT_TRUE(reports.isEmpty()) << reports.join("|").toStdString();
-    const auto rows = testing::rowsOnDisk(directory());
-    ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows.back()[0], today);  // the newest date sorts last
-    EXPECT_EQ(rows.back()[3], "SILD");
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    // A trailing space is part of what was typed: "s " is no short code.
+    for (const Case& c : {Case{"s", "SILD"}, Case{"s ", "S"}}) {
+        SCOPED_TRACE(c.typed);
+        key(Qt::Key_F4);
+        key(Qt::Key_Home);
+        const QString today = platform::DateToStr(platform::Date());
+        EXPECT_EQ(form->DBGrid1->currentCell().data().toString(), today);
+        for (int i = 0; i < 3; ++i) key(Qt::Key_Tab);
+        type(c.typed);
+        key(Qt::Key_F3);
+        EXPECT_TRUE(reports.isEmpty()) << reports.join("|").toStdString();
+        const auto rows = testing::rowsOnDisk(directory());
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.back()[0], today);     // the newest date sorts last
+        EXPECT_EQ(rows.back()[3], c.stored);  // read back without the padding
+    }
 }
 
 TEST_F(Forform, EscWhileInsertingDropsTheRow) {

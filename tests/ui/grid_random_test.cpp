@@ -161,7 +161,7 @@ const std::vector<Typing> kTypings[kColumns] = {
      {"32.13.24", nullptr}},
     {{"7", "7"}, {"12", "12"}, {"a1", "a1"}, {"12345", "1234"}},
     {{"77,7", "77,7"}, {"12", "12"}, {"0,5", "0,5"}, {"7x", nullptr}},
-    {{"s", "s"}, {"xx", "xx"}, {"uer", "uer"}, {"Sild", "Sild"}},
+    {{"s", "s"}, {"xx", "xx"}, {"uer", "uer"}, {"Sild", "Sild"}, {"s ", "s "}},
     {{"5", "5"}, {"12", "12"}, {"x", nullptr}},
     {{"3,25", "3,25"}, {"1,2,3", nullptr}},
     {{"42", "42"}, {"7", "7"}},
@@ -219,8 +219,15 @@ public:
         return changed != changed_.end() ? changed->second : shape_.row(recno);
     }
     Row rowAt(int row) const {
-        if (state != TDataSetState::dsBrowse && row == current) return buffer;
+        if (state != TDataSetState::dsBrowse && row == current) return shownBuffer();
         return storedRow(recnoAt(row));
+    }
+    // The row being edited as the grid shows it: a text field's record drops the trailing spaces
+    // that the field keeps for the record rule.
+    Row shownBuffer() const {
+        Row shown = buffer;
+        for (int c : {1, 3}) shown[c] = trimmedRight(shown[c]);
+        return shown;
     }
     QString indicator() const {
         if (state == TDataSetState::dsInsert) return "*";
@@ -930,8 +937,9 @@ protected:
             ASSERT_TRUE(d.highlighted().isEmpty());
         }
         if (m.state != TDataSetState::dsBrowse) {
+            const Row shown = m.shownBuffer();
             for (int c = 0; c < kColumns; ++c)
-                ASSERT_EQ(table.Fields()[std::size_t(c)]->DisplayText(), m.buffer[c]) << c;
+                ASSERT_EQ(table.Fields()[std::size_t(c)]->DisplayText(), shown[c]) << c;
         }
         QLineEdit* editor = grid.cellEditor();
         ASSERT_EQ(editor != nullptr, m.editor.has_value());
