@@ -34,6 +34,9 @@ public:
     virtual int fieldCount() const = 0;
     virtual QString fieldTitle(int field) const = 0;
     virtual int fieldSize(int field) const = 0;  // characters a text field holds; 0 for others
+    // The widest text a number or date field shows (all digits, with the separators); empty for
+    // a text field, whose widest value is its size in capitals.
+    virtual QString fieldWidestText(int field) const = 0;
     virtual bool fieldIsNumber(int field) const = 0;
 
     // Rows in the dataset's order, the row being inserted included.

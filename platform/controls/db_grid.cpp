@@ -6,7 +6,11 @@
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <cmath>
+#include <numeric>
+#include <vector>
 
 #include "platform/controls/appearance.h"
 #include "platform/controls/application.h"
@@ -89,6 +93,7 @@ void TDBGrid::setDataLink(std::unique_ptr<DataLink> link) {
     rows_->setLink(nullptr);
     refreshRows();
     sizedColumns_ = 0;
+    sizedOpen_ = false;
     link_ = std::move(link);
     rows_->setLink(link_.get());
     refreshRows();
@@ -173,19 +178,72 @@ void TDBGrid::linkEvents() {
     link_->setEvents(std::move(events));
 }
 
+namespace {
+
+// The mean width of a capital letter, Norwegian ones included, in a font.
+double meanCapitalWidth(const QFontMetrics& font) {
+    static const QString capitals = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ\u00C6\u00D8\u00C5");
+    return double(font.horizontalAdvance(capitals)) / double(capitals.size());
+}
+
+// Widths for columns that need at least `least` and would show their titles whole at `whole`, in
+// `room`: the titles whole where all fit; else what is left over the least shared out as the
+// titles need it; else the least, with a scroll bar.
+std::vector<int> fitColumns(const std::vector<int>& least, const std::vector<int>& whole,
+                            int room) {
+    const int leastSum = std::accumulate(least.begin(), least.end(), 0);
+    const int wholeSum = std::accumulate(whole.begin(), whole.end(), 0);
+    if (wholeSum <= room || leastSum >= room) return wholeSum <= room ? whole : least;
+    std::vector<int> widths(least);
+    const int spare = room - leastSum, wanted = wholeSum - leastSum;
+    int given = 0;
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        const int share = (whole[c] - least[c]) * spare / wanted;
+        widths[c] += share;
+        given += share;
+    }
+    for (std::size_t c = 0; given < spare && c < widths.size(); ++c) {
+        if (widths[c] < whole[c]) {  // what the rounding left
+            ++widths[c];
+            ++given;
+        }
+    }
+    return widths;
+}
+
+}  // namespace
+
+// A text column as wide as its field's size in capital letters, a number or date column as its
+// widest value, each with the style's margins; the titles whole where the columns then fit the
+// cells' width as the grid stands (the window's stored width at the first opening).
 void TDBGrid::sizeColumns() {
     const int columns = rows_->columnCount();
-    if (link_ == nullptr || columns == sizedColumns_) return;
+    if (link_ == nullptr || (columns == sizedColumns_ && (sizedOpen_ || !link_->active()))) return;
     sizedColumns_ = columns;
+    sizedOpen_ = link_->active();  // sized again once the fields know their columns
     const QFontMetrics cells(font());
     const QFontMetrics titles(horizontalHeader()->font());
+    // A cell's text stands within the style's margins, beside the grid line.
+    const int margin =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
+    const int titleMargin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    const double capital = meanCapitalWidth(cells);
+    std::vector<int> least(static_cast<std::size_t>(columns));
+    std::vector<int> whole(least.size());
     for (int c = 0; c < columns; ++c) {
-        // Dates and numbers show in about ten characters, text in its field's size.
-        const int size = link_->fieldSize(c) > 0 ? link_->fieldSize(c) : 10;
-        const int text = cells.horizontalAdvance(QString(size, u'0'));
-        const int title = titles.horizontalAdvance(link_->fieldTitle(c));
-        setColumnWidth(c, std::max(text, title) + 10);
+        const int size = link_->fieldSize(c);
+        const int text = size > 0 ? int(std::ceil(size * capital))
+                                  : cells.horizontalAdvance(link_->fieldWidestText(c));
+        least[std::size_t(c)] = text + margin;
+        whole[std::size_t(c)] = std::max(
+            least[std::size_t(c)], titles.horizontalAdvance(link_->fieldTitle(c)) + titleMargin);
     }
+    const int indicator =
+        std::max(verticalHeader()->minimumWidth(), verticalHeader()->sizeHint().width());
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    const int room = contentsRect().width() - indicator - bar;
+    const std::vector<int> widths = fitColumns(least, whole, room);
+    for (int c = 0; c < columns; ++c) setColumnWidth(c, widths[std::size_t(c)]);
 }
 
 // The current row and the view.

@@ -141,7 +141,8 @@ private:
     bool syncing_ = false;
     bool settingScrollBar_ = false;
     bool layingOut_ = false;
-    int sizedColumns_ = 0;  // columns sized so far; a user's widths are kept after that
+    int sizedColumns_ = 0;    // columns sized so far; a user's widths are kept after that
+    bool sizedOpen_ = false;  // sized for the open dataset's columns
 };
 
 }  // namespace tavrin::platform

@@ -53,6 +53,8 @@ QString SourceLink::fieldTitle(int index) const {
 
 int SourceLink::fieldSize(int index) const { return field(index).Size(); }
 
+QString SourceLink::fieldWidestText(int index) const { return field(index).WidestText(); }
+
 bool SourceLink::fieldIsNumber(int index) const {
     return field(index).DataType() == TFieldType::ftFloat;
 }

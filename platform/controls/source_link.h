@@ -23,6 +23,7 @@ public:
     int fieldCount() const override;
     QString fieldTitle(int field) const override;
     int fieldSize(int field) const override;
+    QString fieldWidestText(int field) const override;
     bool fieldIsNumber(int field) const override;
     int rowCount() const override;
     int currentRow() const override;

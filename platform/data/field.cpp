@@ -122,6 +122,7 @@ void TField::SetText(const QString& text) {
 
 bool TDateField::AcceptsColumn(const engine::FieldInfo& column) const { return column.type == 'D'; }
 
+QString TDateField::WidestText() const { return DateToStr(DateToDateTime({2000, 12, 28})); }
 
 QString TDateField::AsStringOf(const engine::Value& v) const {
     const auto* date = std::get_if<engine::Date>(&v);
@@ -201,6 +202,16 @@ engine::Value TStringField::FromDateTime(TDateTime value) const {
 }
 
 // Numbers.
+
+QString TFloatField::WidestText() const {
+    // The column's width holds the decimal separator too.
+    const int width = BoundWidth() > 0 ? BoundWidth() : 10;
+    const int digits = std::max(width - (Decimals() > 0 ? 1 : 0), 1);
+    QString text(digits, u'9');
+    if (Decimals() > 0 && Decimals() < digits)
+        text.insert(digits - Decimals(), FormatSettings().DecimalSeparator);
+    return text;
+}
 
 bool TFloatField::AcceptsColumn(const engine::FieldInfo& column) const {
     return column.type == 'N' || column.type == 'F';

@@ -32,6 +32,10 @@ public:
     const QString& DisplayLabel() const { return displayLabel_; }
     void SetDisplayLabel(const QString& label) { displayLabel_ = label; }
     virtual int Size() const { return 0; }  // characters of a text field; 0 for the others
+    // The widest text a number or date field shows: a number with as many digits as its column
+    // holds and its decimal separator, a date in the short date format. Empty for a text field,
+    // whose widest value is its size in capital letters.
+    virtual QString WidestText() const { return {}; }
     // The decimals of the column the field is bound to (0 while the table is closed).
     int Decimals() const { return info_.decimals; }
     virtual TFieldType DataType() const = 0;
@@ -80,6 +84,7 @@ public:
 
 protected:
     explicit TField(const QString& fieldName);
+    int BoundWidth() const { return info_.length; }  // of the column bound; 0 while closed
 
     virtual bool IsNullValue(const engine::Value& v) const { return engine::isEmpty(v); }
     virtual QString AsStringOf(const engine::Value& v) const = 0;
@@ -124,6 +129,7 @@ class TDateField final : public TField {
 public:
     explicit TDateField(const QString& fieldName) : TField(fieldName) {}
     TFieldType DataType() const override { return TFieldType::ftDate; }
+    QString WidestText() const override;
     bool AcceptsColumn(const engine::FieldInfo& column) const override;
 
 protected:
@@ -170,6 +176,7 @@ class TFloatField final : public TField {
 public:
     explicit TFloatField(const QString& fieldName) : TField(fieldName) {}
     TFieldType DataType() const override { return TFieldType::ftFloat; }
+    QString WidestText() const override;  // of ten digits while the table is closed
     bool AcceptsColumn(const engine::FieldInfo& column) const override;
 
 protected:

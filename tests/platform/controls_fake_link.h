@@ -25,6 +25,7 @@ public:
     int fieldCount() const override { return 2; }
     QString fieldTitle(int field) const override { return field == 0 ? "kar nr." : "for mengde"; }
     int fieldSize(int field) const override { return field == 0 ? 4 : 0; }
+    QString fieldWidestText(int field) const override { return field == 0 ? "" : "999999,99"; }
     bool fieldIsNumber(int field) const override { return field == 1; }
     int rowCount() const override { return int(rows_.size()); }
     int currentRow() const override { return current_; }

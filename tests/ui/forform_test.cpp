@@ -108,6 +108,45 @@ TEST_F(Forform, TextsPlacesAndSizesAreThoseOfTheStoredLayout) {
     }
 }
 
+// Each column shows its values whole at the stored size, beside the others, without a scroll bar:
+// a text column as wide as its field's size in capitals, a number column as its widest value.
+TEST_F(Forform, EveryColumnShowsItsValuesWholeAtTheStoredSize) {
+    const platform::TDBGrid& grid = *form->DBGrid1;
+    EXPECT_EQ(form->size(), QSize(522, 346));
+    EXPECT_EQ(grid.geometry(), QRect(0, 57, 522, 289));
+    const QAbstractItemModel* rows = grid.rowsModel();
+    ASSERT_EQ(rows->columnCount(), 7);
+    EXPECT_LE(grid.columnViewportPosition(6) + grid.columnWidth(6), grid.viewport()->width());
+    EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
+    // A cell's text stands within the style's margins, beside the grid line.
+    const int margin =
+        2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 1;
+    const QFontMetrics cells(grid.font());
+    auto fits = [&](const QString& text, int column) {
+        return cells.horizontalAdvance(text) + margin <= grid.columnWidth(column);
+    };
+    for (int c = 0; c < 7; ++c) {
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            const QString shown = rows->index(r, c).data().toString();
+            ASSERT_TRUE(fits(shown, c)) << "row " << r << ": " << shown.toStdString();
+        }
+    }
+    // The longest feed types, and the widest numbers the columns hold (N10.2, N8.0).
+    for (const char* type : {"TØRRFOR", "MAKRELL"})
+        EXPECT_TRUE(fits(QString::fromUtf8(type), 3)) << type;
+    EXPECT_TRUE(fits("9999999,99", 2));
+    EXPECT_TRUE(fits("99999999", 4));
+    // And the titles, whole.
+    const QFontMetrics titles(grid.horizontalHeader()->font());
+    const int titleMargin =
+        2 * grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid.horizontalHeader());
+    for (int c = 0; c < 7; ++c) {
+        const QString title = rows->headerData(c, Qt::Horizontal).toString();
+        EXPECT_LE(titles.horizontalAdvance(title) + titleMargin, grid.columnWidth(c))
+            << title.toStdString();
+    }
+}
+
 TEST_F(Forform, TableIsOpenedOnShowOnTheLastRowAndClosedOnClose) {
     ASSERT_TRUE(form->fortable->Active());
     EXPECT_TRUE(reports.isEmpty()) << reports.join("|").toStdString();
