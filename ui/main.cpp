@@ -89,6 +89,9 @@ int main(int argc, char** argv) {
     tavrin::platform::TApplication application(argc, argv);
     qInstallMessageHandler(qtMessages);
     application.setTitle(QStringLiteral("Tavrin og dødfisk"));
+    // The menu entry (tavrin.desktop, named "Tavrin og dødfisk") that a Linux desktop's task bar
+    // groups the window under and names it by.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tavrin"));
     application.setWindowIcon(QIcon(QStringLiteral(":/icon.xpm")));
     tavrin::ui::Tforform forform;  // the first window created: the main window
     forform.show();

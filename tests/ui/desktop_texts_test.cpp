@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -163,6 +164,41 @@ TEST_F(TitleBar, ShowsTheCaptionExactly) {
     EXPECT_EQ(shown, QString::fromUtf8("_NET_WM_NAME = \"Registering av uttavrin og dødfisk\""));
     EXPECT_EQ(platform::TApplication::instance()->title(), QString::fromUtf8("Tavrin og dødfisk"));
     EXPECT_TRUE(reports.isEmpty()) << reports.join("|").toStdString();
+}
+
+// The program's own window on a desktop's task bar: its class is the application title and its
+// instance the name of the menu entry "Tavrin og dødfisk" (tavrin.desktop), by which a task bar
+// groups and names it; the title bar shows the caption.
+TEST_F(TitleBar, TheProgramsWindowIsNamedForTheTaskBarByItsMenuEntry) {
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X server; ctest runs this under xvfb-run";
+    QProcess program;
+    program.setWorkingDirectory(directory());
+    program.start(QStringLiteral(TAVRIN_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const QString caption = QString::fromUtf8("Registering av uttavrin og dødfisk");
+    auto run = [](const QString& command, const QStringList& args) {
+        QProcess process;
+        process.start(command, args);
+        process.waitForFinished(10000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    // The top-level window whose title is the caption, among all the display holds.
+    QString shown;
+    for (int tries = 0; tries < 200 && shown.isEmpty(); ++tries) {
+        QTest::qWait(50);
+        static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
+        for (const auto& window : id.globalMatch(run("xwininfo", {"-root", "-children"}))) {
+            const QString properties =
+                run("xprop", {"-id", window.captured(), "-notype", "_NET_WM_NAME", "WM_CLASS"});
+            if (properties.contains("_NET_WM_NAME = \"" + caption + "\"")) shown = properties;
+        }
+    }
+    program.kill();
+    program.waitForFinished(10000);
+    // (xprop writes the class's UTF-8 bytes beyond ASCII in octal.)
+    EXPECT_TRUE(shown.contains(R"(WM_CLASS = "tavrin", "Tavrin og d\303\270dfisk")"))
+        << shown.toStdString();
 }
 
 }  // namespace
