@@ -94,10 +94,10 @@ fuzz: deps-test
 	for t in dbf mdx; do grep -h "number_of_executed_units" build-fuzz/$$t.log | sed "s/^/$$t: /"; done; \
 	for t in $$failed; do tail -60 build-fuzz/$$t.log; done; test -z "$$failed"
 
-# The figures of bench/RESULTS.md: a Release build with the benchmarks, two logs made by
+# The figures of bench/RESULTS.md: a Release build with the benchmarks, four logs made by
 # tavrin-tool when they are missing (made aside, then moved into place), the benchmark binary
 # and the memory script. Fails when a target does not hold.
-BENCH_LOGS = build-bench/log-1000 build-bench/log-1000000 build-bench/log-5000000
+BENCH_LOGS = build-bench/log-1000 build-bench/log-100000 build-bench/log-1000000 build-bench/log-5000000
 
 bench: build-bench $(BENCH_LOGS)
 	build-bench/bench/tavrin_bench $(BENCH_LOGS); \
@@ -107,7 +107,7 @@ bench: build-bench $(BENCH_LOGS)
 
 build-bench: deps-bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BENCH=ON -DTAVRIN_TESTS=OFF
-	cmake --build build-bench -j$(JOBS) --target tavrin-tool tavrin_bench tavrin_floor_sum
+	cmake --build build-bench -j$(JOBS) --target tavrin-tool tavrin_bench tavrin_floor
 
 build-bench/log-%: | build-bench
 	rm -rf $@.new

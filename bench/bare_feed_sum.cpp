@@ -4,22 +4,19 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 #include <vector>
+
+#include "bench/plain_log.h"
 
 namespace tavrin::bench {
 
 namespace {
 
-std::uint32_t le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
-std::uint32_t le32(const std::uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
-}
-
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
+using plain::fail;
+using plain::le16;
+using plain::le32;
 
 class Fd {
 public:
@@ -37,27 +34,6 @@ public:
 private:
     int fd_;
 };
-
-// Days from 1 January 1970 of a proleptic-Gregorian date.
-std::int64_t daysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = static_cast<int>(y - era * 400);
-    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-const std::int64_t kDay1899_12_30 = daysFromCivil(1899, 12, 30);
-
-int digits(const std::uint8_t* p, int n) {
-    int v = 0;
-    for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9') return -1;
-        v = v * 10 + (p[i] - '0');
-    }
-    return v;
-}
 
 // Where the walk gets its records: one read each, or (blocks) from a 64 KiB block read ahead
 // when a record follows the one before; a record elsewhere is then read alone.
@@ -112,18 +88,9 @@ struct Walk {
         const std::uint8_t* record = records.get(recno);
         ++sum.rows;
         if (record[0] == '*') return;
-        const std::uint8_t* d = record + datoAt;
-        int y = digits(d, 4), m = digits(d + 4, 2), day = digits(d + 6, 2);
-        double date = 0;  // blank or zero dates read as 30 December 1899
-        if (y > 0 && m > 0 && day > 0)
-            date = static_cast<double>(daysFromCivil(y, m, day) - kDay1899_12_30);
+        const double date = plain::dateValue(record + datoAt);
         if (date < from || date > to) return;
-        const char* a = reinterpret_cast<const char*>(record + amountAt);
-        const char* end = a + amountLength;
-        while (a < end && *a == ' ') ++a;
-        double amount = 0;
-        if (a < end) std::from_chars(a, end, amount);
-        sum.total += amount;
+        sum.total += plain::numberValue(record + amountAt, amountLength);
     }
 
     void node(std::uint32_t page) {

@@ -1,7 +1,7 @@
 // The baseline of the feed-sum figure: the whole-period feed sum of a feeding log computed
 // straight from for.dbf and for.mdx with plain POSIX reads. It walks the DATO tag's B-tree
 // itself (every node read once), reads each listed record with one read at its offset, skips
-// deleted rows and parses DATO and FORMENGDE itself. Nothing of the program's code is used.
+// deleted rows and reads DATO and FORMENGDE by hand. Nothing of the program's code is used.
 // With blocks, records that follow each other come from one 64 KiB read, for reference.
 #pragma once
 

@@ -96,9 +96,71 @@ std::string readNote(const std::map<std::string, Median>& medians, const std::st
     return text;
 }
 
+// One operation's round trips: its calls besides flushes, its flushes, and its times; the
+// targets that hold for it at 100,000 rows (a negative one is none).
+struct TripTarget {
+    const char* operation;
+    double calls = -1;       // at most, besides flushes
+    double networkMs = -1;   // at most, with the network
+    double overLocalMs = -1; // at most this much over its time without the network
+};
+
+constexpr TripTarget kTrips[] = {
+    {"first_paint", 40, -1, 30}, {"post_new", 16, 30},  {"post_edit", 16, 30},
+    {"post_delete", 16, 30},     {"add_process", 40, 50}, {"refresh"},
+    {"sum_all"},                 {"sum_year"},
+};
+
+void printTrips(Printer& p, const std::vector<std::string>& sizes) {
+    std::printf("\n7 Round trips (calls that reach the file system, besides flushes; with the "
+                "network: 0.5 ms a call, 5 ms a flush)\n");
+    std::printf("  %-26s %6s %6s %6s %9s %6s %6s %7s %10s %10s  %s\n", "operation", "calls",
+                "flush", "reads", "read KiB", "writes", "locks", "others", "local", "network",
+                "target at 100,000 rows");
+    for (const TripTarget& t : kTrips) {
+        for (const std::string& n : sizes) {
+            const std::string name = std::string("trips_") + t.operation + "/" + n;
+            const Median* m = p.find(name);
+            if (!m) continue;
+            auto c = [&](const char* key) {
+                auto it = m->counters.find(key);
+                return it == m->counters.end() ? -1.0 : it->second;
+            };
+            const double calls = c("calls"), local = c("local_ms"), network = c("network_ms");
+            std::string target;
+            bool holds = true;
+            char text[160];
+            if (n == "100000" && t.calls >= 0) {
+                std::snprintf(text, sizeof text, "<= %.0f calls", t.calls);
+                target += text;
+                holds = holds && calls <= t.calls;
+            }
+            if (n == "100000" && t.networkMs >= 0) {
+                std::snprintf(text, sizeof text, ", <= %.0f ms", t.networkMs);
+                target += text;
+                holds = holds && network <= t.networkMs;
+            }
+            if (n == "100000" && t.overLocalMs >= 0) {
+                std::snprintf(text, sizeof text, ", <= %.0f ms over local", t.overLocalMs);
+                target += text;
+                holds = holds && network <= local + t.overLocalMs;
+            }
+            if (!target.empty()) {
+                p.allHold = p.allHold && holds;
+                target += holds ? "  holds" : "  DOES NOT HOLD";
+            }
+            std::printf("  %-26s %6.0f %6.0f %6.0f %9.1f %6.0f %6.0f %7.0f %7.2f ms %7.2f ms  %s\n",
+                        name.substr(6).c_str(), calls, c("syncs"), c("reads"),
+                        c("read_bytes") / 1024, c("writes"), c("locks"), c("others") + c("lookups"),
+                        local, network, target.c_str());
+        }
+    }
+}
+
 }  // namespace
 
-bool printFigures(const std::map<std::string, Median>& medians, bool small, bool large, bool huge) {
+bool printFigures(const std::map<std::string, Median>& medians, bool small, bool medium, bool large,
+                  bool huge) {
     Printer p{medians};
     std::printf("\nFigures (medians; each ratio against its baseline of this run)\n");
     std::vector<std::string> sizes;
@@ -112,12 +174,17 @@ bool printFigures(const std::map<std::string, Median>& medians, bool small, bool
         p.ratio("  (walk)", "feed_sum/" + n, "bare_index_walk/" + n, 2.0, true, {}, false);
         p.ratio("  (no grid)", "feed_sum_without_grid/" + n, "floor/" + n, 2.0, true, {}, false);
     }
+    std::vector<std::string> toolSizes;
+    if (large) toolSizes.push_back("1000000");
+    if (huge) toolSizes.push_back("5000000");
+    for (const auto& n : toolSizes)
+        p.ratio("1b sum tool", "sum_process/" + n, "floor_process/" + n, 2.5);
     if (large) {
-        p.ratio("1b sum tool", "sum_process/1000000", "floor_process/1000000", 3.0);
         p.ratio("1c report", "report_month/1000000", "feed_sum/1000000", 0.1);
-        p.ratio("1d export", "export/1000000", "feed_sum/1000000", 3.0);
+        p.ratio("1d export", "export/1000000", "floor_export/1000000", 2.0);
+        p.ratio("1d dump", "dump_process/1000000", "floor_dump_process/1000000", 2.0);
     }
-    if (huge) p.ratio("1e check", "check/5000000", "floor/5000000", 4.0);
+    if (huge) p.ratio("1e check", "check/5000000", "floor_check/5000000", 4.0);
     for (const auto& n : sizes) {
         // At a million rows, no read of the whole table file: opening reads under 1% of it.
         const double read = counter(medians, "open/" + n, "dbf_read_bytes");
@@ -143,6 +210,14 @@ bool printFigures(const std::map<std::string, Median>& medians, bool small, bool
         p.ratio("6 paint", "first_paint/5000000", "first_paint/1000", 2.0,
                 stall >= 0 && stall <= 50, note);
     }
+    if (small) {
+        p.ratio("8 start", "version_process", "qt_core_process", 1.5);
+        p.ratio("  (sum)", "sum_process/1000", "qt_core_process", 1.5);
+    }
+    std::vector<std::string> tripSizes;
+    if (small) tripSizes.push_back("1000");
+    if (medium) tripSizes.push_back("100000");
+    if (!tripSizes.empty()) printTrips(p, tripSizes);
     std::printf("%s\n", p.allHold ? "All measured targets hold." : "A target does not hold.");
     return p.allHold;
 }

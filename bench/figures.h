@@ -1,7 +1,7 @@
-// The five figures of `make bench`: each benchmark's median time is kept as it is reported, and
-// after the run every figure is printed as a ratio against its baseline from the same run, with
-// its target and whether it holds. Memory (figure 5) is measured from outside by
-// peak_memory.sh.
+// The figures of `make bench`: each benchmark's median time is kept as it is reported, and after
+// the run every figure is printed as a ratio against its baseline from the same run, with its
+// target and whether it holds, and the round trips as a table of calls and times against their
+// targets. Memory (figure 5) is measured from outside by peak_memory.sh.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -29,6 +29,7 @@ private:
 };
 
 // Prints the figures; returns false when a target does not hold or a figure is missing.
-bool printFigures(const std::map<std::string, Median>& medians, bool small, bool large, bool huge);
+bool printFigures(const std::map<std::string, Median>& medians, bool small, bool medium, bool large,
+                  bool huge);
 
 }  // namespace tavrin::bench

@@ -1,6 +1,6 @@
-// tavrin_bench [benchmark options] LOG_1000 LOG_1000000 [LOG_5000000]: the figures of `make
-// bench` over feeding logs made by `tavrin-tool create --rows N`. Any log may be "-" to leave it
-// out.
+// tavrin_bench [benchmark options] LOG_1000 LOG_100000 LOG_1000000 [LOG_5000000]: the figures of
+// `make bench` over feeding logs made by `tavrin-tool create --rows N`. Any log may be "-" to
+// leave it out.
 // Exit status 1 when a target does not hold or a figure is missing (as with a filter).
 #include <benchmark/benchmark.h>
 
@@ -35,9 +35,9 @@ int main(int programArgc, char** programArgv) {
     args.push_back(nullptr);
     char** argv = args.data();
     benchmark::Initialize(&argc, argv);
-    if (argc != 3 && argc != 4) {
+    if (argc != 4 && argc != 5) {
         std::fprintf(stderr,
-                     "usage: tavrin_bench [benchmark options] LOG_1000 LOG_1000000 "
+                     "usage: tavrin_bench [benchmark options] LOG_1000 LOG_100000 LOG_1000000 "
                      "[LOG_5000000]\n");
         return 2;
     }
@@ -46,10 +46,12 @@ int main(int programArgc, char** programArgv) {
 
     using tavrin::bench::LogUnderTest;
     const bool small = std::string(argv[1]) != "-";
-    const bool large = std::string(argv[2]) != "-";
-    const bool huge = argc == 4 && std::string(argv[3]) != "-";
+    const bool medium = std::string(argv[2]) != "-";
+    const bool large = std::string(argv[3]) != "-";
+    const bool huge = argc == 5 && std::string(argv[4]) != "-";
+    const LogUnderTest tiny{argv[1], "1000"}, farm{argv[2], "100000"};
     const LogUnderTest logs[] = {
-        {argv[1], "1000"}, {argv[2], "1000000"}, {argc == 4 ? argv[3] : "-", "5000000"}};
+        tiny, {argv[3], "1000000"}, {argc == 5 ? argv[4] : "-", "5000000"}};
     for (const auto& log : logs) {
         if (log.directory == "-") continue;
         tavrin::bench::registerFeedSum(log);
@@ -61,13 +63,22 @@ int main(int programArgc, char** programArgv) {
         tavrin::bench::registerGrid(logs[1]);
         tavrin::bench::registerCommands(logs[1]);
     }
-    if (huge) tavrin::bench::registerCheck(logs[2]);
+    if (huge) {
+        tavrin::bench::registerSumProcess(logs[2]);
+        tavrin::bench::registerCheck(logs[2]);
+    }
+    if (small) {
+        tavrin::bench::registerStart(tiny);
+        tavrin::bench::registerRoundTrips(tiny);
+    }
+    if (medium) tavrin::bench::registerRoundTrips(farm);
     tavrin::bench::FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::ClearRegisteredBenchmarks();  // their logs and grids go before the application
     benchmark::Shutdown();
     std::fflush(stdout);
-    const bool hold = tavrin::bench::printFigures(reporter.medians(), small, large, huge);
+    const bool hold =
+        tavrin::bench::printFigures(reporter.medians(), small, medium, large, huge);
     std::fflush(stdout);
     return hold ? 0 : 1;
 }
