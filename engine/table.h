@@ -56,7 +56,8 @@ public:
     virtual std::uint32_t recordCount() const = 0;  // as of the last refresh()
     virtual void refresh() = 0;                     // re-reads the header: rows others appended
     virtual Record read(std::uint32_t recno) = 0;   // 1-based
-    // The same into a record of this table the caller keeps, for walks.
+    // The same into a record of this table the caller keeps, for walks. A record read a moment
+    // ago is not copied again: into shares the block of the file it was read into.
     virtual void readInto(std::uint32_t recno, Record& into) = 0;
     // Many records at once into records of this table, one each; returns the moment the oldest
     // of the bytes given was read from the file (a record may come from what this handle read a

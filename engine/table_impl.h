@@ -30,7 +30,7 @@ public:
     void refresh() override { dbf_.refreshHeader(); }
     Record read(std::uint32_t recno) override { return dbf_.readRecord(recno); }
     void readInto(std::uint32_t recno, Record& into) override {
-        into.assign(dbf_.readRecordBytes(recno), recno);
+        dbf_.readRecordInto(recno, into);
     }
     CoarseClock::time_point readInto(std::span<const std::uint32_t> recnos, std::span<Record> into,
                                      CoarseClock::duration maxAge) override {

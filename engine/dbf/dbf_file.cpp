@@ -166,18 +166,25 @@ std::span<const std::uint8_t> DbfFile::readRecordBytes(std::uint32_t recno) {
     return readAlone(recno);
 }
 
+void DbfFile::readRecordInto(std::uint32_t recno, Record& into) {
+    requireRecord(recno);
+    if (const std::uint8_t* kept = keptRecord(recno, CoarseClock::now()))
+        into.view(cache_->lastRoom(), kept, recno);
+    else
+        into.assign(readAlone(recno), recno);
+}
+
 CoarseClock::time_point DbfFile::readRecordsInto(std::span<const std::uint32_t> recnos,
                                                  std::span<Record> into,
                                                  CoarseClock::duration maxAge) {
     const auto now = CoarseClock::now();
     auto oldest = now;
-    const std::size_t length = header_.recordLength;
     for (std::size_t i = 0; i < recnos.size() && i < into.size(); ++i) {
         const std::uint32_t recno = recnos[i];
         if (recno - 1 >= recordCount_) requireRecord(recno);
         auto readAt = now;
         if (const std::uint8_t* kept = keptRecord(recno, now, &readAt, maxAge)) {
-            into[i].assign({kept, length}, recno);
+            into[i].view(cache_->lastRoom(), kept, recno);
             oldest = std::min(oldest, readAt);
         } else {
             into[i].assign(readAlone(recno), recno);

@@ -151,9 +151,12 @@ public:
     // The same bytes without a Record made for them: valid until the next read, write, lock or
     // refresh through this handle.
     std::span<const std::uint8_t> readRecordBytes(std::uint32_t recno);
-    // Records recnos into records of this table (one each), as readRecord reads them, none read
-    // longer than maxAge ago (at most the read-ahead's lifetime); returns the moment the oldest
-    // of the bytes given was read from the file.
+    // The same into a record of this table the caller keeps, for walks: a record kept from a
+    // read a moment ago is shared with the block it was read into (Record::view), not copied.
+    void readRecordInto(std::uint32_t recno, Record& into);
+    // Records recnos into records of this table (one each), as readRecordInto reads them, none
+    // read longer than maxAge ago (at most the read-ahead's lifetime); returns the moment the
+    // oldest of the bytes given was read from the file.
     CoarseClock::time_point readRecordsInto(std::span<const std::uint32_t> recnos,
                                             std::span<Record> into,
                                             CoarseClock::duration maxAge = kReadAheadLifetime);

@@ -11,10 +11,61 @@ namespace tavrin::engine {
 
 Record::Record(std::shared_ptr<const RecordLayout> layout, std::vector<std::uint8_t> bytes,
                std::uint32_t recno)
-    : layout_(std::move(layout)), bytes_(std::move(bytes)), recno_(recno) {
-    if (!layout_ || bytes_.size() != static_cast<std::size_t>(layout_->recordLength))
+    : layout_(std::move(layout)),
+      own_(std::move(bytes)),
+      data_(own_.data()),
+      length_(own_.size()),
+      recno_(recno) {
+    if (!layout_ || own_.size() != static_cast<std::size_t>(layout_->recordLength))
         throw EngineError(Fault::RecordWrongLength,
                           {.file = layout_ ? layout_->file : std::string()});
+}
+
+Record::Record(const Record& other)
+    : layout_(other.layout_),
+      block_(other.block_),
+      own_(other.block_ ? std::vector<std::uint8_t>() : other.own_),
+      data_(block_ ? other.data_ : own_.data()),
+      length_(other.length_),
+      recno_(other.recno_) {}
+
+Record& Record::operator=(const Record& other) {
+    if (this == &other) return *this;
+    layout_ = other.layout_;
+    length_ = other.length_;
+    recno_ = other.recno_;
+    block_ = other.block_;
+    if (block_) {
+        data_ = other.data_;
+    } else {
+        own_ = other.own_;
+        data_ = own_.data();
+    }
+    return *this;
+}
+
+Record::Record(Record&& other) noexcept
+    : layout_(std::move(other.layout_)),
+      block_(std::move(other.block_)),
+      own_(std::move(other.own_)),  // the buffer moves with its bytes
+      data_(other.data_),
+      length_(other.length_),
+      recno_(other.recno_) {
+    other.data_ = other.own_.data();
+}
+
+Record& Record::operator=(Record&& other) noexcept {
+    if (this == &other) return *this;
+    Record moved(std::move(other));
+    swap(moved);
+    return *this;
+}
+
+void Record::makeOwn() {
+    if (!block_) return;
+    own_.assign(data_, data_ + length_);
+    block_.reset();
+    data_ = own_.data();
 }
 
 void Record::wrongLength() const {
@@ -30,8 +81,7 @@ const FieldInfo& fieldAt(const RecordLayout& layout, std::size_t field) {
 }  // namespace
 
 std::span<const std::uint8_t> Record::stored(const FieldInfo& f) const {
-    return std::span<const std::uint8_t>(bytes_).subspan(static_cast<std::size_t>(f.offset),
-                                                         static_cast<std::size_t>(f.length));
+    return bytes().subspan(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length));
 }
 
 Value Record::get(std::size_t field) const {
@@ -55,7 +105,8 @@ void Record::set(std::size_t field, const Value& value) {
     const FieldInfo& f = fieldAt(*layout_, field);
     // Encoding throws before anything is changed, so a value that does not fit leaves the record.
     std::string stored = encodeField(f, value, layout_->codePage, layout_->file);
-    std::copy(stored.begin(), stored.end(), bytes_.begin() + f.offset);
+    makeOwn();
+    std::copy(stored.begin(), stored.end(), own_.begin() + f.offset);
 }
 
 }  // namespace tavrin::engine

@@ -86,7 +86,7 @@ const std::uint8_t* RecordCache::load(std::uint32_t recno, std::uint32_t count,
             ++s.reads;
             last_ = slot;
             walkedTo(slot);
-            return s.bytes.get() + static_cast<std::size_t>(recno - s.first) * length_;
+            return s.bytes.data() + static_cast<std::size_t>(recno - s.first) * length_;
         }
         // A record of this block again among reads elsewhere (a row registered late, in a block
         // the walk comes to soon), or after a while: the whole block. Right after another far
@@ -108,12 +108,12 @@ const std::uint8_t* RecordCache::load(std::uint32_t recno, std::uint32_t count,
     n = std::min(n, count - first + 1);
     s.count = 0;
     // Room for a whole block once, so that a piece read first and the block after it fill the
-    // same bytes.
+    // same bytes; new room when records share the old, whose bytes must stay as they were read.
     const std::size_t room = static_cast<std::size_t>(blockRecords_) * length_;
-    if (!s.bytes) s.bytes = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[room]);
+    if (!s.bytes || s.bytes.shared()) s.bytes = SharedRoom(room);
     // A file cut short since the count was read gives what it still holds.
     const std::size_t got =
-        read_(first, std::span<std::uint8_t>(s.bytes.get(), static_cast<std::size_t>(n) * length_));
+        read_(first, std::span<std::uint8_t>(s.bytes.data(), static_cast<std::size_t>(n) * length_));
     s.first = first;
     s.count = static_cast<std::uint32_t>(got / length_);
     s.readAt = now;
@@ -122,7 +122,7 @@ const std::uint8_t* RecordCache::load(std::uint32_t recno, std::uint32_t count,
     last_ = slot;
     walkedTo(slot);
     if (recno - s.first >= s.count) return nullptr;
-    return s.bytes.get() + static_cast<std::size_t>(recno - s.first) * length_;
+    return s.bytes.data() + static_cast<std::size_t>(recno - s.first) * length_;
 }
 
 }  // namespace tavrin::engine

@@ -17,6 +17,9 @@
 // A block the walk has gone on from, from its end into the next, is the first whose room is used
 // again: the walk seldom comes back to it, and the few rooms it goes through stay in the
 // processor's cache, where room after room of sixteen megabytes would not.
+//
+// Records may share the room of a kept block (Record::view) rather than copy their bytes out of
+// it: a room still shared is never read into again; the block gets new room instead.
 #pragma once
 
 #include <algorithm>
@@ -28,6 +31,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/dbf/shared_room.h"
 #include "engine/fs/coarse_clock.h"
 
 namespace tavrin::engine {
@@ -64,12 +68,15 @@ public:
             lastRead_ = recno;
             ++s.reads;
             if (readAt) *readAt = s.readAt;
-            return s.bytes.get() + static_cast<std::size_t>(recno - s.first) * length_;
+            return s.bytes.data() + static_cast<std::size_t>(recno - s.first) * length_;
         }
         const std::uint8_t* bytes = load(recno, count, now, maxAge);
         if (readAt) *readAt = slots_[last_].readAt;
         return bytes;
     }
+
+    // The room of the block the last find() found its record in, for records that share it.
+    const SharedRoom& lastRoom() const { return slots_[last_].bytes; }
 
     void clear();  // nothing kept is used again
 
@@ -81,7 +88,8 @@ private:
         bool used = false;        // since the eviction hand last passed
         std::uint32_t reads = 0;  // of its records since it was read
         CoarseClock::time_point readAt{};
-        std::unique_ptr<std::uint8_t[]> bytes;  // a whole block's room, made once, not cleared
+        // A whole block's room, made once and used again while no record shares it.
+        SharedRoom bytes;
     };
 
     const std::uint8_t* load(std::uint32_t recno, std::uint32_t count, CoarseClock::time_point now,

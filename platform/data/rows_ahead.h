@@ -1,6 +1,7 @@
 // The rows a forward walk of a table reads ahead of itself: the record numbers of the entries
 // after the cursor's that the cursor holds already (the rest of its leaf) and their records, read
-// at once. A move takes its row from them, with no call into the engine, while they are fresh: no
+// at once, each sharing the block of the file it was read into rather than a copy of its bytes
+// (engine::Table::readInto), so that the walk's row is the bytes the read put there. A move takes its row from them, with no call into the engine, while they are fresh: no
 // older than the engine's read-ahead, so that a row is never more behind the file than a row read
 // alone. The cursor is moved on over the rows taken only when it is used again (TTable::cursor).
 #pragma once
@@ -37,8 +38,8 @@ public:
     }
 
     // The next row that is not deleted, when there is one and the rows are fresh: its record
-    // number, with its record swapped into into; passed counts the rows gone by, deleted ones
-    // too. 0 when there is none: the rows left are no longer used.
+    // number, with its record taken into into (Record::takeFrom); passed counts the rows gone
+    // by, deleted ones too. 0 when there is none: the rows left are no longer used.
     std::uint32_t takeShown(engine::Record& into, std::size_t& passed) {
         if (next_ == size_) return 0;
         if (stale_.passed()) {
@@ -49,7 +50,7 @@ public:
             ++passed;
             engine::Record& row = rows_[next_];
             if (!row.deleted()) {
-                into.swap(row);
+                into.takeFrom(row);
                 return recnos_[next_++];
             }
         }
