@@ -320,7 +320,7 @@ std::uint32_t TableImpl::append(const Record& record) {
         if (index_->canKey(previous.bytes()))
             write->change(recno - 1, previous.bytes(), previous.bytes());
     }
-    requireUnlistedSlot(recno, record);
+    requireUnlistedSlot(append, record);
     write->add(recno, record.bytes());
     write->prepare();  // every node read and checked, nothing written yet (durability rule U5)
     // Every step is inside the undo (durability rule U1): the record's write and sync, the
@@ -340,8 +340,9 @@ std::uint32_t TableImpl::append(const Record& record) {
 // The slot an append fills lies past the table's count, so no index entry may lead to it. One
 // that does (a count lowered under the index's records) would be taken for the new row, and the
 // record the slot holds now (a row the index knows) would be overwritten: refuse before writing.
-void TableImpl::requireUnlistedSlot(std::uint32_t recno, const Record& record) {
-    const std::vector<std::uint8_t> left = dbf_.slotBytes(recno);
+void TableImpl::requireUnlistedSlot(DbfAppend& append, const Record& record) {
+    const std::uint32_t recno = append.nextRecno();
+    const std::vector<std::uint8_t> left = append.slotBytes();
     const bool listed = index_->holdsAnyOf(recno, record.bytes()) ||
                         (left.size() == record.bytes().size() && index_->canKey(left) &&
                          index_->holdsAnyOf(recno, left));

@@ -27,7 +27,10 @@ public:
     }
 
     std::uint32_t recordCount() const override { return dbf_.recordCount(); }
-    void refresh() override { dbf_.refreshHeader(); }
+    void refresh() override {
+        dbf_.refreshHeader();
+        if (index_) index_->file().forgetRead();  // the next walk reads the headers again
+    }
     Record read(std::uint32_t recno) override { return dbf_.readRecord(recno); }
     void readInto(std::uint32_t recno, Record& into) override {
         dbf_.readRecordInto(recno, into);
@@ -65,7 +68,7 @@ private:
     bool rebuildAlone();
     bool settleFailedUpdate(std::uint32_t recno, const Record& before, const Record& after,
                             bool indexBegun);
-    void requireUnlistedSlot(std::uint32_t recno, const Record& record);
+    void requireUnlistedSlot(DbfAppend& append, const Record& record);
     void settleFailedAppend(DbfAppend& append, std::uint32_t recno, const Record& record,
                             bool indexBegun);
 

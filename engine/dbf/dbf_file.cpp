@@ -36,12 +36,21 @@ DbfFile::DbfFile(FileSystem& fs, std::string path, DbfOptions options)
     : fs_(fs), path_(std::move(path)), options_(std::move(options)) {
     file_ = fs.open(path_, options_.readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
 
-    std::array<std::uint8_t, dbf::header::kBytes> fixed{};
-    std::size_t got = file_->readAt(0, fixed);
-    header_ = parseDbfHeader(std::span<const std::uint8_t>(fixed.data(), got), path_);
-    checkHeaderFits(header_, file_->size(), path_);
-    std::vector<std::uint8_t> headerBytes(header_.headerLength);
-    readExact(*file_, 0, headerBytes);
+    // The header with the field descriptors of any usual table in one read, then the size
+    // (durability rule D6: the count before the size); a longer header is read whole after.
+    std::vector<std::uint8_t> headerBytes(kFirstReadBytes);
+    headerBytes.resize(file_->readAt(0, headerBytes));
+    header_ = parseDbfHeader(
+        std::span<const std::uint8_t>(headerBytes).first(
+            std::min<std::size_t>(headerBytes.size(), dbf::header::kBytes)),
+        path_);
+    const std::uint64_t size = file_->size();
+    checkHeaderFits(header_, size, path_);
+    if (headerBytes.size() < header_.headerLength) {
+        headerBytes.resize(header_.headerLength);
+        readExact(*file_, 0, headerBytes);
+    }
+    headerBytes.resize(header_.headerLength);
 
     layout_ = std::make_shared<const RecordLayout>(
         path_, parseFieldDescriptors(header_, headerBytes, path_), header_.recordLength,
@@ -71,7 +80,7 @@ DbfFile::DbfFile(FileSystem& fs, std::string path, DbfOptions options)
         refuse(Fault::TableOldHeaderTerminator);
     else if (languageProblem_)
         fixedRefusal_ = languageProblem_;
-    updateCount(header_.recordCount);
+    updateCount(header_.recordCount, size);
 }
 
 DbfFile::~DbfFile() = default;
@@ -96,8 +105,7 @@ void DbfFile::create(FileSystem& fs, const std::string& path, std::vector<FieldI
     }
 }
 
-std::uint32_t DbfFile::wholeRecordsInFile() {
-    std::uint64_t size = file_->size();
+std::uint32_t DbfFile::wholeRecordsInFile(std::uint64_t size) const {
     if (size <= header_.headerLength) return 0;
     std::uint64_t whole = (size - header_.headerLength) / header_.recordLength;
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(whole, 0xFFFFFFFFull));
@@ -105,9 +113,10 @@ std::uint32_t DbfFile::wholeRecordsInFile() {
 
 // The header is read before the size: others raise the count only after their record is on disk,
 // so a count read first is never larger than the size read after it, unless the file is damaged.
-void DbfFile::updateCount(std::uint32_t headerCount) {
+void DbfFile::updateCount(std::uint32_t headerCount, std::optional<std::uint64_t> size) {
     header_.recordCount = headerCount;
-    std::uint32_t whole = wholeRecordsInFile();
+    knownSize_ = size ? *size : file_->size();
+    std::uint32_t whole = wholeRecordsInFile(knownSize_);
     recordCount_ = std::min(headerCount, whole);
     writeRefusal_ = fixedRefusal_;
     if (!writeRefusal_ && headerCount > whole)
@@ -265,7 +274,7 @@ void DbfFile::writeInPlace(std::uint32_t recno, std::size_t at,
                                        options_.appendLockRetry, Fault::TableLocked);
         stampDateLocked();
     }
-    file_->sync();
+    file_->sync();  // durability rule D4: the record and the date, under the record's lock
 }
 
 void DbfFile::writeRecord(std::uint32_t recno, const Record& record) {
@@ -296,15 +305,15 @@ std::uint32_t DbfFile::append(const Record& record) {
 DbfAppend::DbfAppend(DbfFile& dbf) : dbf_(&dbf) {
     File& file = *dbf.file_;
     const LockRetry& retry = dbf.options_.appendLockRetry;
-    appendLock_ =
-        RangeLock::acquire(file, dbf::kAppendLock, LockKind::Exclusive, retry, Fault::TableLocked);
-    gateLock_ =
-        RangeLock::acquire(file, dbf::kGateLock, LockKind::Exclusive, retry, Fault::TableLocked);
+    // The append byte and the gate are neighbours: both in one call (others see them taken as
+    // when taken one after the other).
+    appendAndGateLock_ = RangeLock::acquire(file, dbf::kAppendAndGateLock, LockKind::Exclusive,
+                                            retry, Fault::TableLocked);
     dbf.requireStillAtPath();
-    dbf.refreshHeader();  // the count as it is now, under the lock
+    dbf.refreshHeader();  // the count as it is now, under the lock, and then the size
     dbf.requireWritable();
     base_ = dbf.header_.recordCount;
-    sizeBefore_ = file.size();
+    sizeBefore_ = dbf.knownSize_;
     std::copy(dbf.header_.updated.begin(), dbf.header_.updated.end(), headerBefore_.begin());
     put32(headerBefore_, dbf::header::kRecordCount - dbf::header::kUpdated, base_);
     if (base_ >= dbf::kMaxRecords) throw EngineError(Fault::TableFull, {.file = dbf.path_});
@@ -334,9 +343,16 @@ void DbfAppend::writeRecords(std::span<const std::uint8_t> records) {
     out.push_back(dbf::kEndOfFile);
     dbf_->dropReadAhead();
     const std::uint64_t at = dbf_->recordOffset(base_ + written_ + 1);
+    heldBefore(at + out.size());  // for rollback()
+    dbf_->file_->writeAt(at, out);
+    dbf_->file_->sync();  // durability rule D5: the records on disk before they are counted
+    written_ += static_cast<std::uint32_t>(n);
+    sizeAfter_ = std::max(sizeAfter_, at + out.size());
+}
+
+std::span<const std::uint8_t> DbfAppend::heldBefore(std::uint64_t end) {
     const std::uint64_t first = dbf_->recordOffset(base_ + 1);
-    // Keep what lay under these bytes within the old length, for rollback().
-    const std::uint64_t end = std::min<std::uint64_t>(sizeBefore_, at + out.size());
+    end = std::min<std::uint64_t>(sizeBefore_, end);
     if (end > first + overwritten_.size()) {
         const std::size_t keptBefore = overwritten_.size();
         overwritten_.resize(static_cast<std::size_t>(end - first));
@@ -345,9 +361,17 @@ void DbfAppend::writeRecords(std::span<const std::uint8_t> records) {
         more = more.first(dbf_->file_->readAt(from, more));
         overwritten_.resize(keptBefore + more.size());
     }
-    dbf_->file_->writeAt(at, out);
-    dbf_->file_->sync();
-    written_ += static_cast<std::uint32_t>(n);
+    return std::span<const std::uint8_t>(overwritten_)
+        .first(static_cast<std::size_t>(std::min<std::uint64_t>(
+            overwritten_.size(), end > first ? end - first : 0)));
+}
+
+std::vector<std::uint8_t> DbfAppend::slotBytes() {
+    const std::span<const std::uint8_t> held =
+        heldBefore(dbf_->recordOffset(nextRecno()) + dbf_->header_.recordLength);
+    const std::uint64_t skip = dbf_->recordOffset(nextRecno()) - dbf_->recordOffset(base_ + 1);
+    if (held.size() <= skip) return {};
+    return {held.begin() + static_cast<std::ptrdiff_t>(skip), held.end()};
 }
 
 void DbfAppend::commit() {
@@ -361,9 +385,10 @@ void DbfAppend::commit() {
     put32(bytes, dbf::header::kRecordCount - kFrom, count);
     countWritten_ = true;  // from here on the disk may hold the raised count
     dbf_->file_->writeAt(kFrom, bytes);
-    dbf_->file_->sync();
+    dbf_->file_->sync();  // durability rule D5: the count, after the records
     dbf_->header_.updated = date;
-    dbf_->updateCount(count);
+    // Under the append byte no one else changes the file's length: it is known.
+    dbf_->updateCount(count, std::max(sizeBefore_, sizeAfter_));
 }
 
 bool DbfAppend::rollback() noexcept {

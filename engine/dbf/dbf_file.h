@@ -78,6 +78,9 @@ public:
     ~DbfAppend() = default;
 
     std::uint32_t nextRecno() const { return base_ + written_ + 1; }
+    // What the file holds at nextRecno()'s slot (fewer bytes, or none, where it ends before the
+    // slot does), read once with what rollback() needs to put back.
+    std::vector<std::uint8_t> slotBytes();
     // Writes records after those already written in this append, then 0x1A, and syncs.
     void write(const Record& record);
     void writeRecords(std::span<const std::uint8_t> wholeRecords);
@@ -94,9 +97,11 @@ public:
 private:
     friend class DbfFile;
     explicit DbfAppend(DbfFile& dbf);
+    // What the file held from the first new record's place up to end, within its old length;
+    // read once, for rollback() and slotBytes().
+    std::span<const std::uint8_t> heldBefore(std::uint64_t end);
     DbfFile* dbf_;
-    RangeLock appendLock_;
-    RangeLock gateLock_;
+    RangeLock appendAndGateLock_;
     RangeLock recordLock_;
     std::uint32_t base_ = 0;  // the count re-read under the lock
     std::uint32_t written_ = 0;
@@ -104,6 +109,7 @@ private:
     // What rollback() puts back: the file's length and header date and count before the
     // append, and the bytes from the first new record on that the append wrote over.
     std::uint64_t sizeBefore_ = 0;
+    std::uint64_t sizeAfter_ = 0;  // the end of what this append wrote
     std::array<std::uint8_t, 7> headerBefore_{};
     std::vector<std::uint8_t> overwritten_;
 };
@@ -189,7 +195,10 @@ public:
     // Refuses (Fault::FileReplaced) when the path no longer leads to the file this handle has
     // open. Every write calls it under its lock; a caller may call it before a write it cannot
     // take back.
-    void requireStillAtPath() { engine::requireStillAtPath(fs_, *file_); }
+    void requireStillAtPath() {
+        if (!openIdentity_) openIdentity_ = file_->identity();
+        engine::requireStillAtPath(fs_, file_->path(), *openIdentity_);
+    }
 
     // The file itself, for byte-range locks a caller coordinates with this table.
     File& file() { return *file_; }
@@ -206,8 +215,11 @@ private:
                                    CoarseClock::duration maxAge = kReadAheadLifetime);
     std::span<const std::uint8_t> readAlone(std::uint32_t recno);
     std::uint64_t recordOffset(std::uint32_t recno) const;
-    std::uint32_t wholeRecordsInFile();
-    void updateCount(std::uint32_t headerCount);
+    std::uint32_t wholeRecordsInFile(std::uint64_t size) const;
+    // size: the file's, read after the count; read now when not given.
+    void updateCount(std::uint32_t headerCount, std::optional<std::uint64_t> size = {});
+    // What opening reads of the header at once: the descriptors of up to 120 fields.
+    static constexpr std::size_t kFirstReadBytes = 4096;
     void writeInPlace(std::uint32_t recno, std::size_t at, std::span<const std::uint8_t> bytes);
     RangeLock acquireRecordLock(std::uint32_t recno);
     void stampDateLocked();  // caller holds the gate
@@ -217,9 +229,11 @@ private:
     std::string path_;
     DbfOptions options_;
     std::unique_ptr<File> file_;
+    std::optional<std::optional<FileIdentity>> openIdentity_;  // of file_, once asked for
     DbfHeader header_;
     std::shared_ptr<const RecordLayout> layout_;
     std::uint32_t recordCount_ = 0;
+    std::uint64_t knownSize_ = 0;  // the file's size when the count was last read
     std::optional<EngineError> fixedRefusal_;  // from the version, flags or the handle
     std::optional<EngineError> languageProblem_;
     std::optional<EngineError> writeRefusal_;

@@ -60,6 +60,7 @@ inline constexpr int kMaxTextLength = 254;
 // (1-based) is locked at the byte just below the gate, counting down.
 inline constexpr LockRange kGateLock{0xEFFFFFFE, 1};    // the header
 inline constexpr LockRange kAppendLock{0xEFFFFFFF, 1};  // adding rows
+inline constexpr LockRange kAppendAndGateLock{kGateLock.offset, 2};  // both, in one call
 constexpr LockRange recordLock(std::uint32_t recno) { return {kGateLock.offset - recno, 1}; }
 // The dBASE table lock: every record byte, the gate and the append byte. Held exclusively, no
 // other program can edit, add or delete a row while it is held.

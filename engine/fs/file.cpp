@@ -19,10 +19,13 @@ std::optional<std::string> FileSystem::findIgnoringCase(const std::string& direc
 }
 
 void requireStillAtPath(FileSystem& fs, File& file) {
-    const std::optional<FileIdentity> open = file.identity();
+    requireStillAtPath(fs, file.path(), file.identity());
+}
+
+void requireStillAtPath(FileSystem& fs, const std::string& path,
+                        const std::optional<FileIdentity>& open) {
     if (!open) return;
-    if (fs.identity(file.path()) != open)
-        throw EngineError(Fault::FileReplaced, {.file = file.path()});
+    if (fs.identity(path) != open) throw EngineError(Fault::FileReplaced, {.file = path});
 }
 
 void readExact(File& file, std::uint64_t offset, std::span<std::uint8_t> out) {

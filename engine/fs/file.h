@@ -109,6 +109,10 @@ FileSystem& realFileSystem();
 // stands for another file, or for none: it was renamed away or replaced while open, and what is
 // written through the handle would go where no one looks. Called under the lock of each write.
 void requireStillAtPath(FileSystem& fs, File& file);
+// The same for a file whose identity its holder asked for once: a handle stays with the file it
+// opened, wherever its name goes, so only the name is asked again.
+void requireStillAtPath(FileSystem& fs, const std::string& path,
+                        const std::optional<FileIdentity>& open);
 
 // Reads exactly out.size() bytes or throws a Corrupt error that says the file is too short.
 void readExact(File& file, std::uint64_t offset, std::span<std::uint8_t> out);

@@ -9,6 +9,7 @@ std::optional<ErrorFacts> staleIndexReason(DbfFile& dbf, MdxIndex& index) {
     const RangeLock lock =
         RangeLock::acquire(index.file().file(), mdx::kIndexLock, LockKind::Shared, kIndexLockRetry,
                            Fault::IndexLocked);
+    const MdxFile::KeptBlocks kept(index.file());
 
     index.file().reload();
     dbf.refreshHeader();

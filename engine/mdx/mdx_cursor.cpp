@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
+#include "engine/dbf/record_cache.h"
 #include "engine/error.h"
 #include "engine/mdx/mdx_format.h"
 
@@ -16,6 +18,9 @@ namespace {
 struct TagMoved {};
 
 constexpr int kAttempts = 8;
+// How old the index's headers may be when a walk starts again: as old as the records the table
+// hands out from what it read a moment ago.
+constexpr auto kHeadersFresh = RecordCache::kLifetime;
 constexpr std::size_t kCachedNodes = 64;
 
 }  // namespace
@@ -47,7 +52,10 @@ bool MdxCursor::changedElsewhere() {
 
 void MdxCursor::restart(bool forward) {
     MdxFile& file = index_.file();
-    file.reload();
+    if (std::exchange(reloadNext_, false))
+        file.reload();
+    else
+        file.reloadIfOlder(kHeadersFresh);
     const MdxTag* t = file.findTag(tagName_);
     if (t == nullptr) throw EngineError(Fault::TagNotFound, {.file = file.path(), .tag = tagName_});
     tag_ = *t;
@@ -95,6 +103,7 @@ bool MdxCursor::fresh(Walk&& walk) {
             return walk();
         } catch (const TagMoved&) {
             if (attempt == kAttempts) damaged(Fault::TagKeepsChanging);
+            reloadNext_ = true;  // the tag changed since its header was read
         }
     }
 }

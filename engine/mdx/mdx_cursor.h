@@ -130,6 +130,7 @@ private:
     // Entries of the leaf before this one that ahead() has checked and counted as met already.
     std::size_t aheadEnd_ = 0;
     bool positioned_ = false;
+    bool reloadNext_ = false;  // the next start reads the headers whatever their age
     std::uint32_t recno_ = 0;
     bool forward_ = true;
     // The key the walk left its last leaf by, for the order across leaves.

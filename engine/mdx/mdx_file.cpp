@@ -56,6 +56,22 @@ void MdxFile::corrupt(Fault fault, ErrorFacts facts) const {
 
 void MdxFile::reload() { readAll(); }
 
+void MdxFile::adoptWritten(std::span<const std::uint8_t> header,
+                           const std::map<std::uint32_t, std::vector<std::uint8_t>>& tagHeaders) {
+    header_.assign(header.begin(), header.begin() + header::kBytes);
+    pagesOnDisk_ = std::max(pagesOnDisk_, pagesInFile());
+    for (MdxTag& t : tags_) {
+        if (auto it = tagHeaders.find(t.headerPage); it != tagHeaders.end()) t.header = it->second;
+        t.shape.pagesInFile = pagesOnDisk_;
+    }
+    loadedAt_ = CoarseClock::now();
+}
+
+void MdxFile::reloadIfOlder(CoarseClock::duration maxAge) {
+    if (loadedAt_ == CoarseClock::time_point{} || CoarseClock::now() - loadedAt_ > maxAge)
+        readAll();
+}
+
 void MdxFile::setNumericKeys(std::string_view tag, int decimals, NumericZero zero) {
     const std::string name = asciiUpper(tag);
     numericKeys_[name] = {decimals, zero};
@@ -67,10 +83,20 @@ void MdxFile::setNumericKeys(std::string_view tag, int decimals, NumericZero zer
 }
 
 void MdxFile::readAll() {
+    loadedAt_ = {};  // until read whole
     std::uint64_t size = file_->size();
     if (size < kHeaderPages * kPageBytes) corrupt(Fault::IndexTooShort);
-    std::vector<std::uint8_t> head(kHeaderPages * kPageBytes);
-    readExact(*file_, 0, head);
+    // The header pages and, in the same read, the block after them, where the first tag's
+    // header usually lies: on a shared drive a read is a round trip.
+    std::vector<std::uint8_t> read(static_cast<std::size_t>(
+        std::min<std::uint64_t>(size, kHeaderPages * kPageBytes + kTagHeaderGuessBytes)));
+    readExact(*file_, 0, read);
+    const std::vector<std::uint8_t> head(read.begin(), read.begin() + kHeaderPages * kPageBytes);
+    following_ = std::span<const std::uint8_t>(read).subspan(head.size());
+    const struct ForgetFollowing {
+        MdxFile& file;
+        ~ForgetFollowing() { file.following_ = {}; }
+    } forgetFollowing{*this};
     if (head[header::kVersion] == 3) throw EngineError(Fault::IndexDbase7, {.file = path()});
     if (head[header::kVersion] != 2)
         corrupt(Fault::IndexUnknownVersion, {.value = head[header::kVersion]});
@@ -100,6 +126,7 @@ void MdxFile::readAll() {
         tags.push_back(readTag(static_cast<int>(t), slotBytes));
     }
     tags_ = std::move(tags);
+    loadedAt_ = CoarseClock::now();
 }
 
 MdxTag MdxFile::readTag(int slotIndex, std::span<const std::uint8_t> s) {
@@ -114,7 +141,10 @@ MdxTag MdxFile::readTag(int slotIndex, std::span<const std::uint8_t> s) {
         corrupt(Fault::TagHeaderOutside, inTag);
     if (!isBlockStart(t.headerPage, pagesPerBlock()))
         corrupt(Fault::IndexPageNotBlock, {.tag = t.name, .page = t.headerPage});
-    t.header = readBlock(t.headerPage);
+    if (t.headerPage == kHeaderPages && following_.size() >= blockBytes())
+        t.header.assign(following_.begin(), following_.begin() + blockBytes());
+    else
+        t.header = readBlock(t.headerPage);
     const auto& h = t.header;
     char type = static_cast<char>(h[tag::kKeyType]);
     if (type == 'F') type = 'N';
@@ -188,8 +218,15 @@ std::uint32_t MdxFile::readBlocksInto(std::uint32_t page, std::uint32_t count,
         corrupt(Fault::IndexPageOutside, {.page = page});
     if (!isBlockStart(page, ppb)) corrupt(Fault::IndexPageNotBlock, {.page = page});
     count = std::clamp<std::uint32_t>(count, 1, (pagesOnDisk() - page) / ppb);
+    if (keeping_ > 0 && count == 1) {
+        if (auto it = kept_.find(page); it != kept_.end()) {
+            blocks = it->second;
+            return 1;
+        }
+    }
     blocks.resize(static_cast<std::size_t>(count) * blockBytes());
     readExact(*file_, static_cast<std::uint64_t>(page) * kPageBytes, blocks);
+    if (keeping_ > 0 && count == 1) kept_[page] = blocks;
     return count;
 }
 

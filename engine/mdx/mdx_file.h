@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/error.h"
+#include "engine/fs/coarse_clock.h"
 #include "engine/fs/file.h"
 #include "engine/mdx/mdx_node.h"
 
@@ -33,6 +35,23 @@ struct MdxTag {
 
 class MdxFile {
 public:
+    // While one lives, the blocks read one at a time are kept, and a block read again comes from
+    // what was kept: for as long as this process holds the index lock, under which no other
+    // writer changes the index (durability rule D10), so that a write and the looks around it
+    // read each block once. Our own writes forget what was kept (forgetRead).
+    class KeptBlocks {
+    public:
+        explicit KeptBlocks(MdxFile& file) : file_(&file) { ++file.keeping_; }
+        KeptBlocks(KeptBlocks&& other) noexcept : file_(std::exchange(other.file_, nullptr)) {}
+        KeptBlocks& operator=(KeptBlocks&&) = delete;
+        ~KeptBlocks() {
+            if (file_ && --file_->keeping_ == 0) file_->kept_.clear();
+        }
+
+    private:
+        MdxFile* file_;
+    };
+
     // Opens and checks path. Throws EngineError(Corrupt/Unsupported/NotFound/Io) naming the file.
     MdxFile(FileSystem& fs, const std::string& path, bool writable);
 
@@ -56,6 +75,10 @@ public:
 
     // Re-reads header bytes 0..47 and every tag header from the disk, checking them again.
     void reload();
+    // The same unless they were read less than maxAge ago and this process wrote nothing since:
+    // for a walk that starts again, which may be that much behind the file as a walk going on is
+    // (it finds its place again when it meets a change).
+    void reloadIfOlder(CoarseClock::duration maxAge);
     // What a numeric tag's field and existing keys show (TagShape::decimals and zero), which the
     // headers do not hold: given to the tag now and after every reload().
     void setNumericKeys(std::string_view tag, int decimals, NumericZero zero);
@@ -73,6 +96,15 @@ public:
     // returns how many blocks the buffer holds (at least the one at page).
     std::uint32_t readBlocksInto(std::uint32_t page, std::uint32_t count,
                                  std::vector<std::uint8_t>& blocks);
+    // Before this process writes blocks: what was read may no longer be what the file holds.
+    void forgetRead() {
+        kept_.clear();
+        loadedAt_ = {};
+    }
+    // After this process wrote the file header's bytes 0..47 and the tag header blocks (by page)
+    // under the index lock: the headers as the file now holds them, as if read again now.
+    void adoptWritten(std::span<const std::uint8_t> header,
+                      const std::map<std::uint32_t, std::vector<std::uint8_t>>& tagHeaders);
 
 private:
     void readAll();
@@ -89,6 +121,12 @@ private:
         NumericZero zero = NumericZero::Lowest;
     };
     std::map<std::string, NumericKeys, std::less<>> numericKeys_;  // by tag name
+    CoarseClock::time_point loadedAt_{};                       // of the headers
+    int keeping_ = 0;                                          // KeptBlocks alive
+    // While the headers are read: the bytes read after the header pages, with them.
+    std::span<const std::uint8_t> following_;
+    static constexpr std::size_t kTagHeaderGuessBytes = 1024;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> kept_;  // by page, while keeping_
 };
 
 }  // namespace tavrin::engine

@@ -156,7 +156,10 @@ void MdxIndex::describeTags() {
 
 // Finds what the tag's existing keys show: the empty-date form of a DTOS tag, the length bits and
 // the place of 0 of a numeric tag, and for a date tag whether its keys are Julian-day doubles of
-// the records' dates. Looks at the first and the last leaf, and at the keys about 0.
+// the records' dates. Looks at the first and the last leaf, and at the keys about 0, and compares
+// with their records the keys of the last leaf only: the newest rows, which lie together at the
+// table's end, so that a read or two brings them all, where the first leaf's (undated rows and
+// the oldest days) lie anywhere in the file, a read each on a shared drive.
 void MdxIndex::checkStyle(IndexedTag& t, const MdxTag& m) {
     const KeyExpression& e = *t.expression;
     if (e.type() == KeyType::Numeric) {  // first: the order the leaves are read in
@@ -166,12 +169,14 @@ void MdxIndex::checkStyle(IndexedTag& t, const MdxTag& m) {
     FileNodes nodes(file_, m);
     TreeWalker walker(nodes, m.shape, path(), m.name);
     std::vector<NodeEntry> sample;
+    std::size_t lastLeafFrom = 0;  // where the last leaf's entries begin in sample
     std::uint32_t firstLeaf = 0;
     for (bool last : {false, true}) {
         TreePath p = walker.descendEdge(m.root(), last);
         if (last && p.back().page == firstLeaf) break;
         firstLeaf = p.back().page;
         const Node& leaf = walker.leaf(p);
+        lastLeafFrom = sample.size();
         sample.insert(sample.end(), leaf.entries.begin(), leaf.entries.end());
     }
     // An empty date keyed 18991230 is TDbf's form: kept for every empty date we key, even where
@@ -189,11 +194,12 @@ void MdxIndex::checkStyle(IndexedTag& t, const MdxTag& m) {
         // appended since, and tell nothing.
         std::size_t matching = 0, compared = 0;
         bool real = true;
-        for (const auto& entry : sample) {
+        for (std::size_t i = 0; i < sample.size(); ++i) {
+            const NodeEntry& entry = sample[i];
             double v = dateKeyValue(entry.key);
             real = real &&
                    (v == 0.0 || (v == std::floor(v) && v >= kFirstRealDay && v <= kLastRealDay));
-            if (real && reader_) {
+            if (real && reader_ && i >= lastLeafFrom) {
                 auto record = reader_(entry.pointer);
                 if (record.empty()) continue;
                 ++compared;
@@ -325,15 +331,21 @@ std::unique_ptr<IndexWrite> MdxIndex::beginWrite() {
     requireWritable();
     RangeLock lock = RangeLock::acquire(file_.file(), mdx::kIndexLock, LockKind::Exclusive,
                                         kIndexLockRetry, Fault::IndexLocked);
-    requireStillAtPath(fs_, file_.file());
+    MdxFile::KeptBlocks kept(file_);
+    if (!openIdentity_) openIdentity_ = file_.file().identity();
+    requireStillAtPath(fs_, file_.path(), *openIdentity_);
     file_.reload();
     describeTags();
     requireWritable();
-    return std::make_unique<IndexWrite>(*this, std::move(lock));
+    return std::make_unique<IndexWrite>(*this, std::move(lock), std::move(kept));
 }
 
-IndexWrite::IndexWrite(MdxIndex& index, RangeLock lock)
-    : index_(index), lock_(std::move(lock)), write_(index.file_), editors_(index.tags_.size()) {}
+IndexWrite::IndexWrite(MdxIndex& index, RangeLock lock, MdxFile::KeptBlocks kept)
+    : index_(index),
+      lock_(std::move(lock)),
+      kept_(std::move(kept)),
+      write_(index.file_),
+      editors_(index.tags_.size()) {}
 
 TagEditor& IndexWrite::editor(std::size_t i) {
     if (!editors_[i])

@@ -98,6 +98,7 @@ private:
     std::uint8_t tableLanguage_;
     RecordReader reader_;
     MdxFile file_;
+    std::optional<std::optional<FileIdentity>> openIdentity_;  // of file_, once asked for
     std::vector<IndexedTag> tags_;
     std::optional<EngineError> indexRefusal_;
     std::uint64_t generation_ = 0;
@@ -108,7 +109,7 @@ private:
 // uncommitted IndexWrite leaves the file as it was.
 class IndexWrite {
 public:
-    IndexWrite(MdxIndex& index, RangeLock lock);
+    IndexWrite(MdxIndex& index, RangeLock lock, MdxFile::KeptBlocks kept);
     void add(std::uint32_t recno, std::span<const std::uint8_t> record);
     void change(std::uint32_t recno, std::span<const std::uint8_t> before,
                 std::span<const std::uint8_t> after);
@@ -122,6 +123,7 @@ private:
 
     MdxIndex& index_;
     RangeLock lock_;
+    MdxFile::KeptBlocks kept_;  // ends before the lock does
     MdxWrite write_;
     std::vector<std::unique_ptr<TagEditor>> editors_;
     bool prepared_ = false;

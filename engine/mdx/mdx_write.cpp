@@ -156,8 +156,12 @@ void MdxWrite::overwrite(std::uint64_t at, std::span<const std::uint8_t> bytes,
 }
 
 void MdxWrite::commit() {
+    file_.forgetRead();
     try {
         writeGroups();
+        std::map<std::uint32_t, std::vector<std::uint8_t>> tagHeaders;
+        for (const auto& [page, staged] : tagHeaders_) tagHeaders.emplace(page, staged.block);
+        file_.adoptWritten(header_, tagHeaders);
     } catch (const EngineError& e) {
         if (!torn_) throw;
         throw EngineError(Fault::IndexLeftTorn,
@@ -165,27 +169,49 @@ void MdxWrite::commit() {
     }
 }
 
+// Blocks at pages in order (each a whole block), with one write for each run of neighbours: on
+// a shared drive each write is a round trip.
+void MdxWrite::writeRuns(const std::vector<std::pair<std::uint32_t, const Staged*>>& blocks) {
+    File& f = file_.file();
+    const std::uint32_t ppb = file_.pagesPerBlock();
+    std::vector<std::uint8_t> run;
+    for (std::size_t i = 0; i < blocks.size();) {
+        const std::uint32_t first = blocks[i].first;
+        run.assign(blocks[i].second->block.begin(), blocks[i].second->block.end());
+        std::size_t j = i + 1;
+        for (; j < blocks.size() && blocks[j].first == blocks[j - 1].first + ppb; ++j)
+            run.insert(run.end(), blocks[j].second->block.begin(), blocks[j].second->block.end());
+        f.writeAt(static_cast<std::uint64_t>(first) * kPageBytes, run);
+        i = j;
+    }
+}
+
 void MdxWrite::writeGroups() {
     File& f = file_.file();
     auto offset = [](std::uint32_t page) { return static_cast<std::uint64_t>(page) * kPageBytes; };
-    // New blocks past the end first, then the header that counts them and no longer chains the
-    // free blocks this change takes, and only then those blocks: a crash in between loses a free
-    // block or two, but never leaves the chain pointing into the tree.
-    bool wrote = false;
-    for (const auto& [page, staged] : nodes_)
-        if (fresh_.count(page) && !fromChain_.count(page))
-            f.writeAt(offset(page), staged.block), wrote = true;
-    if (wrote) f.sync();
+    // Durability rule D7. New blocks past the end first: the header must not count blocks the
+    // file does not hold yet.
+    std::vector<std::pair<std::uint32_t, const Staged*>> pastEnd, fromChain;
+    for (const auto& [page, staged] : nodes_) {
+        if (fresh_.count(page) && !fromChain_.count(page)) pastEnd.emplace_back(page, &staged);
+        if (fromChain_.count(page)) fromChain.emplace_back(page, &staged);
+    }
+    writeRuns(pastEnd);
+    if (!pastEnd.empty()) f.sync();  // group 1
+    // Then, in one group, the header that counts them and no longer chains the free blocks this
+    // change takes, and those blocks: whichever reaches the disk first, a crash leaves the chain
+    // ending at a taken block (a node's bytes 4 to 7 are 0), which loses the blocks after it to
+    // nobody, and never leaves it pointing into the tree, which does not lead to them yet.
     if (!fresh_.empty()) {
         overwrite(0, header_, headerOnDisk_);
         headerOnDisk_ = header_;
-        f.sync();
     }
-    wrote = false;
-    for (const auto& [page, staged] : nodes_)
-        if (fromChain_.count(page)) f.writeAt(offset(page), staged.block), wrote = true;
-    if (wrote) f.sync();
+    writeRuns(fromChain);
+    if (!fresh_.empty()) f.sync();  // group 2
 
+    // The blocks written in place (the roots), deepest first, and the tag headers (page counts,
+    // change counters) in one group: the new tree under an old counter, or the old tree under a
+    // new one, only makes walkers find their place again.
     std::vector<std::pair<std::uint32_t, const Staged*>> changed;
     for (const auto& [page, staged] : nodes_)
         if (!fresh_.count(page)) changed.emplace_back(page, &staged);
@@ -194,11 +220,9 @@ void MdxWrite::writeGroups() {
     });
     for (const auto& [page, staged] : changed)
         overwrite(offset(page), staged->block, staged->before);
-    if (!changed.empty()) f.sync();
-
     for (const auto& [page, staged] : tagHeaders_)
         overwrite(offset(page), staged.block, staged.before);
-    if (!tagHeaders_.empty()) f.sync();
+    if (!changed.empty() || !tagHeaders_.empty()) f.sync();  // group 3
 
     // Only now that no tag points to them do the blocks left behind join the free chain.
     for (std::uint32_t page : released_) {
@@ -210,7 +234,7 @@ void MdxWrite::writeGroups() {
     putIndexDate(std::span(header_).subspan(header::kUpdated, 3));
     overwrite(0, header_, headerOnDisk_);
     headerOnDisk_ = header_;
-    f.sync();
+    f.sync();  // group 4
 }
 
 }  // namespace tavrin::engine

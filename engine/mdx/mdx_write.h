@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/mdx/mdx_file.h"
@@ -39,7 +40,13 @@ public:
     void commit();
 
 private:
+    struct Staged {
+        std::vector<std::uint8_t> block;
+        int depth;
+        std::vector<std::uint8_t> before;  // of a block written in place
+    };
     void writeGroups();
+    void writeRuns(const std::vector<std::pair<std::uint32_t, const Staged*>>& blocks);
     void overwrite(std::uint64_t at, std::span<const std::uint8_t> bytes,
                    std::span<const std::uint8_t> before);
     // Refuses a block taken from the free chain that a tag uses.
@@ -55,11 +62,6 @@ private:
     std::set<std::uint32_t> fresh_;
     std::set<std::uint32_t> fromChain_;  // fresh blocks taken from the free chain
     std::vector<std::uint32_t> released_;
-    struct Staged {
-        std::vector<std::uint8_t> block;
-        int depth;
-        std::vector<std::uint8_t> before;  // of a block written in place
-    };
     std::map<std::uint32_t, Staged> nodes_;
     std::map<std::uint32_t, Staged> tagHeaders_;
 };

@@ -315,11 +315,12 @@ bool TTable::land(bool fromFirst) {
     });
 }
 
-void TTable::repositionCursor() {
+void TTable::repositionCursor(const engine::Record* stored) {
     if (recno_ == 0) return;
     engineCall([&] {
-        engine::Record stored = table_->read(recno_);
-        if (!cursor().seekRecord(stored, recno_))
+        std::optional<engine::Record> read;
+        if (!stored) stored = &read.emplace(table_->read(recno_));
+        if (!cursor().seekRecord(*stored, recno_))
             throw EDatabaseError(
                 QStringLiteral("Finner ikke posten i indeksen «%1».").arg(indexName_));
     });
@@ -758,10 +759,15 @@ void TTable::postRow() {
     state_ = TDataSetState::dsBrowse;
     modified_ = false;
     saved_.reset();
+    // What a post that returned wrote is the buffer's bytes; only after a failure is the row
+    // read again, as the disk holds it.
     engine::Record written = *buffer_;
-    try {
-        written = engineCall([&] { return table_->read(recno); });
-    } catch (const EDatabaseError&) {
+    written.assign(buffer_->bytes(), recno);
+    if (failure) {
+        try {
+            written = engineCall([&] { return table_->read(recno); });
+        } catch (const EDatabaseError&) {
+        }
     }
     if (rowMap_ && !rowMap_->complete()) dropRowMap();  // the ends only: made again when asked for
     if (rowMap_) rowMap_->remove(recno);
@@ -785,8 +791,10 @@ void TTable::postRow() {
         notify();
         throw *failure;
     }
+    // The row as it was written, unless the post failed and it was read back as stored.
+    const engine::Record* stored = failure ? nullptr : &*buffer_;
     try {
-        repositionCursor();
+        repositionCursor(stored);
         if (rowMap_) {
             int at = 0;
             engineCall([&] {
@@ -798,7 +806,7 @@ void TTable::postRow() {
                     }
                 }
             });
-            repositionCursor();
+            repositionCursor(stored);
             rowMap_->insertAt(at, recno);
         }
     } catch (...) {

@@ -226,7 +226,8 @@ private:
     bool readSpare(std::uint32_t recno);
     void standOnSpare(std::uint32_t recno);  // the spare buffer becomes the current row
     void standNowhere();
-    void repositionCursor();
+    // On the current row's entry; stored: the row as the table holds it, read when not given.
+    void repositionCursor(const engine::Record* stored = nullptr);
     void moved(bool changed) {
         if (changed && disableCount_ == 0) notifyScroll();
         if (AfterScroll) AfterScroll(*this);
