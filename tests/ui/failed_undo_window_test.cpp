@@ -108,9 +108,9 @@ TEST_F(FailedUndo, TheRowStoredWithoutItsIndexEntryIsShownAndTheNextOpeningMends
         const bool storedWithoutEntry =
             reports.filter("Posten er lagret, men ikke i indeksen.").size() == 1;
         storedWithoutIndex += storedWithoutEntry;
-        // Every other time the window is closed while the disk is still gone: then the index
-        // lacks the row until the next opening.
-        const bool closedFirst = storedWithoutEntry && n % 2 == 1;
+        // Every other such post (the first, the third, ...) the window is closed while the disk
+        // is still gone: then the index lacks the row until the next opening.
+        const bool closedFirst = storedWithoutEntry && storedWithoutIndex % 2 == 1;
         if (closedFirst) closeWindow();
         fs.failOnCall(0);  // the disk is back
         if (closedFirst) {
