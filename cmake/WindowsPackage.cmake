@@ -17,7 +17,7 @@ endforeach()
 if(TARGET tavrin AND TARGET tavrin-tool)
     add_custom_target(windows_package
         COMMAND ${CMAKE_COMMAND}
-            -DPROGRAMS=$<TARGET_FILE:tavrin>$<SEMICOLON>$<TARGET_FILE:tavrin-tool>
+            -DPROGRAMS=$<TARGET_FILE:tavrin>$<SEMICOLON>$<TARGET_FILE:tavrin-tool>$<SEMICOLON>$<TARGET_FILE:tavrin-drawing>
             "-DRUNTIME=${mingw_runtime}"
             -DQT_PREFIX=${QT6_INSTALL_PREFIX}
             -DREADME=${PROJECT_SOURCE_DIR}/resources/windows/LESMEG.txt
@@ -27,6 +27,6 @@ if(TARGET tavrin AND TARGET tavrin-tool)
             -DDIST=${TAVRIN_DIST_DIR}
             -DNAME=tavrin-windows-x64
             -P ${PROJECT_SOURCE_DIR}/cmake/windows_package.cmake
-        DEPENDS tavrin tavrin-tool
+        DEPENDS tavrin tavrin-tool tavrin-drawing
         VERBATIM)
 endif()

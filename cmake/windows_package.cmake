@@ -1,7 +1,8 @@
 # cmake -P script behind the windows_package target (cmake/WindowsPackage.cmake). Makes the folder
 # beside its final place and swaps it in whole, then the zip the same way, so a failed run leaves
 # the last good folder and zip as they were. The folder holds what the programs load and nothing
-# else: the two programs, the DLLs their import tables name (Qt's, the mingw runtime's) and the
+# else: the two programs with the drawing library tavrin-tool loads itself (tavrin-drawing.dll,
+# counted as a program here), the DLLs their import tables name (Qt's, the mingw runtime's) and the
 # two plug-ins Qt loads on Windows (the windows platform, the Vista style); Qt's texts in Bokmål
 # are compiled into the programs, and their pictures (XPM, PNG) are formats Qt reads itself. A DLL
 # that nothing loads, or one a program needs that is missing, stops the packaging; so does a zip

@@ -1,8 +1,10 @@
 # Installs the build with `cmake --install` into a DESTDIR, as a package is made, and checks what a
 # Linux desktop and its admin meet: both programs stripped (and, in a Release build, of their
-# release size), the menu entry valid and running the installed program by its full path, and
-# the icon in every size of the theme. Run by ctest:
-#   cmake -DBUILD=... -DDESTDIR=... -DBUILD_TYPE=... -DVALIDATE=... -DREADELF=... -P install_check.cmake
+# release size), the tool's drawing library where the tool looks for it, the menu entry valid and
+# running the installed program by its full path, and the icon in every size of the theme. Run by
+# ctest:
+#   cmake -DBUILD=... -DDESTDIR=... -DBUILD_TYPE=... -DLIBDIR=... -DVALIDATE=... -DREADELF=...
+#         -P install_check.cmake
 set(prefix /usr/local)
 set(root ${DESTDIR}${prefix})
 file(REMOVE_RECURSE ${DESTDIR})
@@ -36,6 +38,11 @@ foreach(program tavrin:ui/tavrin tavrin-tool:tools/tavrin-tool)
         message(FATAL_ERROR "bin/${name} is ${size} bytes")
     endif()
 endforeach()
+# The drawing library tavrin-tool loads for chart and report --pdf, where the tool looks for it.
+file(GLOB drawing ${root}/${LIBDIR}/tavrin/tavrin-drawing*)
+if(NOT drawing)
+    message(FATAL_ERROR "${LIBDIR}/tavrin/tavrin-drawing is not installed")
+endif()
 
 set(entry ${root}/share/applications/tavrin.desktop)
 if(NOT EXISTS ${entry})

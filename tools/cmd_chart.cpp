@@ -3,7 +3,7 @@
 // asks. A period without rows, or an --out that is no .png, is refused. The log is opened
 // read-only. The picture is
 // drawn off screen (QT_QPA_PLATFORM=offscreen unless another platform is set), so the command
-// runs where there is no display.
+// runs where there is no display. Part of the drawing library (tools/drawing.h).
 #include <QBuffer>
 #include <cmath>
 

@@ -12,8 +12,7 @@
 #include "tools/command_output.h"
 #include "tools/commands.h"
 #include "tools/log_reader.h"
-#include "tools/month_report_pdf.h"
-#include "tools/offscreen_gui.h"
+#include "tools/drawing.h"
 
 namespace tavrin::tools {
 
@@ -55,10 +54,9 @@ int runReport(const CommandLine& options) {
     feedLog.reset();
     CommandOutput output(pdf ? pdf : options.value("--out"), options.argument(0));
     if (pdf) {
-        const OffscreenGui gui;
         const QString folder = QDir::toNativeSeparators(
             QDir(QString::fromStdString(options.argument(0))).absolutePath());
-        output.write(monthReportPdf(report, folder, QDate::currentDate()));
+        output.write(drawing().monthReportPdf(report, folder, QDate::currentDate()));
     } else {
         output.write(options.flag("--csv") ? log::monthReportCsv(report)
                                            : log::monthReportText(report));
