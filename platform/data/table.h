@@ -263,7 +263,7 @@ private:
     std::unique_ptr<RowMapBuilder> rowMapBuilder_;  // the rest of a map of the ends, in steps
     std::exception_ptr rowMapError_;                // what stopped the steps
     std::unique_ptr<QObject> rowMapSteps_;          // the steps' timers end with it
-    std::uint32_t rowMapInStepsFrom_ = 200000;
+    std::uint32_t rowMapInStepsFrom_ = 20000;
 
     TDataSetState state_ = TDataSetState::dsInactive;
     std::uint32_t recno_ = 0;               // current stored row; 0: none
