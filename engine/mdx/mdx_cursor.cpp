@@ -299,7 +299,9 @@ bool MdxCursor::priorLeaf() {
 bool MdxCursor::take() {
     const std::uint32_t recno = entryPointer(leaf_.block, tag_.shape, at_);
     if (recno > knownRecords_ && recordCount_) {
-        knownRecords_ = recordCount_(true);  // perhaps another user's new row
+        // A row this handle added since is counted already; another user's new row is read.
+        knownRecords_ = recordCount_(false);
+        if (recno > knownRecords_) knownRecords_ = recordCount_(true);
         if (recno > knownRecords_) violation(Fault::TagPointsPastTable, {.record = recno});
     }
     if (!meet(recno)) violation(Fault::TagRecordTwice, {.record = recno});
