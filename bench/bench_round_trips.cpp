@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <QCoreApplication>
 #include <QPixmap>
 #include <algorithm>
 #include <chrono>
@@ -21,10 +22,12 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "bench/attached_log.h"
 #include "bench/benchmarks.h"
 #include "bench/counting_file_system.h"
+#include "engine/dbf/record_cache.h"
 #include "log/feed_sum.h"
 #include "log/record_rules.h"
 
@@ -68,6 +71,18 @@ struct Window {
         attached = std::make_unique<AttachedLog>(directory, true, fs);
         paint();
     }
+    // Open, and idle as the window does after its first paint until its row map is whole (a
+    // big log's is made from the event loop), and a moment more, as the user takes before the
+    // next operation: what was read a moment ago is no longer fresh (RecordCache::kLifetime).
+    void openAndSettle() {
+        open();
+        for (int after = 0; after < 3; after += attached->log.fortable.RowMapComplete())
+            QCoreApplication::processEvents();
+        pause();
+    }
+    static void pause() {
+        std::this_thread::sleep_for(engine::RecordCache::kLifetime + std::chrono::milliseconds(20));
+    }
     void paint() {
         attached->DBGrid1.resize(530, 215);
         QPixmap painted = attached->DBGrid1.grab();
@@ -108,9 +123,9 @@ void firstPaint(benchmark::State& state, const LogUnderTest& log) {
 
 void postNew(benchmark::State& state, const LogUnderTest& log) {
     Window w(log, log.directory + ".rt-post");
-    w.open();
+    w.openAndSettle();
     int posted = 0;
-    measure(state, w.fs, [] {}, [&] {
+    measure(state, w.fs, Window::pause, [&] {
         log::FeedLog& l = w.attached->log;
         l.fortable.Append();
         l.fortableKARNR.SetAsString(QString::number(1 + posted++ % 40));
@@ -123,9 +138,9 @@ void postNew(benchmark::State& state, const LogUnderTest& log) {
 
 void postEdit(benchmark::State& state, const LogUnderTest& log) {
     Window w(log, log.directory + ".rt-edit");
-    w.open();
+    w.openAndSettle();
     int edited = 0;
-    measure(state, w.fs, [] {}, [&] {
+    measure(state, w.fs, Window::pause, [&] {
         log::FeedLog& l = w.attached->log;
         l.fortable.Edit();
         l.fortableFORMENGDE.SetAsFloat(10 + edited++ % 50);
@@ -136,8 +151,8 @@ void postEdit(benchmark::State& state, const LogUnderTest& log) {
 
 void postDelete(benchmark::State& state, const LogUnderTest& log) {
     Window w(log, log.directory + ".rt-delete");
-    w.open();
-    measure(state, w.fs, [] {}, [&] {
+    w.openAndSettle();
+    measure(state, w.fs, Window::pause, [&] {
         w.attached->log.fortable.Delete();
         w.paint();
     });
@@ -145,8 +160,8 @@ void postDelete(benchmark::State& state, const LogUnderTest& log) {
 
 void feedSum(benchmark::State& state, const LogUnderTest& log, QString fra, QString til) {
     Window w(log, log.directory + ".rt-sum");
-    w.open();
-    measure(state, w.fs, [] {}, [&] {
+    w.openAndSettle();
+    measure(state, w.fs, Window::pause, [&] {
         benchmark::DoNotOptimize(log::feedSum(w.attached->log.fortable, fra, til, "0"));
     });
 }
@@ -154,7 +169,7 @@ void feedSum(benchmark::State& state, const LogUnderTest& log, QString fra, QStr
 // Another program adds a row; then the window's Refresh, and the grid painted.
 void refresh(benchmark::State& state, const LogUnderTest& log) {
     Window w(log, log.directory + ".rt-refresh");
-    w.open();
+    w.openAndSettle();
     auto otherAdds = [&] {
         log::FeedLog other;
         log::attachRecordRules(other.fortable);
@@ -165,7 +180,10 @@ void refresh(benchmark::State& state, const LogUnderTest& log) {
         other.fortableFORMENGDE.SetAsFloat(3.5);
         other.fortable.Post();
     };
-    measure(state, w.fs, otherAdds, [&] {
+    measure(state, w.fs, [&] {
+        otherAdds();
+        Window::pause();
+    }, [&] {
         w.attached->log.fortable.Refresh();
         w.paint();
     });
