@@ -1,11 +1,13 @@
 // The one error type of the table engine. Every failure of a read, a write, a lock or a decode
 // is thrown as an EngineError naming what went wrong (a Fault, and with it a coarse ErrorKind)
 // and the facts that go with it (the file, the tag, the record, the field, the bytes found).
-// The short Norwegian sentence the user sees is made from these in one place,
-// engine/error_text.cpp, so that the application's error report can show what() as it stands, while
-// code and tests tell faults apart by fault() and kind(), never by their text.
+// The short Norwegian sentence the user sees is made from these in one place (each fault's words
+// in engine/faults.def, the making in engine/error_text.cpp), so that the application's error
+// report can show what() as it stands, while code and tests tell faults apart by fault() and
+// kind(), never by their text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,198 +26,24 @@ enum class ErrorKind {
     Unsupported,   // a file we can read but must not write, or a feature we lack
 };
 
-// Every distinct fault the engine reports. Each has one kind (faultKind) and one sentence
-// (faultText). The facts each one uses are named after it.
+// Every distinct fault the engine reports, named once in engine/faults.def with its kind
+// (faultKind), its sentence (faultText) and the facts the sentence is made from.
 enum class Fault {
-    Other,  // a sentence made by a layer above the engine (the text constructor)
-
-    // --- Files and the disk (file; systemError: errno) ---
-    FileNotFound,
-    DirectoryNotFound,
-    DirectoryNoAccess,  // file: the directory this user may not enter or read
-    FileExists,
-    IsDirectory,
-    OpenFailed,    // systemError
-    ReadFailed,    // systemError
-    WriteFailed,   // systemError
-    SyncFailed,    // systemError
-    LockFailed,    // systemError
-    RenameFailed,  // systemError; file: the name renamed onto
-    RemoveFailed,  // systemError
-    DirectoryNotCreated,
-    FileOpenedReadOnly,  // a write through a handle opened for reading
-    SimulatedDiskFault,  // the in-memory file system's planned failure
-    FileTooShort,        // a read of bytes the file does not hold
-    FileShrank,          // the file got shorter while it was copied
-    FileReplaced,        // the name now stands for another file, or none: renamed away or replaced
-
-    // --- Locks other users hold (file) ---
-    RecordLocked,
-    TableLocked,  // the gate or the append byte
-    IndexLocked,
-    TableBeingRebuilt,  // another copy of the program holds the open lock exclusively
-    TableInUse,         // others have the table open: the index cannot be replaced
-    FileInUse,          // a file another handle has open cannot be replaced (Windows)
-    IndexNotReplaced,   // a rebuilt index another program kept from its place; the old stays
-    BackupRowInEdit,    // the dBASE table lock is not to be had
-
-    // --- The DBF header (file) ---
-    DbfHeaderTruncated,    // value: bytes there, limit: bytes needed
-    DbfUnknownVersion,     // bytes: the version byte
-    DbfHeaderLengthWrong,  // value: the header length
-    DbfShorterThanHeader,  // value: file size, limit: header length
-    DbfNoFields,
-    DbfFieldNameUnterminated,  // value: descriptor number (1-based)
-    DbfFieldNameMissing,       // value: descriptor number
-    DbfFieldNameInvalid,       // value: descriptor number
-    DbfFieldLengthZero,        // field
-    DbfTextFieldTooLong,       // field
-    DbfRecordLengthWrong,      // value: the header's record length, limit: the fields' sum
-
-    // --- Why a table may not be written (file) ---
-    TableOpenedReadOnly,
-    TableVersionReadOnly,
-    TableTransactionOpen,
-    TableEncrypted,
-    TableOldHeaderTerminator,  // the field list ends with 0x0A, as some older programs wrote it
-    TableLanguageUnknown,      // bytes: the language driver byte, which names no code page we know
-    TableCodePageUnreadable,   // value: the code page, whose characters this program lacks
-    TableCountBeyondFile,      // value: the header's count, limit: whole records in the file
-    TableHasNoIndex,
-    TableFull,
-    TableTailBlank,  // record: the last record, all NUL bytes (and those before it, perhaps)
-
-    // --- Records and fields (file) ---
-    TableExists,
-    TableLayoutChanged,  // another program changed header or record length while it was open
-    RecordNotFound,      // record
-    RecordNotInBlock,
-    RecordWrongLength,
-    RecordsWrongLength,
-    FieldNumberNotFound,  // value: field number (1-based)
-    // A write whose undo the disk refused: the row is in the table but not in its index
-    // (StoredWithoutIndexError). record; cause: the failure of the index write (or detail: its
-    // text, when it was no fault of the engine)
-    AppendNotIndexed,
-    EditNotIndexed,
-    // An append whose key every reader finds, while a later write or sync of the index failed:
-    // record; cause
-    AppendIndexUnsynced,
-    // An edit whose record write the disk cut short and whose old row it would not take back:
-    // record; cause
-    EditLeftTorn,
-
-    // --- Values that do not fit their field (file, field) ---
-    TextNotUtf8,
-    CharacterNotInCodePage,  // detail: the character, value: the code page
-    TextTooLong,             // limit: the field's length
-    NumberNotFinite,
-    NumberTooLarge,
-    NumberTooWide,          // detail: the number as written, limit: the field's length
-    NumberTooManyDecimals,  // detail: the number, limit: the field's decimals
-    DateInvalid,
-    DateFieldNotEightLong,
-    // A stored value that is none (Corrupt): field, detail: the stored text, record (when the
-    // record is in the table)
-    NumberMalformed,
-    DateMalformed,
-    WrongValueKind,
-    FieldTypeNotWritable,  // detail: the field type
-
-    // --- A new table's fields (file) ---
-    NewTableNoFields,
-    NewTableTooManyFields,
-    NewFieldNameInvalid,  // field
-    NewFieldNameTwice,    // field
-    NewFieldTypeUnknown,  // detail: the field type
-    NewFieldSizeInvalid,  // field
-    NewRecordTooLong,
-
-    // --- The index file (file) ---
-    IndexMissing,  // the table's header announces a production index that is not there
-    IndexExists,
-    IndexOpenedReadOnly,
-    IndexDbase7,
-    IndexTooShort,
-    IndexUnknownVersion,  // value: the version byte
-    IndexBlockSizeWrong,
-    IndexTagTableWrong,
-    IndexShorterThanHeader,  // value: the pages the header counts
-    IndexFreeBlockOutside,   // the first free block
-    IndexFreeChainBroken,
-    IndexFreeBlockInUse,       // page: the block the free chain hands out, which a tag uses
-    IndexListsUnstoredRecord,  // record: past the table's count, yet the index leads to it
-    // A write in place that failed, perhaps half done, and could not be put back: cause
-    IndexLeftTorn,
-    IndexFull,
-    IndexLanguageMismatch,
-    IndexLacksDateTag,     // tag: the tag every log's index has
-    IndexPageOutside,      // page
-    IndexPageNotBlock,     // page: in the middle of a block
-    IndexPageIsTagHeader,  // page: a tag's header block, met where a node should be
-    IndexTreeTooDeep,
-    IndexTreeLoop,      // page
-    IndexNewTagCount,   // a new index with no tags, too many, or a block size we do not make
-    IndexLinkDangling,  // file: a symbolic link (a name listed) that leads to no file
-
-    // --- Tags (file, tag) ---
-    TagNotFound,
-    TableHasNoIndexForTag,
-    TagNameMissing,
-    TagHeaderOutside,
-    TagKeyTypeUnknown,
-    TagKeyLengthWrong,  // value: key length, detail: key type
-    TagGroupLengthWrong,
-    TagTooManyKeys,  // more keys per node than a block holds
-    TagRootOutside,
-    TagPageMisplaced,  // page
-    TagPageReused,
-    TagKeysOutOfOrder,   // page when met walking
-    TagPointsPastTable,  // record
-    TagChildOutside,     // page: a child the tag points to lies outside the file
-    TagRecordTwice,      // record
-    // A walk over the whole tag met fewer records than the table holds: value the records not
-    // met, limit the table's count
-    TagMissesRecords,
-    TagKeepsChanging,  // another user changes it faster than a walk can read it
-    TagHasFor,
-    TagExpressionUnsupported,  // detail: the expression
-    TagExpressionMismatch,     // detail: the expression
-    TagUnique,
-    TagCollationUnknown,
-    TagDateKeysForeign,
-    TagCannotBeMade,  // a new tag whose name or expression we cannot make
-    TagValueNotSeekable,
-    TagRebuildHasFor,
-    TagRebuildUnique,
-    TagRebuildDescending,
-    TagRebuildCollationUnknown,
-
-    // --- Index nodes (file, page) ---
-    NodeTooManyKeys,  // value: keys in the node, limit: most keys
-    NodePastBlock,
-    NodePointerOutside,   // value: the pointer
-    NodePointerNotBlock,  // value: the pointer, into the middle of a block
-    NodeChildTwice,       // value: the child the node names twice
-    NodeKeysOutOfOrder,
-    NodeOutsideBounds,  // keys outside those its parent gives it
-
-    // --- The index and the table together (file: the index) ---
-    IndexStaleReadOnly,   // record: the first newest record missing, value: the table's count
-    IndexStaleInUse,      // record, value: as IndexStaleReadOnly
-    NoIndexToRebuild,     // file: the index that is not there
-    IndexNotNamed,        // file: an index beside a table whose header names none
-    IndexTagsUnreadable,  // cause: why not even the tag definitions could be read
-
-    // --- Backups (file) ---
-    BackupExists,  // keep last (kLastFault): new faults go into their group above
+#define TAVRIN_FAULT(name, ...) name,
+#include "engine/faults.def"
+#undef TAVRIN_FAULT
 };
-inline constexpr Fault kLastFault = Fault::BackupExists;
+inline constexpr std::size_t kFaultCount = 0
+#define TAVRIN_FAULT(...) +1
+#include "engine/faults.def"
+#undef TAVRIN_FAULT
+    ;
+inline constexpr Fault kLastFault = static_cast<Fault>(kFaultCount - 1);
 
 class EngineError;
 
-// What a fault concerns. Each fault uses the members its comment in Fault names; the rest stay
-// empty.
+// What a fault concerns. Each fault uses the members its sentence names (engine/faults.def); the
+// rest stay empty.
 struct ErrorFacts {
     std::string file{};                     // the path; what() names its file name
     std::string tag{};                      // an index tag
@@ -235,6 +63,15 @@ struct ErrorFacts {
 ErrorKind faultKind(Fault fault);
 // The sentence for a fault, without the file name (engine/error_text.cpp).
 std::string faultText(Fault fault, const ErrorFacts& facts);
+// The places a check names before what it found there: a tag of the index ("Taggen «DATO»"), or
+// the index's chain of free blocks.
+std::string tagPlace(const std::string& tag);
+std::string freeChainPlace();
+// A fault said after the place it was found in, for the lines of a check ("Taggen «DATO»: "
+// before it): damage to an index is said without naming the index or the tag.
+std::string faultTextAt(const std::string& place, Fault fault, const ErrorFacts& facts);
+// An error met there, as its own sentence.
+std::string faultTextAt(const std::string& place, const EngineError& error);
 
 class EngineError : public std::runtime_error {
 public:

@@ -1,15 +1,88 @@
-// The sentences of the engine's faults, all in one place: what each fault is called in the
-// error report the user reads, made from its facts.
+// The engine's sentences made from their facts: each fault's kind and words stand in
+// engine/faults.def; here the words are filled in and said as the fault was met (alone, met
+// walking a tag, or after the place a check found it in).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "engine/error.h"
 
 namespace tavrin::engine {
 
 namespace {
+
+enum class Voice { Plain, Damage, Part };
+// When a fault's second sentence is said instead of its first (engine/faults.def).
+enum class When { Always, IndexTorn, InTag, Caused };
+
+struct FaultRow {
+    ErrorKind kind;
+    Voice voice;
+    std::string_view sentence;
+    When when = When::Always;
+    std::string_view otherwise{};
+};
+
+using enum When;
+constexpr FaultRow kRows[] = {
+#define TAVRIN_FAULT(name, kind, voice, ...) {ErrorKind::kind, Voice::voice, __VA_ARGS__},
+#include "engine/faults.def"
+#undef TAVRIN_FAULT
+};
+static_assert(std::size(kRows) == kFaultCount);
+
+const FaultRow& rowOf(Fault fault) { return kRows[static_cast<std::size_t>(fault)]; }
+
+// The facts a sentence may name in braces.
+constexpr std::string_view kFactNames[] = {
+    "value", "limit",  "record", "page",    "byte",        "system",  "tag",
+    "field", "detail", "cause",  "subject", "recordField", "reindex", "check",
+};
+
+// Whether every name in braces is a fact, and a command is named only within [brackets], the
+// part left out when the command is not given.
+constexpr bool namesOnlyFacts(std::string_view sentence) {
+    bool inPart = false;
+    for (std::size_t at = 0; at < sentence.size(); ++at) {
+        if (sentence[at] == '[' || sentence[at] == ']') {
+            if (inPart == (sentence[at] == '[')) return false;
+            inPart = !inPart;
+        }
+        if (sentence[at] != '{') continue;
+        const std::size_t end = sentence.find('}', at);
+        if (end == std::string_view::npos) return false;
+        const std::string_view name = sentence.substr(at + 1, end - at - 1);
+        bool known = false;
+        for (std::string_view fact : kFactNames) known = known || name == fact;
+        if (!known || ((name == "reindex" || name == "check") && !inPart)) return false;
+        at = end;
+    }
+    return !inPart;
+}
+
+constexpr bool everySentenceNamesOnlyFacts() {
+    for (const FaultRow& row : kRows)
+        if (!namesOnlyFacts(row.sentence) || !namesOnlyFacts(row.otherwise)) return false;
+    return true;
+}
+static_assert(everySentenceNamesOnlyFacts(),
+              "a sentence of engine/faults.def names what is no fact, or a command outside [ ]");
+
+// The commands that mend a table, as the tool names them.
+constexpr std::string_view kRebuildCommand = "«tavrin-tool reindex»";
+constexpr std::string_view kCheckCommand = "«tavrin-tool check»";
+
+// The sentences a fault is said in, around its own.
+constexpr std::string_view kDamaged = "Indeksen er skadet: ";
+constexpr std::string_view kDamagedInTag = "Indeksen er skadet i taggen «{tag}»: ";
+constexpr std::string_view kRebuildAfterWalk = "[ Kjør {reindex} for å bygge indeksen opp igjen.]";
+constexpr std::string_view kReadOnly = " Tabellen kan bare leses.";
+
+// How a sentence is said: alone; within the one about damage met walking a tag, which names the
+// tag; or after the place a check found it in, which names it too.
+enum class Said { Alone, InTagWalk, AtPlace };
 
 std::string number(std::optional<std::uint64_t> n) { return std::to_string(n.value_or(0)); }
 std::string number(std::optional<std::uint32_t> n) { return std::to_string(n.value_or(0)); }
@@ -38,574 +111,129 @@ std::string systemReason(int err) {
     }
 }
 
-std::string quoted(const std::string& s) { return "«" + s + "»"; }
-// The sentence of the fault this one follows from, and a space; or its text, when it was no
-// fault of the engine.
-std::string causeFirst(const ErrorFacts& f) {
-    if (f.cause) return f.cause->message() + " ";
-    return f.detail.empty() ? std::string() : f.detail + " ";
-}
-// Whether the fault this one follows from is an index write that may have left the tree half
-// written, which only building the index again mends.
-bool causeLeftIndexTorn(const ErrorFacts& f) {
-    return f.cause && f.cause->fault() == Fault::IndexLeftTorn;
-}
-const std::string kRebuildIndex = "Kjør «tavrin-tool reindex» for å bygge den opp igjen.";
-std::string tagText(const ErrorFacts& f) { return "Taggen " + quoted(f.tag); }
-std::string staleIndex(const ErrorFacts& f) {
-    return "Indeksen dekker ikke tabellen: post " + number(f.record) + " av " + number(f.value) +
-           " mangler i den.";
-}
+// A sentence of engine/faults.def filled with the facts: `causeOf` holds the fault {cause}
+// names (the facts themselves, but for a sentence about what left the index torn).
+class Filler {
+public:
+    Filler(const ErrorFacts& facts, Said said, const ErrorFacts& causeOf)
+        : f_(facts), said_(said), causeOf_(causeOf) {}
 
-// What is damaged in an index, as the part of a sentence after "Indeksen er skadet"; nullopt for
-// a fault that is not damage to an index. tagNamed: the tag is not named yet, so the part names
-// it; else the sentence has named it already.
-std::optional<std::string> damage(Fault fault, const ErrorFacts& f, bool tagNamed) {
-    const std::string subject = tagNamed ? "taggen " + quoted(f.tag) : "den";
-    switch (fault) {
-        case Fault::IndexTooShort:
-            return "filen er for kort til å være en indeks.";
-        case Fault::IndexUnknownVersion:
-            return "ukjent versjon " + number(f.value) + ".";
-        case Fault::IndexBlockSizeWrong:
-            return "ugyldig blokkstørrelse.";
-        case Fault::IndexTagTableWrong:
-            return "ugyldig taggtabell.";
-        case Fault::IndexShorterThanHeader:
-            return "filen er kortere enn hodet sier (" + number(f.value) + " sider).";
-        case Fault::IndexFreeBlockOutside:
-            return "den første frie blokken ligger utenfor filen.";
-        case Fault::IndexFreeChainBroken:
-            return "kjeden av frie blokker er ødelagt.";
-        case Fault::IndexFreeBlockInUse:
-            return "kjeden av frie blokker peker til side " + number(f.page) + ", som er i bruk.";
-        case Fault::IndexListsUnstoredRecord:
-            return "den peker til post " + number(f.record) + ", som ikke finnes.";
-        case Fault::IndexPageOutside:
-            return "side " + number(f.page) + " ligger utenfor filen.";
-        case Fault::IndexPageNotBlock:
-            return "side " + number(f.page) + " er ikke starten på en blokk.";
-        case Fault::IndexPageIsTagHeader:
-            return "side " + number(f.page) + " er hodet til en tagg, ikke en node i treet.";
-        case Fault::IndexTreeTooDeep:
-            return "treet er for dypt.";
-        case Fault::IndexTreeLoop:
-            return "side " + number(f.page) + " peker tilbake til seg selv (en løkke).";
-        case Fault::TagNameMissing:
-            return "en tagg i taggtabellen mangler navn.";
-        case Fault::TagHeaderOutside:
-            return subject + " har sitt hode utenfor filen.";
-        case Fault::TagKeyTypeUnknown:
-            return subject + " har ukjent nøkkeltype.";
-        case Fault::TagKeyLengthWrong:
-            return subject + " har nøkkellengde " + number(f.value) +
-                   ", som ikke passer til typen " + f.detail + ".";
-        case Fault::TagGroupLengthWrong:
-            return subject + " har ugyldig gruppelengde.";
-        case Fault::TagTooManyKeys:
-            return subject + " har plass til flere nøkler enn blokken rommer.";
-        case Fault::TagRootOutside:
-            return subject + " har sin rot utenfor filen.";
-        case Fault::TagPageMisplaced:
-            return subject + " har side " + number(f.page) + " på feil plass i treet.";
-        case Fault::TagPageReused:
-            return subject + " bruker samme side flere ganger.";
-        case Fault::TagKeysOutOfOrder:
-            return tagNamed ? "nøklene i taggen " + quoted(f.tag) + " står ikke i rekkefølge."
-                            : "nøklene står ikke i rekkefølge (side " + number(f.page) + ").";
-        case Fault::TagPointsPastTable:
-            return subject + " peker til post " + number(f.record) + ", som ikke finnes.";
-        case Fault::NodeTooManyKeys:
-            return "side " + number(f.page) + " har " + number(f.value) + " nøkler, flere enn " +
-                   number(f.limit) + " som er mest.";
-        case Fault::NodePastBlock:
-            return "side " + number(f.page) + " går ut over blokken.";
-        case Fault::NodePointerOutside:
-            return "side " + number(f.page) + " peker til " + number(f.value) + ", utenfor filen.";
-        case Fault::NodePointerNotBlock:
-            return "side " + number(f.page) + " peker til " + number(f.value) +
-                   ", som ikke er starten på en blokk.";
-        case Fault::NodeChildTwice:
-            return "side " + number(f.page) + " peker to ganger til side " + number(f.value) + ".";
-        case Fault::NodeKeysOutOfOrder:
-            return "side " + number(f.page) + " har nøkler i feil rekkefølge.";
-        case Fault::NodeOutsideBounds:
-            return "side " + number(f.page) +
-                   " ligger på feil plass i treet: nøklene der ligger utenfor grensene noden over "
-                   "gir.";
-        case Fault::TagChildOutside:
-            return subject + " peker til side " + number(f.page) + ", utenfor filen.";
-        case Fault::TagRecordTwice:
-            return "post " + number(f.record) + " står der to ganger.";
-        case Fault::TagKeepsChanging:
-            return subject + " endres hele tiden.";
-        default:
-            return std::nullopt;
+    std::string fill(std::string_view sentence) const {
+        std::string text;
+        std::size_t at = 0;
+        while (at < sentence.size()) {
+            if (sentence[at] == '[') {
+                const std::size_t end = sentence.find(']', at);
+                if (auto part = filled(sentence.substr(at + 1, end - at - 1))) text += *part;
+                at = end + 1;
+                continue;
+            }
+            const std::size_t next = sentence.find('[', at);
+            const std::string_view run = sentence.substr(at, next - at);
+            text += filled(run).value_or(std::string());  // names no command (asserted above)
+            at = next == std::string_view::npos ? sentence.size() : next;
+        }
+        return text;
     }
-}
 
-std::string sentence(Fault fault, const ErrorFacts& f) {
-    if (auto what = damage(fault, f, true)) return "Indeksen er skadet: " + *what;
-    switch (fault) {
-        case Fault::Other:
-            return f.detail;
+private:
+    // The run filled in; nullopt when it names a command that is not given.
+    std::optional<std::string> filled(std::string_view run) const {
+        std::string text;
+        std::size_t at = 0;
+        for (std::size_t open = run.find('{'); open != std::string_view::npos;
+             open = run.find('{', at)) {
+            const std::size_t close = run.find('}', open);
+            text += run.substr(at, open - at);
+            auto value = fact(run.substr(open + 1, close - open - 1));
+            if (!value) return std::nullopt;
+            text += *value;
+            at = close + 1;
+        }
+        text += run.substr(at);
+        return text;
+    }
 
-        case Fault::FileNotFound:
-            return "Filen finnes ikke.";
-        case Fault::DirectoryNotFound:
-            return "Mappen finnes ikke.";
-        case Fault::DirectoryNoAccess:
-            return "Ingen tilgang til mappen.";
-        case Fault::FileExists:
-            return "Filen finnes fra før.";
-        case Fault::IsDirectory:
-            return "Er en mappe, ikke en fil.";
-        case Fault::OpenFailed:
-            return "Kunne ikke åpne: " + systemReason(f.systemError);
-        case Fault::ReadFailed:
-            return "Kunne ikke lese: " + systemReason(f.systemError);
-        case Fault::WriteFailed:
-        case Fault::RenameFailed:
-            return "Kunne ikke skrive: " + systemReason(f.systemError);
-        case Fault::SyncFailed:
-            return "Kunne ikke lagre til disk: " + systemReason(f.systemError);
-        case Fault::LockFailed:
-            return "Kunne ikke låse: " + systemReason(f.systemError);
-        case Fault::RemoveFailed:
-            return "Kunne ikke slette: " + systemReason(f.systemError);
-        case Fault::DirectoryNotCreated:
-            return "Kunne ikke lage mappen.";
-        case Fault::FileOpenedReadOnly:
-            return "Filen er åpnet bare for lesing.";
-        case Fault::SimulatedDiskFault:
-            return "Kunne ikke skrive: simulert diskfeil.";
-        case Fault::FileTooShort:
-            return "Filen er for kort.";
-        case Fault::FileShrank:
-            return "Filen ble kortere.";
-        case Fault::FileReplaced:
-            return "Filen er flyttet eller byttet ut mens loggen var åpen. Åpne loggen på nytt.";
+    std::optional<std::string> fact(std::string_view name) const {
+        if (name == "value") return number(f_.value);
+        if (name == "limit") return number(f_.limit);
+        if (name == "record") return number(f_.record);
+        if (name == "page") return number(f_.page);
+        if (name == "byte") return hexByte(f_.bytes);
+        if (name == "system") return systemReason(f_.systemError);
+        if (name == "tag") return f_.tag;
+        if (name == "field") return f_.field;
+        if (name == "detail") return f_.detail;
+        if (name == "cause") {
+            if (causeOf_.cause) return causeOf_.cause->message() + " ";
+            return causeOf_.detail.empty() ? std::string() : causeOf_.detail + " ";
+        }
+        if (name == "subject") {
+            if (said_ == Said::Alone) return "taggen «" + f_.tag + "» ";
+            return said_ == Said::InTagWalk ? "den " : "";
+        }
+        if (name == "recordField")
+            return (f_.record ? "Post " + number(f_.record) + ": feltet " : "Feltet ") + f_.field;
+        if (name == "reindex") return std::string(kRebuildCommand);
+        return std::string(kCheckCommand);  // "check": names only facts, as asserted above
+    }
 
-        case Fault::RecordLocked:
-            return "Posten er låst av en annen bruker.";
-        case Fault::TableLocked:
-            return "Tabellen er låst av en annen bruker.";
-        case Fault::IndexLocked:
-            return "Indeksen er låst av en annen bruker.";
-        case Fault::TableBeingRebuilt:
-            return "Indeksen til tabellen bygges opp på nytt av et annet program. Prøv igjen om "
-                   "litt.";
-        case Fault::TableInUse:
-            return "Tabellen er åpen i et annet program. Lukk programmet på de andre maskinene og "
-                   "prøv igjen.";
-        case Fault::BackupRowInEdit:
-            return "Tabellen er i bruk: en annen bruker redigerer en post. Prøv igjen når posten "
-                   "er lagret.";
-        case Fault::FileInUse:
-            return "Filen er åpen i et annet program.";
-        case Fault::IndexNotReplaced:
-            return "Den nye indeksen kunne ikke settes inn, fordi et annet program har loggen "
-                   "åpen. Den gamle indeksen er urørt. Lukk loggen i det andre programmet og prøv "
-                   "igjen.";
+    const ErrorFacts& f_;
+    Said said_;
+    const ErrorFacts& causeOf_;
+};
 
-        case Fault::DbfHeaderTruncated:
-            return "Filhodet er avkortet (" + number(f.value) + " av " + number(f.limit) +
-                   " byte).";
-        case Fault::DbfUnknownVersion:
-            return "Ukjent tabellversjon: byte 0 er " + hexByte(f.bytes) + ".";
-        case Fault::DbfHeaderLengthWrong:
-            return "Lengden på filhodet (" + number(f.value) +
-                   " byte) passer ikke med feltbeskrivelsene.";
-        case Fault::DbfShorterThanHeader:
-            return "Filen er kortere enn filhodet (" + number(f.value) + " av " + number(f.limit) +
-                   " byte).";
-        case Fault::DbfNoFields:
-            return "Tabellen har ingen felt.";
-        case Fault::DbfFieldNameUnterminated:
-            return "Navnet i feltbeskrivelse " + number(f.value) + " mangler avslutning.";
-        case Fault::DbfFieldNameMissing:
-            return "Feltbeskrivelse " + number(f.value) + " har ikke noe navn.";
-        case Fault::DbfFieldNameInvalid:
-            return "Navnet i feltbeskrivelse " + number(f.value) + " har ugyldige tegn.";
-        case Fault::DbfFieldLengthZero:
-            return "Feltet " + f.field + " har lengde 0.";
-        case Fault::DbfTextFieldTooLong:
-            return "Tekstfeltet " + f.field + " er lengre enn 254 tegn.";
-        case Fault::DbfRecordLengthWrong:
-            return "Postlengden (" + number(f.value) +
-                   ") er ikke summen av feltlengdene pluss slettemerket (" + number(f.limit) + ").";
-
-        case Fault::TableOpenedReadOnly:
-            return "Tabellen er åpnet bare for lesing.";
-        case Fault::TableVersionReadOnly:
-            return "Tabellen er av en versjon som dette programmet bare kan lese.";
-        case Fault::TableTransactionOpen:
-            return "Tabellen har en uavsluttet transaksjon og kan bare leses.";
-        case Fault::TableEncrypted:
-            return "Tabellen er kryptert og kan bare leses.";
-        case Fault::TableOldHeaderTerminator:
-            return "Feltlisten i filhodet slutter med 0x0A, ikke 0x0D, så tabellen kan bare leses.";
-        case Fault::TableLanguageUnknown:
-            return "Tabellen har språkdriveren " + hexByte(f.bytes) +
-                   ", som dette programmet ikke kjenner: tekstene leses som Windows-1252, og "
-                   "tabellen kan bare leses.";
-        case Fault::TableCodePageUnreadable:
-            return "Tabellen bruker tegntabell " + number(f.value) +
-                   ", som dette programmet ikke har: tekstene leses som Windows-1252, og tabellen "
-                   "kan bare leses.";
-        case Fault::TableCountBeyondFile:
-            return "Filhodet oppgir " + number(f.value) + " poster, men filen har bare " +
-                   number(f.limit) + ". Tabellen kan bare leses.";
-        case Fault::TableHasNoIndex:
-            return "Tabellen har ingen produksjonsindeks. Tabellen kan bare leses.";
-        case Fault::TableFull:
-            return "Tabellen kan ikke bli større.";
-        case Fault::TableTailBlank:
-            return "Post " + number(f.record) +
-                   ", den siste, er bare nullbyte: tabellen er skadet. Kjør «tavrin-tool check».";
-
-        case Fault::TableExists:
-            return "Tabellen finnes fra før.";
-        case Fault::TableLayoutChanged:
-            return "Tabellens oppbygning er endret av et annet program. Åpne den på nytt.";
-        case Fault::RecordNotFound:
-            return "Post " + number(f.record) + " finnes ikke.";
-        case Fault::RecordNotInBlock:
-            return "Posten finnes ikke i blokken.";
-        case Fault::RecordWrongLength:
-            return "Posten har feil lengde.";
-        case Fault::RecordsWrongLength:
-            return "Postene har feil lengde.";
-        case Fault::FieldNumberNotFound:
-            return "Felt nummer " + number(f.value) + " finnes ikke.";
-        case Fault::AppendNotIndexed:
-            if (causeLeftIndexTorn(f))
-                return causeFirst(f.cause->facts()) +
-                       "Posten er lagret, men indeksen kan være skadet. " + kRebuildIndex;
-            return causeFirst(f) +
-                   "Posten er lagret, men ikke i indeksen. Det rettes neste gang loggen åpnes.";
-        case Fault::EditNotIndexed:
-            if (causeLeftIndexTorn(f))
-                return causeFirst(f.cause->facts()) +
-                       "Endringen er lagret, men indeksen kan være skadet. " + kRebuildIndex;
-            return causeFirst(f) +
-                   "Endringen er lagret, men ikke i indeksen. Lagre posten på nytt, eller kjør "
-                   "«tavrin-tool reindex».";
-        case Fault::AppendIndexUnsynced:
-            return causeFirst(f) + "Raden er lagret og står i indeksen.";
-        case Fault::EditLeftTorn:
-            return causeFirst(f) + "Posten ble bare delvis skrevet. Lagre den på nytt.";
-        case Fault::IndexLeftTorn:
-            return causeFirst(f) + "Indeksen kan være skadet. " + kRebuildIndex;
-
-        case Fault::TextNotUtf8:
-            return "Teksten er ikke gyldig UTF-8.";
-        case Fault::CharacterNotInCodePage:
-            return "Tegnet " + quoted(f.detail) +
-                   " kan ikke lagres i tabellens tegnsett (kodetabell " + number(f.value) + ").";
-        case Fault::TextTooLong:
-            return "Teksten er for lang for feltet " + f.field + " (høyst " + number(f.limit) +
-                   " tegn).";
-        case Fault::NumberNotFinite:
-            return "Tallet for feltet " + f.field + " er ikke et tall.";
-        case Fault::NumberTooLarge:
-            return "Tallet er for stort for feltet " + f.field + ".";
-        case Fault::NumberTooManyDecimals:
-            return "Tallet " + f.detail + " har flere desimaler enn feltet " + f.field + " tar (" +
-                   number(f.limit) + ").";
-        case Fault::NumberTooWide:
-            return "Tallet " + f.detail + " er for bredt for feltet " + f.field + " (" +
-                   number(f.limit) + " tegn).";
-        case Fault::DateInvalid:
-            return "Datoen for feltet " + f.field + " er ugyldig.";
-        case Fault::DateFieldNotEightLong:
-            return "Datofeltet " + f.field + " har ikke lengde 8.";
-        case Fault::NumberMalformed:
-        case Fault::DateMalformed:
-            return (f.record ? "Post " + number(f.record) + ": feltet " : std::string("Feltet ")) +
-                   f.field + " har " + quoted(f.detail) + ", som ikke er " +
-                   (fault == Fault::DateMalformed ? "en dato." : "et tall.");
-        case Fault::WrongValueKind:
-            return "Feil slags verdi for feltet " + f.field + ".";
-        case Fault::FieldTypeNotWritable:
-            return "Feltet " + f.field + " av typen " + f.detail + " kan ikke endres her.";
-
-        case Fault::NewTableNoFields:
-            return "En tabell må ha minst ett felt.";
-        case Fault::NewTableTooManyFields:
-            return "En tabell kan ha høyst 255 felt.";
-        case Fault::NewFieldNameInvalid:
-            return "Ugyldig feltnavn: " + quoted(f.field) + ".";
-        case Fault::NewFieldNameTwice:
-            return "Feltnavnet " + f.field + " finnes to ganger.";
-        case Fault::NewFieldTypeUnknown:
-            return "Felttypen " + f.detail + " kan ikke lages.";
-        case Fault::NewFieldSizeInvalid:
-            return "Ugyldig lengde eller antall desimaler for feltet " + f.field + ".";
-        case Fault::NewRecordTooLong:
-            return "Postene blir for lange.";
-
-        case Fault::IndexMissing:
-            return "Produksjonsindeksen til tabellen finnes ikke.";
-        case Fault::IndexExists:
-            return "Indeksen finnes fra før.";
-        case Fault::IndexOpenedReadOnly:
-            return "Indeksen er åpnet bare for lesing.";
-        case Fault::IndexDbase7:
-            return "Indeksen er i dBASE 7-format, som ikke støttes.";
-        case Fault::IndexFull:
-            return "Indeksen er full.";
-        case Fault::IndexLanguageMismatch:
-            return "Indeksen og tabellen har ulik språkdriver.";
-        case Fault::IndexLacksDateTag:
-        case Fault::TagNotFound:
-            return "Indeksen har ingen tagg " + quoted(f.tag) + ".";
-        case Fault::IndexNewTagCount:
-            return "Ugyldig antall tagger.";
-        case Fault::IndexLinkDangling:
-            return "Indeksen er en lenke som ikke fører til noen fil. Rett lenken og prøv igjen.";
-
-        case Fault::TableHasNoIndexForTag:
-            return "Tabellen har ingen produksjonsindeks, og dermed ingen tagg " + quoted(f.tag) +
-                   ".";
-        case Fault::TagHasFor:
-            return tagText(f) + " har en FOR-betingelse, som ikke støttes.";
-        case Fault::TagExpressionUnsupported:
-            return tagText(f) + " har uttrykket " + quoted(f.detail) + ", som ikke støttes.";
-        case Fault::TagExpressionMismatch:
-            return tagText(f) + " passer ikke til feltet i uttrykket " + quoted(f.detail) + ".";
-        case Fault::TagUnique:
-            return tagText(f) + " er unik, noe som ikke støttes.";
-        case Fault::TagCollationUnknown:
-            return tagText(f) +
-                   " er sortert etter reglene til en språkdriver som dette programmet ikke "
-                   "kjenner.";
-        case Fault::TagDateKeysForeign:
-            return tagText(f) + " har datonøkler i et annet format enn dette programmet skriver.";
-        case Fault::TagCannotBeMade:
-            return tagText(f) + " kan ikke lages.";
-        case Fault::TagValueNotSeekable:
-            return "Verdien kan ikke søkes etter i taggen " + quoted(f.tag) + ".";
-        case Fault::TagRebuildHasFor:
-            return tagText(f) +
-                   " har en FOR-betingelse, og kan ikke bygges opp på nytt av dette programmet.";
-        case Fault::TagRebuildUnique:
-            return tagText(f) + " er unik, og kan ikke bygges opp på nytt av dette programmet.";
-        case Fault::TagRebuildDescending:
-            return tagText(f) + " er synkende, og kan ikke bygges opp på nytt av dette programmet.";
-        case Fault::TagRebuildCollationUnknown:
-            return tagText(f) +
-                   " er sortert etter reglene til en språkdriver som dette programmet ikke "
-                   "kjenner, og kan ikke bygges opp på nytt av dette programmet.";
-
-        case Fault::TagMissesRecords:
-            return "Indeksen dekker ikke tabellen: " + number(f.value) + " av " + number(f.limit) +
-                   " poster mangler i taggen " + quoted(f.tag) + ". " +
-                   "Kjør «tavrin-tool reindex» for å bygge indeksen opp igjen.";
-        case Fault::IndexStaleReadOnly:
-            return staleIndex(f) +
-                   " Åpne tabellen for skriving, eller kjør «tavrin-tool reindex», så bygges "
-                   "indeksen opp på nytt.";
-        case Fault::IndexStaleInUse:
-            return staleIndex(f) +
-                   " Indeksen kan ikke bygges opp på nytt mens andre har tabellen åpen. Lukk "
-                   "programmet på de andre maskinene og åpne tabellen igjen, eller kjør "
-                   "«tavrin-tool reindex».";
-        case Fault::NoIndexToRebuild:
-            return "Tabellen har ingen produksjonsindeks å bygge opp på nytt.";
-        case Fault::IndexNotNamed:
-            return "Indeksen ligger ved tabellen, men tabellen oppgir ingen produksjonsindeks (den "
-                   "er kanskje lagret av et regneark). Kjør «tavrin-tool reindex» for å bygge "
-                   "indeksen opp igjen og knytte den til tabellen.";
-        case Fault::IndexTagsUnreadable:
-            return causeFirst(f) +
-                   "Taggene kan ikke leses, så indeksen kan ikke bygges opp på nytt.";
-
-        case Fault::BackupExists:
-            return "Sikkerhetskopien finnes fra før.";
-        default:  // damage to an index, above
+// A fault's own sentence, said as `said`.
+std::string ownSentence(const FaultRow& row, const ErrorFacts& f, Said said) {
+    bool otherwise = false;
+    switch (row.when) {
+        case When::Always:
+            break;
+        case When::IndexTorn:
+            otherwise = f.cause && f.cause->fault() == Fault::IndexLeftTorn;
+            break;
+        case When::InTag:
+            otherwise = said != Said::Alone;
+            break;
+        case When::Caused:
+            otherwise = f.cause != nullptr;
             break;
     }
-    return f.detail;
+    if (!otherwise) return Filler(f, said, f).fill(row.sentence);
+    const ErrorFacts& causeOf = row.when == When::IndexTorn ? f.cause->facts() : f;
+    return Filler(f, said, causeOf).fill(row.otherwise);
 }
 
 }  // namespace
 
-ErrorKind faultKind(Fault fault) {
-    switch (fault) {
-        case Fault::FileNotFound:
-        case Fault::DirectoryNotFound:
-        case Fault::RecordNotFound:
-        case Fault::RecordNotInBlock:
-        case Fault::FieldNumberNotFound:
-        case Fault::IndexMissing:
-        case Fault::TagNotFound:
-        case Fault::TableHasNoIndexForTag:
-        case Fault::NoIndexToRebuild:
-        case Fault::IndexNotNamed:
-            return ErrorKind::NotFound;
-
-        case Fault::FileTooShort:
-        case Fault::DbfHeaderTruncated:
-        case Fault::DbfHeaderLengthWrong:
-        case Fault::DbfShorterThanHeader:
-        case Fault::DbfNoFields:
-        case Fault::DbfFieldNameUnterminated:
-        case Fault::DbfFieldNameMissing:
-        case Fault::DbfFieldNameInvalid:
-        case Fault::DbfFieldLengthZero:
-        case Fault::DbfTextFieldTooLong:
-        case Fault::DbfRecordLengthWrong:
-        case Fault::TableLayoutChanged:
-        case Fault::IndexTooShort:
-        case Fault::IndexUnknownVersion:
-        case Fault::IndexBlockSizeWrong:
-        case Fault::IndexTagTableWrong:
-        case Fault::IndexShorterThanHeader:
-        case Fault::IndexFreeBlockOutside:
-        case Fault::IndexFreeChainBroken:
-        case Fault::IndexFreeBlockInUse:
-        case Fault::IndexListsUnstoredRecord:
-        case Fault::NumberMalformed:
-        case Fault::DateMalformed:
-        case Fault::IndexPageOutside:
-        case Fault::IndexPageNotBlock:
-        case Fault::IndexPageIsTagHeader:
-        case Fault::TagMissesRecords:
-        case Fault::NodePointerNotBlock:
-        case Fault::NodeChildTwice:
-        case Fault::TableTailBlank:
-        case Fault::IndexTreeTooDeep:
-        case Fault::IndexTreeLoop:
-        case Fault::TagNameMissing:
-        case Fault::TagHeaderOutside:
-        case Fault::TagKeyTypeUnknown:
-        case Fault::TagKeyLengthWrong:
-        case Fault::TagGroupLengthWrong:
-        case Fault::TagTooManyKeys:
-        case Fault::TagRootOutside:
-        case Fault::TagPageMisplaced:
-        case Fault::TagPageReused:
-        case Fault::TagKeysOutOfOrder:
-        case Fault::TagPointsPastTable:
-        case Fault::NodeTooManyKeys:
-        case Fault::NodePastBlock:
-        case Fault::NodePointerOutside:
-        case Fault::NodeKeysOutOfOrder:
-        case Fault::NodeOutsideBounds:
-        case Fault::TagChildOutside:
-        case Fault::TagRecordTwice:
-        case Fault::TagKeepsChanging:
-        case Fault::IndexStaleReadOnly:
-        case Fault::IndexTagsUnreadable:
-            return ErrorKind::Corrupt;
-
-        case Fault::Other:
-        case Fault::FileExists:
-        case Fault::DirectoryNoAccess:
-        case Fault::IsDirectory:
-        case Fault::OpenFailed:
-        case Fault::ReadFailed:
-        case Fault::WriteFailed:
-        case Fault::SyncFailed:
-        case Fault::LockFailed:
-        case Fault::RenameFailed:
-        case Fault::RemoveFailed:
-        case Fault::DirectoryNotCreated:
-        case Fault::FileOpenedReadOnly:
-        case Fault::SimulatedDiskFault:
-        case Fault::FileShrank:
-        case Fault::FileReplaced:
-        case Fault::AppendNotIndexed:
-        case Fault::EditNotIndexed:
-        case Fault::AppendIndexUnsynced:
-        case Fault::EditLeftTorn:
-        case Fault::IndexLeftTorn:
-        case Fault::TableExists:
-        case Fault::IndexExists:
-        case Fault::BackupExists:
-            return ErrorKind::Io;
-
-        case Fault::RecordLocked:
-        case Fault::TableLocked:
-        case Fault::IndexLocked:
-        case Fault::TableBeingRebuilt:
-        case Fault::TableInUse:
-        case Fault::FileInUse:
-        case Fault::IndexNotReplaced:
-        case Fault::BackupRowInEdit:
-        case Fault::IndexStaleInUse:
-            return ErrorKind::Locked;
-
-        case Fault::RecordWrongLength:
-        case Fault::RecordsWrongLength:
-        case Fault::TextNotUtf8:
-        case Fault::CharacterNotInCodePage:
-        case Fault::TextTooLong:
-        case Fault::NumberNotFinite:
-        case Fault::NumberTooLarge:
-        case Fault::NumberTooWide:
-        case Fault::NumberTooManyDecimals:
-        case Fault::DateInvalid:
-        case Fault::DateFieldNotEightLong:
-        case Fault::WrongValueKind:
-        case Fault::FieldTypeNotWritable:
-        case Fault::NewTableNoFields:
-        case Fault::NewTableTooManyFields:
-        case Fault::NewFieldNameInvalid:
-        case Fault::NewFieldNameTwice:
-        case Fault::NewFieldTypeUnknown:
-        case Fault::NewFieldSizeInvalid:
-        case Fault::NewRecordTooLong:
-        case Fault::IndexNewTagCount:
-        case Fault::TagCannotBeMade:
-        case Fault::TagValueNotSeekable:
-            return ErrorKind::InvalidValue;
-
-        case Fault::DbfUnknownVersion:
-        case Fault::TableOpenedReadOnly:
-        case Fault::TableVersionReadOnly:
-        case Fault::TableTransactionOpen:
-        case Fault::TableEncrypted:
-        case Fault::TableOldHeaderTerminator:
-        case Fault::TableLanguageUnknown:
-        case Fault::TableCodePageUnreadable:
-        case Fault::TableCountBeyondFile:
-        case Fault::TableHasNoIndex:
-        case Fault::TableFull:
-        case Fault::IndexOpenedReadOnly:
-        case Fault::IndexDbase7:
-        case Fault::IndexFull:
-        case Fault::IndexLinkDangling:
-        case Fault::IndexLanguageMismatch:
-        case Fault::IndexLacksDateTag:
-        case Fault::TagHasFor:
-        case Fault::TagExpressionUnsupported:
-        case Fault::TagExpressionMismatch:
-        case Fault::TagUnique:
-        case Fault::TagCollationUnknown:
-        case Fault::TagDateKeysForeign:
-        case Fault::TagRebuildHasFor:
-        case Fault::TagRebuildUnique:
-        case Fault::TagRebuildDescending:
-        case Fault::TagRebuildCollationUnknown:
-            return ErrorKind::Unsupported;
-    }
-    return ErrorKind::Io;
-}
+ErrorKind faultKind(Fault fault) { return rowOf(fault).kind; }
 
 std::string faultText(Fault fault, const ErrorFacts& facts) {
+    const FaultRow& row = rowOf(fault);
     std::string text;
     if (facts.tagWalk) {
-        auto what = damage(fault, facts, false);
-        text = "Indeksen er skadet i taggen " + quoted(facts.tag) + ": " +
-               (what ? *what : sentence(fault, facts)) +
-               " Kjør «tavrin-tool reindex» for å bygge indeksen opp igjen.";
+        const Filler frame(facts, Said::InTagWalk, facts);
+        text = frame.fill(kDamagedInTag) + ownSentence(row, facts, Said::InTagWalk) +
+               frame.fill(kRebuildAfterWalk);
+    } else if (row.voice == Voice::Damage) {
+        text = std::string(kDamaged) + ownSentence(row, facts, Said::Alone);
     } else {
-        text = sentence(fault, facts);
+        text = ownSentence(row, facts, Said::Alone);
     }
-    if (facts.tableReadOnly) text += " Tabellen kan bare leses.";
+    if (facts.tableReadOnly) text += kReadOnly;
     return text;
+}
+
+std::string tagPlace(const std::string& tag) { return "Taggen «" + tag + "»"; }
+
+std::string freeChainPlace() { return "Kjeden av frie blokker"; }
+
+std::string faultTextAt(const std::string& place, Fault fault, const ErrorFacts& facts) {
+    return place + ": " + ownSentence(rowOf(fault), facts, Said::AtPlace);
+}
+
+std::string faultTextAt(const std::string& place, const EngineError& error) {
+    return place + ": " + error.message();
 }
 
 }  // namespace tavrin::engine

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -33,6 +32,11 @@ void addFault(CheckReport& report, const std::string& s) {
     addFaultMade(report, [&] { return s; });
 }
 
+void addFault(CheckReport& report, Fault fault, const ErrorFacts& facts) {
+    addFaultMade(report, [&] { return faultText(fault, facts); });
+}
+
+
 constexpr std::string_view kReadableTypes = "CDNFLM";
 
 // Whether a and b hold the same bytes; the eight of a date or a date key as one word.
@@ -64,10 +68,10 @@ void checkFields(const std::vector<FieldInfo>& fields, CheckReport& report) {
     std::set<std::string> names;
     for (const auto& f : fields) {
         if (kReadableTypes.find(f.type) == std::string_view::npos)
-            addFault(report, "Feltet " + f.name + " har typen «" + std::string(1, f.type) +
-                                 "», som dette programmet ikke kan lese.");
+            addFault(report, Fault::FieldTypeUnreadable,
+                     {.field = f.name, .detail = std::string(1, f.type)});
         if (!names.insert(f.name).second)
-            addFault(report, "Feltet " + f.name + " finnes to ganger i tabellen.");
+            addFault(report, Fault::FieldNameTwice, {.field = f.name});
     }
 }
 
@@ -78,14 +82,8 @@ public:
     explicit RecordCheck(const DbfFile& dbf) : dbf_(dbf), soundDates_(dbf.fields().size()) {}
 
     void check(std::uint32_t recno, std::span<const std::uint8_t> bytes, CheckReport& report) {
-        if (bytes[0] != ' ' && bytes[0] != '*') {
-            addFaultMade(report, [&] {
-                char mark[8];
-                std::snprintf(mark, sizeof mark, "0x%02X", bytes[0]);
-                return "Post " + std::to_string(recno) + " har slettemerket " + mark +
-                       ", som verken er mellomrom eller «*».";
-            });
-        }
+        if (bytes[0] != ' ' && bytes[0] != '*')
+            addFault(report, Fault::RecordMarkInvalid, {.record = recno, .bytes = {bytes[0]}});
         const auto& fields = dbf_.fields();
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const FieldInfo& f = fields[i];
@@ -120,8 +118,7 @@ void checkTail(DbfFile& dbf, CheckReport& report) {
     std::uint8_t first = 0;
     dbf.file().readAt(end, std::span<std::uint8_t>(&first, 1));
     if (size == end + 1 && first == dbf::kEndOfFile) return;
-    report.notes.push_back("Etter siste post ligger " + std::to_string(size - end) +
-                           " byte som ikke hører til noen post.");
+    report.notes.push_back(faultText(Fault::TableTrailingBytes, {.value = size - end}));
 }
 
 // A sentence found walking the index, kept to be told after those of the records: stamped with
@@ -140,9 +137,9 @@ public:
     std::uint64_t walked() const { return walked_; }
     std::vector<PendingFault>& pending() { return pending_; }
 
-    bool usePage(std::uint32_t page, const std::string& what) {
+    bool usePage(std::uint32_t page, const std::string& place) {
         if (!used_.insert(page).second) {
-            fault(what + ": side " + std::to_string(page) + " er brukt to ganger.");
+            fault(faultTextAt(place, Fault::PageUsedTwice, {.page = page}));
             return false;
         }
         return true;
@@ -162,9 +159,9 @@ private:
     // Returns the highest key under page, nullopt when the subtree is empty or unreadable.
     template <typename F>
     std::optional<std::string> visit(std::uint32_t page, int depth, F& onEntry) {
-        const std::string where = "Taggen «" + tag_->name + "»";
+        const std::string where = tagPlace(tag_->name);
         if (depth > mdx::kMaxTreeDepth) {
-            fault(where + ": treet er for dypt.");
+            fault(faultTextAt(where, Fault::IndexTreeTooDeep, {}));
             return std::nullopt;
         }
         if (!usePage(page, where)) return std::nullopt;
@@ -184,16 +181,15 @@ private:
             else
                 n = decodeNode(block_, shape, page, file_.path());
         } catch (const EngineError& e) {
-            fault(where + ": " + e.message());
+            fault(faultTextAt(where, e));
             return std::nullopt;
         }
         if (head.leaf) {
             if (leafDepth_ && *leafDepth_ != depth)
-                fault(where + ": bladene ligger på ulike nivåer (side " + std::to_string(page) +
-                      ").");
+                fault(faultTextAt(where, Fault::LeavesUneven, {.page = page}));
             leafDepth_ = depth;
             if (head.count == 0) {
-                if (depth > 0) fault(where + ": tom node på side " + std::to_string(page) + ".");
+                if (depth > 0) fault(faultTextAt(where, Fault::NodeEmpty, {.page = page}));
                 return std::nullopt;
             }
             // The leaf's entries where they lie in the block; the key before the first is the
@@ -203,8 +199,7 @@ private:
                 const std::string_view key = entryKey(block_, shape, i);
                 if (previous && shape.orderKnown && !sameBytes(*previous, key) &&
                     shape.compare(*previous, key) > 0)
-                    fault(where + ": nøklene står ikke i rekkefølge (side " + std::to_string(page) +
-                          ").");
+                    fault(faultTextAt(where, Fault::TagKeysOutOfOrder, {.page = page}));
                 previous = key;
                 onEntry(walked_, entryPointer(block_, shape, i), key);
                 ++walked_;
@@ -217,8 +212,7 @@ private:
             highest = visit(n.child(i), depth + 1, onEntry);
             if (i < n.entries.size() &&
                 (!highest || tag_->shape.compare(*highest, n.entries[i].key) != 0))
-                fault(where + ": nøkkel " + std::to_string(i + 1) + " på side " +
-                      std::to_string(page) + " er ikke den høyeste nøkkelen under den.");
+                fault(faultTextAt(where, Fault::KeyNotHighestBelow, {.page = page, .value = i + 1}));
         }
         return highest;
     }
@@ -282,8 +276,7 @@ public:
 
     void walk() {
         MdxFile& file = index_.file();
-        for (const auto& tag : file.tags())
-            checker_.usePage(tag.headerPage, "Taggen «" + tag.name + "»");
+        for (const auto& tag : file.tags()) checker_.usePage(tag.headerPage, tagPlace(tag.name));
         // The keys by record number when they take no more memory than the files hold, and
         // no more than kMostKeptKeyBytes whatever a header claims: a walk in key order then
         // reads no record out of its place.
@@ -313,9 +306,8 @@ public:
         std::vector<PendingFault> faults = std::move(checker_.pending());
         for (const TagKeys& t : tags_) {
             if (!t.mismatchAt) continue;
-            PendingFault f{*t.mismatchAt, t.where + ": nøkkelen til post " +
-                                              std::to_string(t.mismatchRecno) +
-                                              " stemmer ikke med posten."};
+            PendingFault f{*t.mismatchAt,
+                           faultTextAt(t.where, Fault::KeyNotRecords, {.record = t.mismatchRecno})};
             auto after =
                 std::upper_bound(faults.begin(), faults.end(), f.at,
                                  [](std::uint64_t at, const PendingFault& p) { return at < p.at; });
@@ -334,7 +326,7 @@ private:
         TagKeys& t = tags_.emplace_back();
         t.tag = &tag;
         t.info = index_.tag(tag.name);
-        t.where = "Taggen «" + tag.name + "»";
+        t.where = tagPlace(tag.name);
         t.first = checker_.walked();
         t.kept = keep && t.compares();
         const std::size_t length = static_cast<std::size_t>(tag.shape.keyLength);
@@ -356,16 +348,14 @@ private:
         checker_.walk(tag, [&](std::uint64_t at, std::uint32_t recno, std::string_view key) {
             if (uniqueKeyed) uniqueKeys.emplace(key);
             if (recno == 0 || recno > rows_) {
-                checker_.fault(t.where + ": peker til post " + std::to_string(recno) +
-                               ", som ikke finnes.");
+                checker_.fault(faultTextAt(t.where, Fault::TagPointsPastTable, {.record = recno}));
                 return;
             }
             const std::uint8_t before = seen[recno];
             const bool again = before > 0;
             if (before < 2) ++seen[recno];
             if (before == 1)
-                checker_.fault(t.where + ": post " + std::to_string(recno) +
-                               " står der to ganger.");
+                checker_.fault(faultTextAt(t.where, Fault::TagRecordTwice, {.record = recno}));
             if (!t.compares() || (t.mismatchAt && !t.kept)) return;
             if (t.kept && !again) {
                 std::copy(key.begin(), key.end(), t.keys.begin() + std::size_t{recno} * length);
@@ -382,23 +372,21 @@ private:
                                      table_.dbf().readRecordBytes(static_cast<std::uint32_t>(r)),
                                      KeyStyle{})) != 0);
         if (missing > 0)
-            checker_.fault(t.where + ": " + std::to_string(missing) + " poster mangler i taggen. " +
-                           cure());
+            checker_.fault(faultTextAt(t.where, Fault::TagLacksRecords,
+                                   {.value = missing, .cause = rebuildRefused()}));
         if (t.info && t.info->expression && !tag.shape.orderKnown)
-            notes_.push_back(t.where +
-                             " er sortert etter reglene til en språkdriver som dette "
-                             "programmet ikke kjenner: den leses i filens rekkefølge og "
-                             "skrives ikke.");
+            notes_.push_back(faultText(Fault::TagReadInFileOrder, {.tag = tag.name}));
         else if (t.info && t.info->refusal)
             checker_.fault(t.info->refusal->message());
     }
 
-    // What to do about a tag that lacks records: reindex, unless it would refuse this index.
-    std::string cure() const {
+    // Why reindex would refuse this index (then a tag that lacks records is mended by the
+    // program that made it); none when it would build it again.
+    std::shared_ptr<const EngineError> rebuildRefused() const {
         for (const auto& tag : index_.file().tags())
             if (auto why = rebuildRefusal(tag, index_.path()))
-                return why->message() + " Bygg indeksen opp igjen i programmet som laget den.";
-        return "Kjør «tavrin-tool reindex» for å bygge indeksen opp igjen.";
+                return std::make_shared<const EngineError>(std::move(*why));
+        return nullptr;
     }
 
     // The free chain: pages inside the file, used by no tag, no page twice.
@@ -408,14 +396,14 @@ private:
         std::size_t steps = 0;
         while (page != 0) {
             if (++steps > file.pagesInFile()) {
-                checker_.fault("Kjeden av frie blokker går i ring.");
+                checker_.fault(faultText(Fault::FreeChainLoop, {}));
                 break;
             }
-            if (!checker_.usePage(page, "Kjeden av frie blokker")) break;
+            if (!checker_.usePage(page, freeChainPlace())) break;
             try {
                 page = get32(file.readBlock(page), mdx::node::kFreeLink);
             } catch (const EngineError& e) {
-                checker_.fault("Kjeden av frie blokker: " + e.message());
+                checker_.fault(faultTextAt(freeChainPlace(), e));
                 break;
             }
         }
@@ -447,9 +435,8 @@ CheckReport checkTable(FileSystem& fs, const std::string& dbfPath) {
     checkFields(dbf.fields(), report);
     if (const auto& why = dbf.languageProblem()) report.notes.push_back(why->message());
     if (dbf.header().recordCount != dbf.recordCount())
-        addFault(report, "Tabellhodet sier " + std::to_string(dbf.header().recordCount) +
-                             " poster, men filen rommer bare " + std::to_string(dbf.recordCount()) +
-                             ".");
+        addFault(report, Fault::HeaderCountBeyondFile,
+                 {.value = dbf.header().recordCount, .limit = dbf.recordCount()});
     // The index is walked first and told after the records: its keys are compared with the
     // records in the one pass over them.
     MdxIndex* index = table->index();

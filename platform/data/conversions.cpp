@@ -12,15 +12,15 @@
 
 namespace tavrin::platform {
 
-namespace {
-
-[[noreturn]] void notADate(const QString& text) {
+void NotADate(const QString& text) {
     throw EConvertError(QStringLiteral("«%1» er ikke en gyldig dato.").arg(text));
 }
 
-[[noreturn]] void notANumber(const QString& text) {
+void NotANumber(const QString& text) {
     throw EConvertError(QStringLiteral("«%1» er ikke et gyldig tall.").arg(text));
 }
+
+namespace {
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
@@ -139,11 +139,11 @@ TDateTime StrToDateTime(const QString& text, const TFormatSettings& settings, in
             break;
         }
     auto date = parseDate(space < 0 ? s : s.left(space), settings, currentYear);
-    if (!date) notADate(text);
+    if (!date) NotADate(text);
     TDateTime result = DateToDateTime(*date);
     if (space >= 0) {
         auto time = parseTime(s.mid(space).trimmed(), settings);
-        if (!time) notADate(text);
+        if (!time) NotADate(text);
         result = result < 0 ? result - *time : result + *time;
     }
     return result;
@@ -175,15 +175,15 @@ double StrToFloat(const QString& text, const TFormatSettings& settings) {
             exponent = true;
             plain += u'e';
         } else {
-            notANumber(text);
+            NotANumber(text);
         }
     }
-    if (!mantissaDigit) notANumber(text);
+    if (!mantissaDigit) NotANumber(text);
     std::string ascii = toAscii(plain);
     double value = 0;
     auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
     if (ec != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(value))
-        notANumber(text);
+        NotANumber(text);
     return value;
 }
 

@@ -20,17 +20,21 @@ TDateTime Date();
 // The whole number a text holds (spaces around it allowed, an optional sign), else def.
 int StrToIntDef(const QString& text, int def);
 
+// The errors of a text that is not a date, or not a number (EConvertError).
+[[noreturn]] void NotADate(const QString& text);
+[[noreturn]] void NotANumber(const QString& text);
+
 // Day, month and year in the order and with the separator of the settings, then optionally a
 // time of day (hours:minutes[:seconds]) after a space. Day and month alone are in the current
 // year; a year of one or two digits falls in the hundred years that start 50 years before the
-// current year. Throws EConvertError "«text» er ikke en gyldig dato.".
+// current year. Throws NotADate's error.
 TDateTime StrToDateTime(const QString& text);
 TDateTime StrToDateTime(const QString& text, const TFormatSettings& settings, int currentYear);
 // As StrToDateTime, then the whole day.
 TDateTime StrToDate(const QString& text);
 
 // A number with the settings' decimal separator, an optional sign and exponent, spaces around
-// allowed. Throws EConvertError "«text» er ikke et gyldig tall.".
+// allowed. Throws NotANumber's error.
 double StrToFloat(const QString& text);
 double StrToFloat(const QString& text, const TFormatSettings& settings);
 

@@ -167,7 +167,7 @@ engine::Value TDateField::FromString(const QString& text) const {
 
 engine::Value TDateField::FromDateTime(TDateTime value) const {
     auto date = DateTimeToDate(value);
-    if (!date) throw EConvertError(QStringLiteral("«%1» er ikke en gyldig dato.").arg(value));
+    if (!date) NotADate(QStringLiteral("%1").arg(value));
     return *date;
 }
 
