@@ -45,6 +45,16 @@ public:
     using EDatabaseError::EDatabaseError;
 };
 
+// Runs an engine call and turns its errors into the dataset's.
+template <class F>
+auto engineCall(F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const engine::EngineError& e) {
+        throw EDatabaseError(e);
+    }
+}
+
 class EConvertError : public std::runtime_error {
 public:
     explicit EConvertError(const QString& message);

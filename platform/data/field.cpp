@@ -76,11 +76,7 @@ engine::Value TField::Value() const { return currentRecordValue(); }
 
 engine::Value TField::ValueIn(const engine::Record& record) const {
     if (!column_) return engine::Empty{};
-    try {
-        return record.get(*column_);
-    } catch (const engine::EngineError& e) {
-        throw EDatabaseError(e);
-    }
+    return engineCall([&] { return record.get(*column_); });
 }
 
 void TField::write(const engine::Value& value) {

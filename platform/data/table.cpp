@@ -1,7 +1,6 @@
 #include "platform/data/table.h"
 
 #include <QDir>
-#include <QTimer>
 #include <QVarLengthArray>
 #include <algorithm>
 
@@ -19,16 +18,6 @@ template <class Tell>
 void tellEach(const std::vector<TDataSource*>& sources, Tell tell) {
     const QVarLengthArray<TDataSource*, 8> now(sources.begin(), sources.end());
     for (TDataSource* source : now) tell(*source);
-}
-
-// Runs an engine call and turns its errors into the dataset's.
-template <class F>
-auto engineCall(F&& f) -> decltype(f()) {
-    try {
-        return f();
-    } catch (const engine::EngineError& e) {
-        throw EDatabaseError(e);
-    }
 }
 
 [[maybe_unused]] bool hasDriveLetter(const QString& directory) {
@@ -260,11 +249,6 @@ void TTable::standOn(std::uint32_t recno, engine::Record record) {
     if (rowMap_) checkRowMapHolds(recno);
 }
 
-void TTable::checkRowMapHolds(std::uint32_t recno) {
-    if (rowMap_ && rowMap_->complete() && rowMap_->rowOf(recno) < 0)
-        dropRowMap();  // a row written by others
-}
-
 bool TTable::readSpare(std::uint32_t recno) {
     if (!spare_) spare_ = table_->blankRecord();
     table_->readInto(recno, *spare_);
@@ -317,13 +301,14 @@ bool TTable::land(bool fromFirst) {
 
 void TTable::repositionCursor(const engine::Record* stored) {
     if (recno_ == 0) return;
-    engineCall([&] {
-        std::optional<engine::Record> read;
-        if (!stored) stored = &read.emplace(table_->read(recno_));
-        if (!cursor().seekRecord(*stored, recno_))
-            throw EDatabaseError(
-                QStringLiteral("Finner ikke posten i indeksen «%1».").arg(indexName_));
-    });
+    std::optional<engine::Record> read;
+    if (!stored) stored = &read.emplace(engineCall([&] { return table_->read(recno_); }));
+    seekRow(*stored, recno_);
+}
+
+void TTable::seekRow(const engine::Record& stored, std::uint32_t recno) {
+    if (!engineCall([&] { return cursor().seekRecord(stored, recno); }))
+        throw EDatabaseError(QStringLiteral("Finner ikke posten i indeksen «%1».").arg(indexName_));
 }
 
 bool TTable::step(bool forward) {
@@ -459,126 +444,7 @@ int TTable::MoveBy(int distance) {
     return done;
 }
 
-// Rows by position.
-
-namespace {
-std::unique_ptr<engine::TagCursor> probeCursor(engine::Table& table, const QString& indexName) {
-    if (indexName.isEmpty()) return std::make_unique<RecordOrderCursor>(table);
-    return table.cursor(indexName.toStdString());
-}
-}  // namespace
-
-void TTable::dropRowMap() {
-    rowMap_.reset();
-    rowMapBuilder_.reset();
-    rowMapError_ = nullptr;
-}
-
-// A row stored without its index entry, put into the index now that the disk may take it: the row
-// map is made again with it, and the cursor stands on it when the table does.
-bool TTable::mendIndex() noexcept {
-    if (unindexed_ == 0) return true;
-    try {
-        table_->indexStoredRecord(unindexed_);
-    } catch (...) {
-        return false;
-    }
-    unindexed_ = 0;
-    dropRowMap();
-    try {
-        repositionCursor();
-    } catch (...) {
-    }
-    return true;
-}
-
-void TTable::ensureRowMap() {
-    if (!(rowMap_ && rowMap_->complete())) mendIndex();  // before the map is made
-    if (rowMapError_) std::rethrow_exception(rowMapError_);
-    if (rowMap_ && rowMap_->complete()) return;
-    engineCall([&] {
-        if (rowMapBuilder_) {
-            // Asked for a row the ends lack: the rest at once.
-            while (!rowMapBuilder_->step(std::chrono::hours(1))) {
-            }
-            rowMap_ = rowMapBuilder_->take();
-            rowMapBuilder_.reset();
-            return;
-        }
-        rowMap_ = RowMap::build(*table_, *probeCursor(*table_, indexName_));
-    });
-}
-
-bool TTable::ensureRowKnown(int row) {
-    if (!rowMap_) mendIndex();
-    if (rowMapError_) std::rethrow_exception(rowMapError_);
-    if (!rowMap_ && table_->recordCount() >= rowMapInStepsFrom_) {
-        engineCall([&] {
-            rowMap_ =
-                RowMap::ends(*table_, *probeCursor(*table_, indexName_), kRowMapHead, kRowMapTail);
-            if (rowMap_)
-                rowMapBuilder_ =
-                    std::make_unique<RowMapBuilder>(*table_, probeCursor(*table_, indexName_));
-        });
-        if (rowMapBuilder_) scheduleRowMapStep();
-    }
-    if (!rowMap_ || (row >= 0 && !rowMap_->knows(row))) ensureRowMap();
-    return true;
-}
-
-void TTable::scheduleRowMapStep() {
-    if (!rowMapSteps_) rowMapSteps_ = std::make_unique<QObject>();
-    QTimer::singleShot(0, rowMapSteps_.get(), [this] { stepRowMap(); });
-}
-
-// From the event loop: one step of the rest of the map, and the next step asked for; when the
-// map is whole the controls are told, so that a grid's scroll bar becomes exact.
-void TTable::stepRowMap() {
-    if (!rowMapBuilder_ || !Active()) return;
-    try {
-        if (!engineCall([&] { return rowMapBuilder_->step(kRowMapStep); })) {
-            scheduleRowMapStep();
-            return;
-        }
-        rowMap_ = rowMapBuilder_->take();
-        rowMapBuilder_.reset();
-    } catch (...) {
-        // Shown by the next question about rows, as the controls ask on being told.
-        rowMapBuilder_.reset();
-        rowMapError_ = std::current_exception();
-    }
-    // In a turn of its own: the controls' answer to it (a grid's rows laid out again) is work too.
-    QTimer::singleShot(0, rowMapSteps_.get(), [this] {
-        if (Active()) notifyData();
-    });
-}
-
-bool TTable::RowMapComplete() const { return rowMap_ && rowMap_->complete(); }
-
-int TTable::RecordCount() {
-    if (!Active()) return 0;
-    ensureRowMap();
-    return rowMap_->count();
-}
-
-int TTable::RecNo() {
-    if (!Active()) return 0;
-    ensureRowMap();
-    return DisplayRecNo();
-}
-
-int TTable::DisplayRecNo() {
-    if (!Active()) return 0;
-    ensureRowKnown(-1);
-    if (state_ == TDataSetState::dsInsert) {
-        if (appending_ || savedRecno_ == 0) return rowMap_->count() + 1;
-        if (rowMap_->rowOf(savedRecno_) < 0) ensureRowMap();
-        return std::max(rowMap_->rowOf(savedRecno_), 0) + 1;
-    }
-    if (recno_ == 0) return 0;
-    if (rowMap_->rowOf(recno_) < 0) ensureRowMap();
-    return rowMap_->rowOf(recno_) + 1;
-}
+// A move to a row by its position (the row map, table_rows.cpp).
 
 void TTable::SetRecNo(int row) {
     requireActive();
@@ -590,13 +456,9 @@ void TTable::SetRecNo(int row) {
     row = std::clamp(row, 1, rowMap_->count());
     std::uint32_t target = rowMap_->recnoAt(row - 1);
     if (target == recno_) return;
-    engineCall([&] {
-        engine::Record record = table_->read(target);
-        if (!cursor().seekRecord(record, target))
-            throw EDatabaseError(
-                QStringLiteral("Finner ikke posten i indeksen «%1».").arg(indexName_));
-        standOn(target, std::move(record));
-    });
+    engine::Record record = engineCall([&] { return table_->read(target); });
+    seekRow(record, target);
+    standOn(target, std::move(record));
     bof_ = eof_ = false;
     moved(true);
 }
@@ -625,27 +487,24 @@ void TTable::SetDisplayRecNo(int row) {
     });
 }
 
-int TTable::DisplayRowCount() {
-    if (!Active()) return 0;
-    ensureRowKnown(-1);
-    return rowMap_->count() + (state_ == TDataSetState::dsInsert ? 1 : 0);
-}
+// The index.
 
-engine::Record TTable::RowRecord(int row) {
-    requireActive();
-    ensureRowKnown(-1);
-    int stored = row;
-    if (state_ == TDataSetState::dsInsert) {
-        int at = DisplayRecNo();
-        if (row == at) return *buffer_;
-        if (row > at) --stored;
+// A row stored without its index entry, put into the index now that the disk may take it: the row
+// map is made again with it, and the cursor stands on it when the table does.
+bool TTable::mendIndex() noexcept {
+    if (unindexed_ == 0) return true;
+    try {
+        table_->indexStoredRecord(unindexed_);
+    } catch (...) {
+        return false;
     }
-    if (stored >= 1 && stored <= rowMap_->count()) ensureRowKnown(stored - 1);
-    if (stored < 1 || stored > rowMap_->count())
-        throw EDatabaseError(QStringLiteral("Post %1 finnes ikke.").arg(row));
-    std::uint32_t recno = rowMap_->recnoAt(stored - 1);
-    if (recno == recno_ && buffer_ && state_ != TDataSetState::dsInsert) return *buffer_;
-    return engineCall([&] { return table_->read(recno); });
+    unindexed_ = 0;
+    dropRowMap();
+    try {
+        repositionCursor();
+    } catch (...) {
+    }
+    return true;
 }
 
 // Editing.
@@ -730,31 +589,52 @@ void TTable::Post() {
 void TTable::postRow() {
     if (BeforePost) BeforePost(*this);
     dropAhead();  // the cursor on its row before the index changes
+    std::optional<EDatabaseError> failure;
+    const std::uint32_t recno = writeRow(failure);
+    // The row is on disk; what follows only brings the dataset in step with it.
+    browseWritten(recno, failure.has_value());
+    const std::exception_ptr misplaced = placeWritten(recno, failure.has_value());
+    // The controls are told; a control that cannot read the rows now (the disk gone) fails, and
+    // then the post's own error, which says where the row is, is the one reported.
+    try {
+        notifyState();
+        notifyData();
+    } catch (...) {
+        if (!failure) throw;
+    }
+    if (failure) throw *failure;
+    if (misplaced) std::rethrow_exception(misplaced);
+    if (AfterPost) AfterPost(*this);
+}
+
+std::uint32_t TTable::writeRow(std::optional<EDatabaseError>& failure) {
     const bool inserting = state_ == TDataSetState::dsInsert;
     const std::uint32_t countBefore = table_->recordCount();
-    std::optional<EDatabaseError> failure;
-    std::uint32_t recno = 0;
     try {
-        if (inserting)
-            recno = table_->append(*buffer_);
-        else
+        if (!inserting) {
             table_->update(recno_, *buffer_);
-        if (!inserting) recno = recno_;
+            return recno_;
+        }
+        return table_->append(*buffer_);
     } catch (const engine::StoredWithoutIndexError& e) {
         // The disk refused to take the write back: the row (new or edited) is in the table, and
         // the dataset goes on as after a post, so that F3 again cannot store a new row twice; its
         // index entry is put right as soon as the disk takes it (mendIndex).
-        recno = unindexed_ = e.recno();
+        unindexed_ = e.recno();
         failure.emplace(e);
+        return unindexed_;
     } catch (const engine::EngineError& e) {
         // An append can fail after its record is counted in the table file (the index write
         // came last). Then the row is there, and posting it again would write it twice: the
         // dataset goes on as after a post, and the error is still reported.
-        recno = inserting ? appendedAnyway(countBefore) : 0;
+        const std::uint32_t recno = inserting ? appendedAnyway(countBefore) : 0;
         if (recno == 0) throw EDatabaseError(e);
         failure.emplace(e);
+        return recno;
     }
-    // The row is on disk; what follows only brings the dataset in step with it.
+}
+
+void TTable::browseWritten(std::uint32_t recno, bool failed) {
     dropPending();
     state_ = TDataSetState::dsBrowse;
     modified_ = false;
@@ -763,53 +643,33 @@ void TTable::postRow() {
     // read again, as the disk holds it.
     engine::Record written = *buffer_;
     written.assign(buffer_->bytes(), recno);
-    if (failure) {
+    if (failed) {
         try {
             written = engineCall([&] { return table_->read(recno); });
         } catch (const EDatabaseError&) {
         }
     }
-    if (rowMap_ && !rowMap_->complete()) dropRowMap();  // the ends only: made again when asked for
-    if (rowMap_) rowMap_->remove(recno);
+    rowMapWithout(recno);
     recno_ = recno;
     buffer_ = written;
     bof_ = eof_ = false;
-    // The controls are told; a control that cannot read the rows now (the disk gone) fails, and
-    // then the post's own error, which says where the row is, is the one reported.
-    auto notify = [&] {
-        try {
-            notifyState();
-            notifyData();
-        } catch (...) {
-            if (!failure) throw;
-        }
-    };
+}
+
+std::exception_ptr TTable::placeWritten(std::uint32_t recno, bool failed) noexcept {
     if (!mendIndex()) {
         // The index cannot take the row yet: the table stands on it all the same, and the grid
         // shows it once the disk takes its index entry (the map is made again, and asks first).
         dropRowMap();
-        notify();
-        throw *failure;
+        return nullptr;
     }
     // The row as it was written, unless the post failed and it was read back as stored.
-    const engine::Record* stored = failure ? nullptr : &*buffer_;
+    const engine::Record* stored = failed ? nullptr : &*buffer_;
     try {
         repositionCursor(stored);
-        if (rowMap_) {
-            int at = 0;
-            engineCall([&] {
-                while (cursor().prior()) {
-                    int row = rowMap_->rowOf(cursor().recno());
-                    if (row >= 0) {
-                        at = row + 1;
-                        break;
-                    }
-                }
-            });
-            repositionCursor(stored);
-            rowMap_->insertAt(at, recno);
-        }
+        rowMapPlace(recno, stored);
+        return nullptr;
     } catch (...) {
+        const std::exception_ptr error = std::current_exception();
         // The index does not lead to the row: stand on a row it does lead to.
         dropRowMap();
         try {
@@ -817,13 +677,8 @@ void TTable::postRow() {
         } catch (...) {
             standNowhere();
         }
-        notify();
-        if (failure) throw *failure;
-        throw;
+        return error;
     }
-    notify();
-    if (failure) throw *failure;
-    if (AfterPost) AfterPost(*this);
 }
 
 std::uint32_t TTable::appendedAnyway(std::uint32_t countBefore) noexcept {
@@ -875,8 +730,7 @@ void TTable::Delete() {
     saved_.reset();
     state_ = TDataSetState::dsBrowse;
     modified_ = false;
-    if (rowMap_ && !rowMap_->complete()) dropRowMap();
-    if (rowMap_) rowMap_->remove(gone);
+    rowMapWithout(gone);
     bool found = stepForward() || step(false);
     if (!found) standNowhere();
     bof_ = eof_ = !found;

@@ -21,6 +21,23 @@
 // A row stored without its index entry (the disk refused the undo) is put into the index as soon
 // as the disk takes it: at once when it can, else when the row map is made again, on a move or on
 // Refresh; until then the table stands on it, in browse, and the map lacks it.
+//
+// The states and their moves. The state changes in these functions only:
+//
+//   from               to          on                                function
+//   dsInactive         dsBrowse    Open                              Open
+//   dsBrowse           dsEdit      Edit on a row (its record lock)   Edit
+//   dsBrowse           dsInsert    Insert, Append, Edit on no row    insertRow
+//   dsEdit, dsInsert   dsBrowse    Post; a move, when modified       postRow (writes the row)
+//   dsEdit, dsInsert   dsBrowse    Cancel; a move, when not          Cancel (drops the changes)
+//   dsInsert           dsBrowse    Delete                            Cancel
+//   dsEdit             dsBrowse    Delete                            Delete (marks it deleted)
+//   any                dsInactive  Close; a failed Open; the end     unbind
+//
+// A move (First, Last, Next, Prior, MoveBy, FindNearest, SetRecNo, SetDisplayRecNo, Insert,
+// Append, Refresh, Close) in dsEdit or dsInsert first ends the edit through postOrDrop, which
+// posts or cancels as above; a post that fails keeps the state and stops the move. The table's
+// own end drops a pending edit or insert, writing nothing.
 #pragma once
 
 #include <QObject>
@@ -192,7 +209,16 @@ private:
     void endPendingThen(Then&& then);
     void endEditing();
     void postOrDrop();  // ends a pending edit or insert whose controls gave their text
-    void postRow();  // Post after the checks and the controls' pending text
+    void postRow();     // Post after the checks and the controls' pending text
+    // Writes the row being edited or inserted and returns its record number; throws when nothing
+    // was written. failure is set when the row is on disk all the same (see Post).
+    std::uint32_t writeRow(std::optional<EDatabaseError>& failure);
+    // After the row is on disk: browse on it as written (failed: as the disk holds it, read back),
+    // out of the row map.
+    void browseWritten(std::uint32_t recno, bool failed);
+    // The cursor, and the row map, on the row written; when the index does not lead to it, the
+    // table stands on a row it does lead to and the reason is returned.
+    std::exception_ptr placeWritten(std::uint32_t recno, bool failed) noexcept;
     void insertRow(bool append);
     void forgetSetTexts();
     std::uint32_t appendedAnyway(std::uint32_t countBefore) noexcept;  // 0: not written
@@ -228,6 +254,7 @@ private:
     void standNowhere();
     // On the current row's entry; stored: the row as the table holds it, read when not given.
     void repositionCursor(const engine::Record* stored = nullptr);
+    void seekRow(const engine::Record& stored, std::uint32_t recno);  // the cursor on that row
     void moved(bool changed) {
         if (changed && disableCount_ == 0) notifyScroll();
         if (AfterScroll) AfterScroll(*this);
@@ -235,6 +262,8 @@ private:
     void ensureRowMap();           // the whole map
     bool ensureRowKnown(int row);  // at least the ends, knowing row (0-based; -1: any)
     void dropRowMap();
+    void rowMapWithout(std::uint32_t recno);  // a row written or deleted here
+    void rowMapPlace(std::uint32_t recno, const engine::Record* stored);  // the row written
     void stepRowMap();
     void scheduleRowMapStep();
     std::string filePath() const;
