@@ -23,7 +23,7 @@ set(TAVRIN_ENGINE_SURFACE
 # that is no longer needed stops the check as well).
 set(TAVRIN_ENGINE_SURFACE_EXCEPTIONS
     platform/data/rows_ahead.h:engine/dbf/record_cache.h
-    platform/data/rows_ahead.h:engine/fs/deadline_watch.h)
+    platform/data/rows_ahead.h:engine/clock/deadline_watch.h)
 
 function(tavrin_check_engine_surface root)
     set(faults)

@@ -2,7 +2,7 @@
 # engine/CMakeLists.txt and the fuzzing project both build from this list, and configuring fails
 # when a .cpp under engine/ is on neither it nor the other system's list.
 set(TAVRIN_ENGINE_SOURCES
-    fs/deadline_watch.cpp
+    clock/deadline_watch.cpp
     fs/file.cpp
     fs/lock.cpp
     fs/path.cpp

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/clock/coarse_clock.h"
 #include "engine/dbf/record.h"
 #include "engine/error.h"
-#include "engine/fs/coarse_clock.h"
 #include "engine/fs/file.h"
 #include "engine/mdx/tag_cursor.h"
 #include "engine/value.h"

@@ -26,13 +26,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/clock/coarse_clock.h"
 #include "engine/dbf/dbf_format.h"
 #include "engine/dbf/dbf_header.h"
 #include "engine/dbf/record.h"
 #include "engine/dbf/record_cache.h"
 #include "engine/dbf/record_layout.h"
 #include "engine/error.h"
-#include "engine/fs/coarse_clock.h"
 #include "engine/fs/file.h"
 #include "engine/fs/lock.h"
 

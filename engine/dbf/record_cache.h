@@ -31,8 +31,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/clock/coarse_clock.h"
 #include "engine/dbf/shared_room.h"
-#include "engine/fs/coarse_clock.h"
 
 namespace tavrin::engine {
 

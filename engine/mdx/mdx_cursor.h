@@ -27,7 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/fs/coarse_clock.h"
+#include "engine/clock/coarse_clock.h"
 #include "engine/mdx/mdx_index.h"
 #include "engine/mdx/recno_set.h"
 #include "engine/mdx/tag_cursor.h"

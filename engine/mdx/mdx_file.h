@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/clock/coarse_clock.h"
 #include "engine/error.h"
-#include "engine/fs/coarse_clock.h"
 #include "engine/fs/file.h"
 #include "engine/mdx/mdx_node.h"
 
@@ -121,8 +121,8 @@ private:
         NumericZero zero = NumericZero::Lowest;
     };
     std::map<std::string, NumericKeys, std::less<>> numericKeys_;  // by tag name
-    CoarseClock::time_point loadedAt_{};                       // of the headers
-    int keeping_ = 0;                                          // KeptBlocks alive
+    CoarseClock::time_point loadedAt_{};                           // of the headers
+    int keeping_ = 0;                                              // KeptBlocks alive
     // While the headers are read: the bytes read after the header pages, with them.
     std::span<const std::uint8_t> following_;
     static constexpr std::size_t kTagHeaderGuessBytes = 1024;

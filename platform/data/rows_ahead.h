@@ -1,17 +1,18 @@
 // The rows a forward walk of a table reads ahead of itself: the record numbers of the entries
 // after the cursor's that the cursor holds already (the rest of its leaf) and their records, read
 // at once, each sharing the block of the file it was read into rather than a copy of its bytes
-// (engine::Table::readInto), so that the walk's row is the bytes the read put there. A move takes its row from them, with no call into the engine, while they are fresh: no
-// older than the engine's read-ahead, so that a row is never more behind the file than a row read
-// alone. The cursor is moved on over the rows taken only when it is used again (TTable::cursor).
+// (engine::Table::readInto), so that the walk's row is the bytes the read put there. A move takes
+// its row from them, with no call into the engine, while they are fresh: no older than the engine's
+// read-ahead, so that a row is never more behind the file than a row read alone. The cursor is
+// moved on over the rows taken only when it is used again (TTable::cursor).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "engine/clock/deadline_watch.h"
 #include "engine/dbf/record_cache.h"
-#include "engine/fs/deadline_watch.h"
 #include "engine/table.h"
 
 namespace tavrin::platform {

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/fs/coarse_clock.h"
+#include "engine/clock/coarse_clock.h"
 
 namespace tavrin::engine {
 

@@ -1,4 +1,4 @@
-#include "engine/fs/deadline_watch.h"
+#include "engine/clock/deadline_watch.h"
 
 #include <system_error>
 
