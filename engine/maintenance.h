@@ -82,7 +82,6 @@ struct BackupFiles {
 // durability rule D14, the index before the table.
 BackupFiles backupTable(FileSystem& fs, const std::string& dbfPath, const std::string& destination,
                         const std::string& stamp,
-                        const LockRetry& retry = {std::chrono::seconds(10),
-                                                  std::chrono::milliseconds(50)});
+                        const LockRetry& retry = {kWriteLockWait, std::chrono::milliseconds(50)});
 
 }  // namespace tavrin::engine

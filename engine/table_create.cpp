@@ -79,7 +79,8 @@ void createTable(FileSystem& fs, const std::string& dbfPath, const std::vector<F
         }
         if (!tags.empty()) createProductionIndex(fs, dbfPath, tags);
     } catch (...) {
-        // Made here and not finished: leave no half-made table behind. (No index was there.)
+        // Made here and not finished: leave no half-made table behind (durability rule D2). (No
+        // index was there.)
         const std::string made = productionIndexPath(fs, dbfPath, &indexThere);
         if (indexThere) fs.remove(made);
         fs.remove(dbfPath);

@@ -216,7 +216,7 @@ private:
 void TableImpl::update(std::uint32_t recno, const Record& record) {
     requireWritable();
     RecordLockHold hold(dbf_, recno);
-    dbf_.requireStillAtPath();  // before anything is written: a refusal needs no undo
+    dbf_.requireStillAtPath();  // U4, before anything is written: a refusal needs no undo
     Record before = dbf_.readRecord(recno);
     auto write = index_->beginWrite();
     write->change(recno, before.bytes(), record.bytes());

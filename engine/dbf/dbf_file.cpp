@@ -40,10 +40,10 @@ DbfFile::DbfFile(FileSystem& fs, std::string path, DbfOptions options)
     // (durability rule D6: the count before the size); a longer header is read whole after.
     std::vector<std::uint8_t> headerBytes(kFirstReadBytes);
     headerBytes.resize(file_->readAt(0, headerBytes));
-    header_ = parseDbfHeader(
-        std::span<const std::uint8_t>(headerBytes).first(
-            std::min<std::size_t>(headerBytes.size(), dbf::header::kBytes)),
-        path_);
+    header_ =
+        parseDbfHeader(std::span<const std::uint8_t>(headerBytes)
+                           .first(std::min<std::size_t>(headerBytes.size(), dbf::header::kBytes)),
+                       path_);
     const std::uint64_t size = file_->size();
     checkHeaderFits(header_, size, path_);
     if (headerBytes.size() < header_.headerLength) {
@@ -91,7 +91,8 @@ void DbfFile::create(FileSystem& fs, const std::string& path, std::vector<FieldI
     const Date today = options.today ? options.today() : localToday();
     auto bytes = buildDbfHeader(fields, today, create.languageDriver, create.productionIndex,
                                 create.taggedFields, path);
-    auto file = fs.open(path, OpenMode::CreateNew);  // fails, not overwrites, if it appeared
+    // Durability rule D2: fails, not overwrites, if it appeared; removed again when not written.
+    auto file = fs.open(path, OpenMode::CreateNew);
     try {
         file->writeAt(0, bytes);
         file->sync();
@@ -305,10 +306,7 @@ std::uint32_t DbfFile::append(const Record& record) {
 DbfAppend::DbfAppend(DbfFile& dbf) : dbf_(&dbf) {
     File& file = *dbf.file_;
     const LockRetry& retry = dbf.options_.appendLockRetry;
-    // The append byte and the gate are neighbours: both in one call (others see them taken as
-    // when taken one after the other).
-    appendAndGateLock_ = RangeLock::acquire(file, dbf::kAppendAndGateLock, LockKind::Exclusive,
-                                            retry, Fault::TableLocked);
+    appendAndGateLock_ = dbf.lockAppendAndGate(retry);
     dbf.requireStillAtPath();
     dbf.refreshHeader();  // the count as it is now, under the lock, and then the size
     dbf.requireWritable();
@@ -362,8 +360,8 @@ std::span<const std::uint8_t> DbfAppend::heldBefore(std::uint64_t end) {
         overwritten_.resize(keptBefore + more.size());
     }
     return std::span<const std::uint8_t>(overwritten_)
-        .first(static_cast<std::size_t>(std::min<std::uint64_t>(
-            overwritten_.size(), end > first ? end - first : 0)));
+        .first(static_cast<std::size_t>(
+            std::min<std::uint64_t>(overwritten_.size(), end > first ? end - first : 0)));
 }
 
 std::vector<std::uint8_t> DbfAppend::slotBytes() {

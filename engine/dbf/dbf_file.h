@@ -41,7 +41,7 @@ namespace tavrin::engine {
 struct DbfOptions {
     bool readOnly = false;
     LockRetry recordLockRetry{std::chrono::milliseconds(2000)};
-    LockRetry appendLockRetry{std::chrono::milliseconds(10000)};  // append and gate bytes
+    LockRetry appendLockRetry{kWriteLockWait};  // append and gate bytes
     std::function<Date()> today{};  // the date written into the header; empty: the local date
 };
 
@@ -193,8 +193,8 @@ public:
     bool holdsRecordLock(std::uint32_t recno) const { return recordLocks_.count(recno) != 0; }
 
     // Refuses (Fault::FileReplaced) when the path no longer leads to the file this handle has
-    // open. Every write calls it under its lock; a caller may call it before a write it cannot
-    // take back.
+    // open (durability rule U4). Every write calls it under its lock; a caller may call it before
+    // a write it cannot take back.
     void requireStillAtPath() {
         if (!openIdentity_) openIdentity_ = file_->identity();
         engine::requireStillAtPath(fs_, file_->path(), *openIdentity_);
@@ -202,6 +202,13 @@ public:
 
     // The file itself, for byte-range locks a caller coordinates with this table.
     File& file() { return *file_; }
+    // The append byte and the gate, exclusively, as whoever adds rows or writes the index anew
+    // takes them: neighbours, so in one call (others see them taken as when taken one after the
+    // other). Fault::TableLocked when others keep either for longer than retry.
+    RangeLock lockAppendAndGate(const LockRetry& retry) {
+        return RangeLock::acquire(*file_, dbf::kAppendAndGateLock, LockKind::Exclusive, retry,
+                                  Fault::TableLocked);
+    }
 
 private:
     friend class DbfAppend;
@@ -233,7 +240,7 @@ private:
     DbfHeader header_;
     std::shared_ptr<const RecordLayout> layout_;
     std::uint32_t recordCount_ = 0;
-    std::uint64_t knownSize_ = 0;  // the file's size when the count was last read
+    std::uint64_t knownSize_ = 0;              // the file's size when the count was last read
     std::optional<EngineError> fixedRefusal_;  // from the version, flags or the handle
     std::optional<EngineError> languageProblem_;
     std::optional<EngineError> writeRefusal_;

@@ -107,7 +107,8 @@ FileSystem& realFileSystem();
 
 // Throws EngineError(Fault::FileReplaced) when the name file was opened under now
 // stands for another file, or for none: it was renamed away or replaced while open, and what is
-// written through the handle would go where no one looks. Called under the lock of each write.
+// written through the handle would go where no one looks. Called under the lock of each write
+// (durability rule U4).
 void requireStillAtPath(FileSystem& fs, File& file);
 // The same for a file whose identity its holder asked for once: a handle stays with the file it
 // opened, wherever its name goes, so only the name is asked again.

@@ -18,6 +18,11 @@ struct LockRange {
     std::uint64_t length = 1;
 };
 
+// How long a lock is waited for that others hold only while they write a file or look it over
+// (the append byte, the gate, the index, the table lock of a backup), never while a user types:
+// long enough that a few PCs that open the log and add rows at once do not refuse each other.
+inline constexpr std::chrono::milliseconds kWriteLockWait{10000};
+
 // How long to keep trying a lock another user holds. A zero timeout tries exactly once.
 struct LockRetry {
     std::chrono::milliseconds timeout{2000};

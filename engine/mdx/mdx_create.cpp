@@ -84,7 +84,7 @@ std::string createProductionIndex(FileSystem& fs, const std::string& dbfPath,
     std::string stem = fileStem(dbfPath);
     std::string mdxPath = besidePath(dbfPath, stem + (asciiLower(stem) == stem ? ".mdx" : ".MDX"));
     std::vector<std::uint8_t> file = productionIndexImage(dbf, stem, tags, pagesPerBlock);
-    auto out = fs.open(mdxPath, OpenMode::CreateNew);
+    auto out = fs.open(mdxPath, OpenMode::CreateNew);  // durability rule D2
     out->writeAt(0, file);
     out->sync();
     return mdxPath;

@@ -24,10 +24,10 @@
 
 namespace tavrin::engine {
 
-// How long a write or a look at the index waits for the index lock. It is held only while another
-// program writes the index or looks it over, never while a user types, so it is waited for as
-// long as the append byte: a shorter wait refused adds whenever a few PCs opened and added at once.
-inline constexpr LockRetry kIndexLockRetry{std::chrono::milliseconds(10000)};
+// How long a write or a look at the index waits for the index lock: held only while another
+// program writes the index or looks it over, it is waited for as long as the append byte (a
+// shorter wait refused adds whenever a few PCs opened and added at once).
+inline constexpr LockRetry kIndexLockRetry{kWriteLockWait};
 
 // Reads record recno's stored bytes (empty when there is no such record); used to check that a
 // date tag's existing keys are in the encoding we write.

@@ -84,7 +84,7 @@ RebuildReport writeIndex(FileSystem& fs, DbfFile& dbf, const std::string& mdxPat
                         productionIndexImage(dbf, fileStem(dbf.path()), tags, pagesPerBlock), tags);
 }
 
-const LockRetry kRebuildRetry{std::chrono::seconds(10)};
+const LockRetry kRebuildRetry{kWriteLockWait};
 
 }  // namespace
 
@@ -101,10 +101,7 @@ std::optional<EngineError> rebuildRefusal(const MdxTag& tag, const std::string& 
 
 RebuildReport makeNewProductionIndex(FileSystem& fs, DbfFile& dbf, const std::string& mdxPath,
                                      const std::vector<TagSpec>& tags) {
-    const RangeLock append = RangeLock::acquire(dbf.file(), dbf::kAppendLock, LockKind::Exclusive,
-                                                kRebuildRetry, Fault::TableLocked);
-    const RangeLock gate = RangeLock::acquire(dbf.file(), dbf::kGateLock, LockKind::Exclusive,
-                                              kRebuildRetry, Fault::TableLocked);
+    const RangeLock appendAndGate = dbf.lockAppendAndGate(kRebuildRetry);
     dbf.refreshHeader();
     RebuildReport report = writeIndex(fs, dbf, mdxPath, tags, 2);
     report.madeNew = true;
@@ -113,14 +110,10 @@ RebuildReport makeNewProductionIndex(FileSystem& fs, DbfFile& dbf, const std::st
 
 RebuildReport rebuildProductionIndex(FileSystem& fs, DbfFile& dbf, const std::string& mdxPath) {
     // Old programs that do not know the open lock still take these before they write.
-    const LockRetry retry{std::chrono::seconds(10)};
-    const RangeLock append = RangeLock::acquire(dbf.file(), dbf::kAppendLock, LockKind::Exclusive,
-                                                retry, Fault::TableLocked);
-    const RangeLock gate = RangeLock::acquire(dbf.file(), dbf::kGateLock, LockKind::Exclusive,
-                                              retry, Fault::TableLocked);
+    const RangeLock appendAndGate = dbf.lockAppendAndGate(kRebuildRetry);
     auto old = fs.open(mdxPath, OpenMode::ReadWrite);
-    RangeLock indexLock =
-        RangeLock::acquire(*old, mdx::kIndexLock, LockKind::Exclusive, retry, Fault::IndexLocked);
+    RangeLock indexLock = RangeLock::acquire(*old, mdx::kIndexLock, LockKind::Exclusive,
+                                             kRebuildRetry, Fault::IndexLocked);
     dbf.refreshHeader();
 
     Definitions d = readDefinitions(fs, dbf, mdxPath);

@@ -619,7 +619,7 @@ std::uint32_t TTable::writeRow(std::optional<EDatabaseError>& failure) {
     } catch (const engine::StoredWithoutIndexError& e) {
         // The disk refused to take the write back: the row (new or edited) is in the table, and
         // the dataset goes on as after a post, so that F3 again cannot store a new row twice; its
-        // index entry is put right as soon as the disk takes it (mendIndex).
+        // index entry is put right as soon as the disk takes it (mendIndex; durability rule U3).
         unindexed_ = e.recno();
         failure.emplace(e);
         return unindexed_;

@@ -9,6 +9,7 @@
 namespace tavrin::engine {
 namespace {
 
+// Durability rule D10.
 TEST(DbfLock, OffsetsAreThoseOtherDbaseProgramsUse) {
     EXPECT_EQ(dbf::recordLock(1).offset, 0xEFFFFFFDu);
     EXPECT_EQ(dbf::recordLock(1'000'000).offset, 0xEFF0BDBEu);

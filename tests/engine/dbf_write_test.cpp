@@ -224,6 +224,7 @@ TEST(DbfWrite, TextIsWrittenInTheDriversCodePageAndAnUnknownOneIsOnlyRead) {
     }
 }
 
+// Durability rule D6: the smaller of the count and the whole records wins.
 TEST(DbfWrite, CountBeyondTheFileReadsWhatIsThereAndRefusesWrites) {
     for (std::size_t cut : {0, 5}) {  // whole records missing, or a record cut short too
         DbfImage image = smallTable();
@@ -269,7 +270,8 @@ TEST(DbfWrite, AppendOverwritesWhatLiesAfterTheLastRecord) {
 }
 
 // The process may die at any call: the table then holds the old rows, or the old rows and the
-// whole new one, and opens either way, with or without what was never synced.
+// whole new one, and opens either way, with or without what was never synced (durability rules D4
+// and D5).
 TEST(DbfWrite, AppendAndUpdateSurviveAFailureAtEveryStep) {
     using Step = std::function<void(DbfFile&)>;
     struct Case {
@@ -355,6 +357,8 @@ TEST(DbfWrite, ARecordLockedByOneUserIsRefusedToAnother) {
     EXPECT_TRUE(a.readRecord(2).deleted());
 }
 
+// Durability rule D5: the append byte, the gate and the new record's byte held until the count is
+// written.
 TEST(DbfWrite, AppendHoldsItsLocksUntilDoneAndCountsOnlyWhatIsCommitted) {
     MemoryFileSystem fs;
     fs.put("t.dbf", smallTable().bytes());

@@ -152,6 +152,7 @@ TEST_F(MalformedIndex, EachDamageGivesOneClearErrorAndChangesNothing) {
 
 // The free chain is checked block by block as a write takes it: a block in its free form is
 // taken, and the block it links to is still refused when a tag uses it.
+// Durability rule U5.
 TEST_F(MalformedIndex, EachBlockTheFreeChainHandsOutIsChecked) {
     Bytes b = fs.contents("d/for.mdx");
     const std::uint32_t ppb = get16(b, header::kPagesPerBlock);
@@ -177,7 +178,7 @@ TEST_F(MalformedIndex, EachBlockTheFreeChainHandsOutIsChecked) {
 
 // A tree that points to a block in its free form has lost that leaf's rows already (check says
 // so); a write that would take the block while a node it read names it is refused, and the damage
-// still shows, to check and to every walk.
+// still shows, to check and to every walk (durability rule U5).
 TEST_F(MalformedIndex, ATreePointingToAFreeBlockIsNotWrittenIntoAndStaysReported) {
     {
         auto table = Table::open(fs, "d/for.dbf");
@@ -216,7 +217,8 @@ TEST_F(MalformedIndex, ATreePointingToAFreeBlockIsNotWrittenIntoAndStaysReported
 }
 
 // A writer that died after its new blocks and parents reached the disk but before the headers
-// did: the tree points past the header's page count. Readers follow, writers allocate beyond.
+// did: the tree points past the header's page count. Readers follow, writers allocate beyond
+// (durability rules D7 and D8).
 TEST_F(MalformedIndex, BlocksTheHeaderDoesNotCountYetAreReadAndNeverHandedOutAgain) {
     const Bytes before = fs.contents("d/for.mdx");
     auto table = Table::open(fs, "d/for.dbf");

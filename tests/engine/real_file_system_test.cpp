@@ -140,6 +140,7 @@ TEST_F(RealFileSystem, FoldersNamedWithNorwegianLetters) {
     EXPECT_EQ(fs.list(joinPath(dir, "finnes-ikke")), std::vector<std::string>{});
 }
 
+// A new file is made new, never over another (durability rule D2).
 TEST_F(RealFileSystem, OpeningAFolderOrAnExistingNewFileIsRefused) {
     const std::string path = file("for.dbf");
     EXPECT_THROW(fs.open(folder.path(), OpenMode::ReadOnly), EngineError);
@@ -153,7 +154,7 @@ TEST_F(RealFileSystem, OpeningAFolderOrAnExistingNewFileIsRefused) {
 }
 
 // Windows replaces no file that another handle has open; POSIX does, and the open handle keeps
-// the old file.
+// the old file (durability rule D3).
 TEST_F(RealFileSystem, ReplacingAFileAnotherHandleHasOpen) {
     const std::string old = file("for.mdx", "old");
     const std::string fresh = file("for.mdx.tmp", "new");

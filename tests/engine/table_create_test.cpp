@@ -1,6 +1,6 @@
 // A new table made with its index and filled in bulk (createTable): the rows as added, in blocks
 // and in the index; a table or index of the name already there, in any case, is refused and left
-// as it was; a fill that fails leaves neither file behind.
+// as it was; a fill that fails leaves neither file behind (durability rule D2).
 #include <gtest/gtest.h>
 
 #include "engine/error.h"

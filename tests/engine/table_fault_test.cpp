@@ -2,6 +2,7 @@
 // by a power loss: the error is clear, and what the disk kept is a sound index over a table that
 // holds the rows it says it holds. At worst the record is written and its index entry is not yet:
 // the new row is missing from the index, or the changed row still has its old key there.
+// Durability rules D7 to D9.
 #include <gtest/gtest.h>
 
 #include "engine/error.h"

@@ -1,6 +1,7 @@
 // Backups: the table and its index copied as one state under the table's lock, with the date and
 // time in their names, opening as a table of their own; refused while a row is held in edit, and
-// never over an older copy. And the two tools on real files: reindex and backup.
+// never over an older copy (durability rule D14). And the two tools on real files: reindex and
+// backup.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

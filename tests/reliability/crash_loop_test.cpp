@@ -2,7 +2,8 @@
 // as the window does (Insert, fields, Post) and prints each row's number once
 // Post has returned; it is killed (SIGKILL, TerminateProcess) at a random moment,
 // fifty times over. After each kill every printed row must be in the log as the DATO tag
-// shows it, once the log has been opened again, and `check` must then pass.
+// shows it, once the log has been opened again, and `check` must then pass (durability rules D1,
+// D5 and D11).
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -3,7 +3,8 @@
 // wrong one with success; an add that is refused leaves both files byte for byte as they were.
 // Among them: pages that are not the start of a block, loops and shared nodes in the tree, leaf
 // entries past the table, the free chain gone wrong, an old index copied back under rows another
-// program added since, and a count raised over a tail of NUL bytes.
+// program added since (durability rule D12), and a count raised over a tail of NUL bytes. A write
+// checks what it touches before it writes anything (U5).
 #include <gtest/gtest.h>
 
 #include <functional>

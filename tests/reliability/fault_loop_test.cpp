@@ -5,7 +5,8 @@
 // pass; before that open `check` may only find rows the index does not hold yet. The loops run
 // with the program carrying on after the failure, and with the power going at that moment: all
 // that was not synced lost, or only some of it, as a disk that had written the rest, or the last
-// write torn (half of it kept, or garbage in its last sector).
+// write torn (half of it kept, or garbage in its last sector). Durability rules D1, D4, D5 and D7
+// to D9, with D11 for the rows the index does not hold yet.
 #include <gtest/gtest.h>
 
 #include <functional>

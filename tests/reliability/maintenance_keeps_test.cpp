@@ -1,6 +1,6 @@
 // The maintenance commands keep what they do not own: reindex gives the new for.mdx the owner,
 // group and mode of the old one, and writes through a for.mdx that is a symbolic link onto the
-// file it leads to, so that the link stays.
+// file it leads to, so that the link stays (durability rule D3).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -2,7 +2,8 @@
 // there on, as a full disk (ENOSPC), a disk error (EIO) or a write the disk cut short would fail
 // it. After each failure the log is the old one or the new one, as the next opening shows it;
 // the user's retry (F3 again while the row is in edit, the next move when it was stored) stores
-// the row once, and `check` passes, after the `reindex` that a message asked for.
+// the row once, and `check` passes, after the `reindex` that a message asked for. Durability
+// rules U1 to U3 and U6, and D13 for an edit.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -3,7 +3,8 @@
 // user's retry (F3 again, the row still in edit as typed): the log then holds each row exactly
 // once, in date order, and `check` finds nothing. When the disk refuses the undo as well, the
 // error says that the row is stored without its index entry, the grid stands on the row, and the
-// next opening mends the index.
+// next opening mends the index. Durability rules U1 (a post happens or it does not), U2 (the
+// index decides whether it stood) and U3 (an undo the disk refuses), with D11.
 #include <gtest/gtest.h>
 
 #include "engine/error.h"

@@ -1,6 +1,7 @@
 // Files renamed away and replaced while the log is open, on the real file system: what the open
 // table would write goes into files no one looks at any more, so every write is refused with
-// what to do, and the files now under the names are left byte for byte as they were.
+// what to do, and the files now under the names are left byte for byte as they were (durability
+// rule U4).
 #include <gtest/gtest.h>
 
 #include <filesystem>

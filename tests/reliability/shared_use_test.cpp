@@ -1,6 +1,6 @@
 // Shared use on real files, one process per user: four processes adding rows to one log at the
 // same moment lose none and leave a sound index; a user who edits a row another user is editing
-// is told it is locked, and neither user's change is lost.
+// is told it is locked, and neither user's change is lost (durability rules D5 and D10).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 // table open, refused with what to do when others have, never shown in a wrong order. The
 // newest record's missing keys (a writer that died between the table and the index) are put
 // right on opening even while others have the table open. `reindex` keeps every tag's
-// definition and refuses while others have the table open.
+// definition and refuses while others have the table open. Durability rules D11 and D12, the open
+// byte of D10, and D3 for the index put in place.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
