@@ -224,7 +224,7 @@ void TableImpl::update(std::uint32_t recno, const Record& record) {
     // Every step is inside the undo (durability rule U1); the index's part only once it began.
     bool indexBegun = false;
     try {
-        dbf_.writeRecord(recno, record);
+        dbf_.writeRecord(recno, record, /*pathChecked=*/true);
         indexBegun = true;
         write->commit();
     } catch (...) {
@@ -315,7 +315,7 @@ std::uint32_t TableImpl::append(const Record& record) {
     auto write = index_->beginWrite();
     if (recno > 1) {
         // Keys a writer that died after counting its record never wrote; nothing when present.
-        Record previous = dbf_.readRecord(recno - 1);
+        Record previous = append.lastRecord();
         requireRealRecord(path(), recno - 1, previous.bytes());
         if (index_->canKey(previous.bytes()))
             write->change(recno - 1, previous.bytes(), previous.bytes());

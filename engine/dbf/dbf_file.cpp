@@ -125,7 +125,9 @@ void DbfFile::updateCount(std::uint32_t headerCount, std::optional<std::uint64_t
                                     {.file = path_, .value = headerCount, .limit = whole});
 }
 
-void DbfFile::refreshHeader() {
+void DbfFile::refreshHeader() { updateCount(readHeaderAgain()); }
+
+std::uint32_t DbfFile::readHeaderAgain() {
     dropReadAhead();
     std::array<std::uint8_t, dbf::header::kBytes> fixed{};
     std::size_t got = file_->readAt(0, fixed);
@@ -136,7 +138,7 @@ void DbfFile::refreshHeader() {
     fresh.transactionFlag = header_.transactionFlag;  // judged once, at opening
     fresh.encryptionFlag = header_.encryptionFlag;
     header_ = fresh;
-    updateCount(fresh.recordCount);
+    return fresh.recordCount;
 }
 
 // --- Reading -------------------------------------------------------------------------------
@@ -164,8 +166,12 @@ const std::uint8_t* DbfFile::keptRecord(std::uint32_t recno, CoarseClock::time_p
 }
 
 std::span<const std::uint8_t> DbfFile::readAlone(std::uint32_t recno) {
+    const bool locked = !recordLocks_.empty() && holdsRecordLock(recno);
+    if (locked)
+        if (auto it = readUnderLock_.find(recno); it != readUnderLock_.end()) return it->second;
     single_.resize(header_.recordLength);
     readExact(*file_, recordOffset(recno), single_);
+    if (locked) readUnderLock_[recno] = single_;
     return single_;
 }
 
@@ -254,7 +260,10 @@ void DbfFile::lockRecord(std::uint32_t recno) {
     recordLocks_.emplace(recno, acquireRecordLock(recno));
 }
 
-void DbfFile::unlockRecord(std::uint32_t recno) { recordLocks_.erase(recno); }
+void DbfFile::unlockRecord(std::uint32_t recno) {
+    readUnderLock_.erase(recno);
+    recordLocks_.erase(recno);
+}
 
 RangeLock DbfFile::acquireRecordLock(std::uint32_t recno) {
     return RangeLock::acquire(*file_, dbf::recordLock(recno), LockKind::Exclusive,
@@ -262,15 +271,26 @@ RangeLock DbfFile::acquireRecordLock(std::uint32_t recno) {
 }
 
 void DbfFile::writeInPlace(std::uint32_t recno, std::size_t at,
-                           std::span<const std::uint8_t> bytes) {
+                           std::span<const std::uint8_t> bytes, bool pathChecked) {
     requireWritable();
     requireRecord(recno);
     dropReadAhead();
     RangeLock ownLock;
-    if (!holdsRecordLock(recno)) ownLock = acquireRecordLock(recno);
-    requireStillAtPath();
+    if (!holdsRecordLock(recno)) {
+        ownLock = acquireRecordLock(recno);
+        pathChecked = false;  // not under this lock
+    }
+    if (!pathChecked) requireStillAtPath();
+    // What the record holds is known again only once the write succeeded.
+    auto known = readUnderLock_.extract(recno);
     file_->writeAt(recordOffset(recno) + at, bytes);
-    {
+    if (known && at + bytes.size() <= known.mapped().size() && !ownLock.held()) {
+        std::copy(bytes.begin(), bytes.end(), known.mapped().begin() + static_cast<std::ptrdiff_t>(at));
+        readUnderLock_.insert(std::move(known));
+    }
+    // Today's date goes into the header under the gate, unless the header holds it already as
+    // this handle last read or wrote it (the same look the date's own write makes).
+    if (dbfDateBytes(today()) != header_.updated) {
         auto gate = RangeLock::acquire(*file_, dbf::kGateLock, LockKind::Exclusive,
                                        options_.appendLockRetry, Fault::TableLocked);
         stampDateLocked();
@@ -278,10 +298,10 @@ void DbfFile::writeInPlace(std::uint32_t recno, std::size_t at,
     file_->sync();  // durability rule D4: the record and the date, under the record's lock
 }
 
-void DbfFile::writeRecord(std::uint32_t recno, const Record& record) {
+void DbfFile::writeRecord(std::uint32_t recno, const Record& record, bool pathChecked) {
     if (record.bytes().size() != header_.recordLength)
         throw EngineError(Fault::RecordWrongLength, {.file = path_});
-    writeInPlace(recno, 0, record.bytes());
+    writeInPlace(recno, 0, record.bytes(), pathChecked);
 }
 
 void DbfFile::writeMark(std::uint32_t recno, std::uint8_t mark) {
@@ -308,10 +328,24 @@ DbfAppend::DbfAppend(DbfFile& dbf) : dbf_(&dbf) {
     const LockRetry& retry = dbf.options_.appendLockRetry;
     appendAndGateLock_ = dbf.lockAppendAndGate(retry);
     dbf.requireStillAtPath();
-    dbf.refreshHeader();  // the count as it is now, under the lock, and then the size
+    // The count as it is now, under the lock (durability rule D6: before the size), then in one
+    // read the last record, which an append looks at before it adds its own, and the slot the
+    // new record fills: where the file ends within them (after the end-of-file mark, as it
+    // usually does), that read tells the file's size too.
+    const std::uint32_t count = dbf.readHeaderAgain();
+    const std::size_t length = dbf.header_.recordLength;
+    const std::uint64_t from = dbf.recordOffset(std::max<std::uint32_t>(count, 1));
+    const std::size_t before = count >= 1 ? length : 0;  // the last record's bytes in the read
+    std::vector<std::uint8_t> read(before + length);
+    read.resize(dbf.file_->readAt(from, read));
+    std::optional<std::uint64_t> size;
+    if (!read.empty() && read.size() < before + length) size = from + read.size();
+    dbf.updateCount(count, size);
     dbf.requireWritable();
     base_ = dbf.header_.recordCount;
     sizeBefore_ = dbf.knownSize_;
+    if (before > 0 && read.size() >= before) last_.assign(read.begin(), read.begin() + before);
+    if (read.size() > before) overwritten_.assign(read.begin() + before, read.end());
     std::copy(dbf.header_.updated.begin(), dbf.header_.updated.end(), headerBefore_.begin());
     put32(headerBefore_, dbf::header::kRecordCount - dbf::header::kUpdated, base_);
     if (base_ >= dbf::kMaxRecords) throw EngineError(Fault::TableFull, {.file = dbf.path_});
@@ -362,6 +396,12 @@ std::span<const std::uint8_t> DbfAppend::heldBefore(std::uint64_t end) {
     return std::span<const std::uint8_t>(overwritten_)
         .first(static_cast<std::size_t>(
             std::min<std::uint64_t>(overwritten_.size(), end > first ? end - first : 0)));
+}
+
+Record DbfAppend::lastRecord() {
+    if (base_ == 0) throw EngineError(Fault::RecordNotFound, {.file = dbf_->path_, .record = 0});
+    if (last_.size() != dbf_->header_.recordLength) return dbf_->readRecord(base_);
+    return Record(dbf_->layout_, last_, base_);
 }
 
 std::vector<std::uint8_t> DbfAppend::slotBytes() {

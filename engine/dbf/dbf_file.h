@@ -81,6 +81,8 @@ public:
     // What the file holds at nextRecno()'s slot (fewer bytes, or none, where it ends before the
     // slot does), read once with what rollback() needs to put back.
     std::vector<std::uint8_t> slotBytes();
+    // The table's last record before this append (base_ >= 1), as read under its lock.
+    Record lastRecord();
     // Writes records after those already written in this append, then 0x1A, and syncs.
     void write(const Record& record);
     void writeRecords(std::span<const std::uint8_t> wholeRecords);
@@ -112,6 +114,7 @@ private:
     std::uint64_t sizeAfter_ = 0;  // the end of what this append wrote
     std::array<std::uint8_t, 7> headerBefore_{};
     std::vector<std::uint8_t> overwritten_;
+    std::vector<std::uint8_t> last_;  // the last record's bytes, read with the slot's
 };
 
 class DbfFile {
@@ -180,7 +183,8 @@ public:
     void markProductionIndexLocked(std::uint8_t language);
 
     // Writes take the record's lock for the moment unless this handle holds it already.
-    void writeRecord(std::uint32_t recno, const Record& record);
+    // pathChecked: the caller called requireStillAtPath() under the lock it holds now.
+    void writeRecord(std::uint32_t recno, const Record& record, bool pathChecked = false);
     void markDeleted(std::uint32_t recno) { writeMark(recno, dbf::kDeleted); }
     // The record's first byte: dbf::kDeleted, or the mark it had, put back after a failed delete.
     void writeMark(std::uint32_t recno, std::uint8_t mark);
@@ -213,6 +217,9 @@ public:
 private:
     friend class DbfAppend;
     void dropReadAhead() { cache_->clear(); }
+    // Re-reads the header's fixed bytes (the count as the header holds it, returned), leaving
+    // the size and the count of records held to updateCount().
+    std::uint32_t readHeaderAgain();
     void requireWritable() const;
     void requireRecord(std::uint32_t recno);
     // Record recno as kept from a read a moment ago (readAt, when given, set to that moment), or
@@ -227,7 +234,8 @@ private:
     void updateCount(std::uint32_t headerCount, std::optional<std::uint64_t> size = {});
     // What opening reads of the header at once: the descriptors of up to 120 fields.
     static constexpr std::size_t kFirstReadBytes = 4096;
-    void writeInPlace(std::uint32_t recno, std::size_t at, std::span<const std::uint8_t> bytes);
+    void writeInPlace(std::uint32_t recno, std::size_t at, std::span<const std::uint8_t> bytes,
+                      bool pathChecked = false);
     RangeLock acquireRecordLock(std::uint32_t recno);
     void stampDateLocked();  // caller holds the gate
     Date today() const;
@@ -245,6 +253,9 @@ private:
     std::optional<EngineError> languageProblem_;
     std::optional<EngineError> writeRefusal_;
     std::map<std::uint32_t, RangeLock> recordLocks_;
+    // Records read (or written) since this handle took their lock, which no other writer changes
+    // while it is held: read once under it.
+    std::map<std::uint32_t, std::vector<std::uint8_t>> readUnderLock_;
     // What was read a moment ago (made once the header is known).
     std::optional<RecordCache> cache_;
     std::vector<std::uint8_t> single_;  // a record read alone

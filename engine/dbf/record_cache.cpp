@@ -69,7 +69,9 @@ const std::uint8_t* RecordCache::load(std::uint32_t recno, std::uint32_t count,
     const bool aheadOfWalk = !near && walkedTo_ != 0 && recno > walkedTo_ && walk.count != 0 &&
                              walk.block == walkBlock && walk.reads >= kWalkReads &&
                              block - walkBlock <= kBlocks / 2;
-    bool whole = near || aheadOfWalk;
+    // The table's last block: the newest rows, which opening, an append and a window that
+    // opens at its end read together.
+    bool whole = near || aheadOfWalk || block == (count - 1) / blockRecords_;
     const bool afterOwnBlock = lastRead_ != 0 && lastBlock == block;
     // On from the end of the block before into this one: that block is behind the walk.
     if (walking && lastBlock + 1 == block) {

@@ -5,14 +5,10 @@
 
 namespace tavrin::engine {
 
-std::optional<ErrorFacts> staleIndexReason(DbfFile& dbf, MdxIndex& index) {
-    const RangeLock lock =
-        RangeLock::acquire(index.file().file(), mdx::kIndexLock, LockKind::Shared, kIndexLockRetry,
-                           Fault::IndexLocked);
-    const MdxFile::KeptBlocks kept(index.file());
+namespace {
 
-    index.file().reload();
-    dbf.refreshHeader();
+// The first of the newest records of the table as dbf knows it that lacks its keys in index.
+std::optional<ErrorFacts> firstWithoutKeys(DbfFile& dbf, MdxIndex& index) {
     const std::uint32_t count = dbf.recordCount();
     for (std::uint32_t recno = count; recno >= 1 && recno + kRecordsCheckedForKeys > count;
          --recno) {
@@ -22,6 +18,26 @@ std::optional<ErrorFacts> staleIndexReason(DbfFile& dbf, MdxIndex& index) {
             return ErrorFacts{.file = index.path(), .record = recno, .value = count};
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ErrorFacts> staleIndexReason(DbfFile& dbf, MdxIndex& index) {
+    // First from what was read a moment ago, without the lock: another user's write under way
+    // can make keys look missing (the record is on disk, its keys not yet), never present, so
+    // keys found are found for sure. Anything else, a read error too, is looked at again under
+    // the lock.
+    try {
+        if (!firstWithoutKeys(dbf, index)) return std::nullopt;
+    } catch (const EngineError&) {
+    }
+    const RangeLock lock =
+        RangeLock::acquire(index.file().file(), mdx::kIndexLock, LockKind::Shared, kIndexLockRetry,
+                           Fault::IndexLocked);
+    const MdxFile::KeptBlocks kept(index.file());
+    index.file().reload();
+    dbf.refreshHeader();
+    return firstWithoutKeys(dbf, index);
 }
 
 }  // namespace tavrin::engine

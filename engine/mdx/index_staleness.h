@@ -18,10 +18,11 @@ namespace tavrin::engine {
 inline constexpr std::uint32_t kRecordsCheckedForKeys = 3;
 
 // What is wrong (the index, the first record found without its keys and the table's count, for
-// Fault::IndexStaleReadOnly or IndexStaleInUse); nullopt when the newest records have them. Holds
-// the index lock (shared) for the moment and re-reads the table's count under it, so that another
-// user's write in progress is waited for rather than taken for one that failed. Throws
-// EngineError(Locked) when a writer keeps the lock, and the engine's read errors.
+// Fault::IndexStaleReadOnly or IndexStaleInUse); nullopt when the newest records have them. Looks
+// first at what the table and the index read a moment ago; when a record seems to lack its keys,
+// holds the index lock (shared) for the moment and re-reads the table's count and the index under
+// it, so that another user's write in progress is waited for rather than taken for one that
+// failed. Throws EngineError(Locked) when a writer keeps the lock, and the engine's read errors.
 std::optional<ErrorFacts> staleIndexReason(DbfFile& dbf, MdxIndex& index);
 
 }  // namespace tavrin::engine

@@ -112,7 +112,8 @@ bool MdxCursor::fresh(Walk&& walk) {
 
 const Node& MdxCursor::interior(std::uint32_t page) {
     auto it = cache_.find(page);
-    if (it == cache_.end()) it = cache_.emplace(page, index_.file().readNode(tag_, page)).first;
+    if (it == cache_.end())
+        it = cache_.emplace(page, index_.file().readRecentNode(tag_, page)).first;
     return it->second;
 }
 
@@ -188,10 +189,10 @@ std::span<const std::uint8_t> MdxCursor::nodeBlock(std::uint32_t page) {
     const std::size_t buffer = 1 - leafBuffer_;  // the current leaf stays where it is
     Blocks& b = blocks_[buffer];
     b.count = 0;
-    b.count =
-        index_.file().readBlocksInto(low, (high - low) / tag_.shape.pagesPerBlock + 1, b.bytes);
+    const std::uint32_t ppb = tag_.shape.pagesPerBlock;
+    b.count = index_.file().readRecentBlocksInto(low, (high - low) / ppb + 1,
+                                                 (page - low) / ppb + 1, b.bytes, &b.readAt);
     b.first = low;
-    b.readAt = now;
     blockBuffer_ = buffer;
     return held(buffer, page, now);
 }

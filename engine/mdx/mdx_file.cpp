@@ -56,8 +56,8 @@ void MdxFile::corrupt(Fault fault, ErrorFacts facts) const {
 
 void MdxFile::reload() { readAll(); }
 
-void MdxFile::adoptWritten(std::span<const std::uint8_t> header,
-                           const std::map<std::uint32_t, std::vector<std::uint8_t>>& tagHeaders) {
+void MdxFile::adoptWritten(std::span<const std::uint8_t> header, const WrittenBlocks& tagHeaders,
+                           const WrittenBlocks& nodes) {
     header_.assign(header.begin(), header.begin() + header::kBytes);
     pagesOnDisk_ = std::max(pagesOnDisk_, pagesInFile());
     for (MdxTag& t : tags_) {
@@ -65,6 +65,32 @@ void MdxFile::adoptWritten(std::span<const std::uint8_t> header,
         t.shape.pagesInFile = pagesOnDisk_;
     }
     loadedAt_ = CoarseClock::now();
+    recent_.clear();
+    for (const auto& [page, block] : nodes)
+        if (block.size() == blockBytes()) keepRecent(page, block, loadedAt_);
+}
+
+void MdxFile::keepRecent(std::uint32_t page, std::span<const std::uint8_t> block,
+                         CoarseClock::time_point now) {
+    if (recent_.size() >= kRecentBlocks) {
+        // Full: room again once the oldest is past its lifetime; until then new blocks are not
+        // kept (a long walk keeps its own, and reads each once anyway).
+        if (now - oldestRecent_ <= kRecentLifetime) return;
+        oldestRecent_ = now;
+        for (auto it = recent_.begin(); it != recent_.end();) {
+            if (now - it->second.readAt > kRecentLifetime) {
+                it = recent_.erase(it);
+            } else {
+                oldestRecent_ = std::min(oldestRecent_, it->second.readAt);
+                ++it;
+            }
+        }
+        if (recent_.size() >= kRecentBlocks) return;
+    }
+    if (recent_.empty()) oldestRecent_ = now;
+    Recent& r = recent_[page];
+    r.bytes.assign(block.begin(), block.end());
+    r.readAt = now;
 }
 
 void MdxFile::reloadIfOlder(CoarseClock::duration maxAge) {
@@ -84,6 +110,7 @@ void MdxFile::setNumericKeys(std::string_view tag, int decimals, NumericZero zer
 
 void MdxFile::readAll() {
     loadedAt_ = {};  // until read whole
+    recent_.clear();
     std::uint64_t size = file_->size();
     if (size < kHeaderPages * kPageBytes) corrupt(Fault::IndexTooShort);
     // The header pages and, in the same read, the block after them, where the first tag's
@@ -227,7 +254,54 @@ std::uint32_t MdxFile::readBlocksInto(std::uint32_t page, std::uint32_t count,
     blocks.resize(static_cast<std::size_t>(count) * blockBytes());
     readExact(*file_, static_cast<std::uint64_t>(page) * kPageBytes, blocks);
     if (keeping_ > 0 && count == 1) kept_[page] = blocks;
+    if (loadedAt_ != CoarseClock::time_point{}) {
+        const auto now = CoarseClock::now();
+        for (std::uint32_t i = 0; i < count; ++i)
+            keepRecent(page + i * ppb,
+                       std::span<const std::uint8_t>(blocks).subspan(
+                           static_cast<std::size_t>(i) * blockBytes(), blockBytes()),
+                       now);
+    }
     return count;
+}
+
+std::uint32_t MdxFile::readRecentBlocksInto(std::uint32_t page, std::uint32_t count,
+                                            std::uint32_t atLeast,
+                                            std::vector<std::uint8_t>& blocks,
+                                            CoarseClock::time_point* readAt) {
+    const std::uint32_t ppb = pagesPerBlock();
+    if (keeping_ == 0 && count >= 1 && !recent_.empty() && page >= kHeaderPages &&
+        page < pagesOnDisk() && pagesOnDisk() - page >= ppb && isBlockStart(page, ppb)) {
+        count = std::clamp<std::uint32_t>(count, 1, (pagesOnDisk() - page) / ppb);
+        const auto now = CoarseClock::now();
+        auto oldest = now;
+        std::uint32_t held = 0;  // the blocks from page on that are kept
+        for (; held < count; ++held) {
+            auto it = recent_.find(page + held * ppb);
+            if (it == recent_.end() || now - it->second.readAt > kRecentLifetime) break;
+            oldest = std::min(oldest, it->second.readAt);
+        }
+        if (held >= std::max<std::uint32_t>(atLeast, 1)) {
+            count = held;
+            if (readAt) *readAt = oldest;
+            blocks.resize(static_cast<std::size_t>(count) * blockBytes());
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const auto& kept = recent_.find(page + i * ppb)->second.bytes;
+                std::copy(kept.begin(), kept.end(),
+                          blocks.begin() + static_cast<std::ptrdiff_t>(i) * blockBytes());
+            }
+            return count;
+        }
+    }
+    if (readAt) *readAt = CoarseClock::now();
+    return readBlocksInto(page, count, blocks);
+}
+
+Node MdxFile::readRecentNode(const MdxTag& tag, std::uint32_t page) {
+    if (isTagHeader(page)) corrupt(Fault::IndexPageIsTagHeader, {.page = page});
+    std::vector<std::uint8_t> block;
+    readRecentBlocksInto(page, 1, 1, block);
+    return decodeNode(block, tag.shape, page, path());
 }
 
 Node MdxFile::readNode(const MdxTag& tag, std::uint32_t page) {

@@ -3,11 +3,13 @@
 // with reload() under the index lock before any write; nothing here writes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,15 +98,30 @@ public:
     // returns how many blocks the buffer holds (at least the one at page).
     std::uint32_t readBlocksInto(std::uint32_t page, std::uint32_t count,
                                  std::vector<std::uint8_t>& blocks);
+    // For a walk without the index lock: the same, or blocks read a moment ago (at most
+    // kRecentLifetime, and since the headers were last read) where at least the first atLeast
+    // of them are still kept (then only as many as are kept from page on); readAt, when given,
+    // is set to the moment the oldest of them was read.
+    std::uint32_t readRecentBlocksInto(std::uint32_t page, std::uint32_t count,
+                                       std::uint32_t atLeast, std::vector<std::uint8_t>& blocks,
+                                       CoarseClock::time_point* readAt = nullptr);
+    Node readRecentNode(const MdxTag& tag, std::uint32_t page);
     // Before this process writes blocks: what was read may no longer be what the file holds.
     void forgetRead() {
         kept_.clear();
+        recent_.clear();
         loadedAt_ = {};
     }
-    // After this process wrote the file header's bytes 0..47 and the tag header blocks (by page)
-    // under the index lock: the headers as the file now holds them, as if read again now.
-    void adoptWritten(std::span<const std::uint8_t> header,
-                      const std::map<std::uint32_t, std::vector<std::uint8_t>>& tagHeaders);
+    // After this process wrote the file header's bytes 0..47, the tag header blocks and the node
+    // blocks (by page) under the index lock: the headers and blocks as the file now holds them,
+    // as if read again now.
+    using WrittenBlocks = std::map<std::uint32_t, std::vector<std::uint8_t>>;
+    void adoptWritten(std::span<const std::uint8_t> header, const WrittenBlocks& tagHeaders,
+                      const WrittenBlocks& nodes);
+
+    // As long as the records a table hands out from what it read a moment ago are used.
+    static constexpr std::chrono::milliseconds kRecentLifetime{100};
+    static constexpr std::size_t kRecentBlocks = 256;
 
 private:
     void readAll();
@@ -127,6 +144,19 @@ private:
     std::span<const std::uint8_t> following_;
     static constexpr std::size_t kTagHeaderGuessBytes = 1024;
     std::map<std::uint32_t, std::vector<std::uint8_t>> kept_;  // by page, while keeping_
+    // Blocks read (or written by this process) a moment ago, by page, for walks without the
+    // lock: another walk over the same nodes soon after (the grid's and the table's cursors, a
+    // look at the newest record after opening, the walk after our own write) reads none again.
+    // Never used while the lock is held (kept_ is); forgotten when the headers are read again,
+    // so that a block is never older than the headers it is read by.
+    struct Recent {
+        std::vector<std::uint8_t> bytes;
+        CoarseClock::time_point readAt{};
+    };
+    std::unordered_map<std::uint32_t, Recent> recent_;
+    CoarseClock::time_point oldestRecent_{};
+    void keepRecent(std::uint32_t page, std::span<const std::uint8_t> block,
+                    CoarseClock::time_point now);
 };
 
 }  // namespace tavrin::engine

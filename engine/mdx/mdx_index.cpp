@@ -16,13 +16,13 @@ namespace {
 constexpr double kFirstRealDay = 1721426;  // 1 January of year 1
 constexpr double kLastRealDay = 5373484;   // 31 December 9999
 
-// Reads nodes straight from the file, keeping those it has read.
+// Reads nodes from the file (or as read a moment ago), keeping those it has read.
 class FileNodes final : public NodeSource {
 public:
     FileNodes(MdxFile& file, const MdxTag& tag) : file_(file), tag_(tag) {}
     const Node& node(std::uint32_t page) override {
         auto it = nodes_.find(page);
-        if (it == nodes_.end()) it = nodes_.emplace(page, file_.readNode(tag_, page)).first;
+        if (it == nodes_.end()) it = nodes_.emplace(page, file_.readRecentNode(tag_, page)).first;
         return it->second;
     }
 

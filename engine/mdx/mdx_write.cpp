@@ -159,9 +159,10 @@ void MdxWrite::commit() {
     file_.forgetRead();
     try {
         writeGroups();
-        std::map<std::uint32_t, std::vector<std::uint8_t>> tagHeaders;
+        MdxFile::WrittenBlocks tagHeaders, nodes;
         for (const auto& [page, staged] : tagHeaders_) tagHeaders.emplace(page, staged.block);
-        file_.adoptWritten(header_, tagHeaders);
+        for (const auto& [page, staged] : nodes_) nodes.emplace(page, staged.block);
+        file_.adoptWritten(header_, tagHeaders, nodes);
     } catch (const EngineError& e) {
         if (!torn_) throw;
         throw EngineError(Fault::IndexLeftTorn,

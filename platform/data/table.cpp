@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 
+#include "engine/fs/path.h"
 #include "platform/data/data_source.h"
 #include "platform/data/record_order_cursor.h"
 #include "platform/data/row_map.h"
@@ -141,16 +142,22 @@ void TTable::Open() {
         throw ETableNotFound(QStringLiteral("Mappen «%1» kan ikke nås.").arg(shown));
 #endif
     const std::string directory = databaseName_.isEmpty() ? "." : databaseName_.toStdString();
-    // A file where the folder should be holds no table.
-    if (fs_->exists(directory) && !fs_->isDirectory(directory))
-        throw ETableNotFound(QStringLiteral("«%1» er en fil, ikke en mappe.").arg(shown));
-    // Not "missing": the log may well be there. Reported, never a reason to look elsewhere.
-    if (!fs_->mayLookInto(directory))
-        throw EDatabaseError(QStringLiteral("Ingen tilgang til mappen «%1».").arg(shown));
-    if (!fs_->isDirectory(directory))
-        throw ETableNotFound(QStringLiteral("Mappen «%1» finnes ikke.").arg(shown));
-    auto path =
-        engineCall([&] { return fs_->findIgnoringCase(directory, tableName_.toStdString()); });
+    // The table under its own name first: on a shared drive every look is a round trip, and a
+    // table found there answers every question about its folder. The folder is looked at only
+    // when it is not, to say why.
+    std::optional<std::string> path = engine::joinPath(directory, tableName_.toStdString());
+    if (!fs_->exists(*path)) {
+        // A file where the folder should be holds no table.
+        if (fs_->exists(directory) && !fs_->isDirectory(directory))
+            throw ETableNotFound(QStringLiteral("«%1» er en fil, ikke en mappe.").arg(shown));
+        // Not "missing": the log may well be there. Reported, never a reason to look elsewhere.
+        if (!fs_->mayLookInto(directory))
+            throw EDatabaseError(QStringLiteral("Ingen tilgang til mappen «%1».").arg(shown));
+        if (!fs_->isDirectory(directory))
+            throw ETableNotFound(QStringLiteral("Mappen «%1» finnes ikke.").arg(shown));
+        path = engineCall(
+            [&] { return fs_->findIgnoringCase(directory, tableName_.toStdString()); });
+    }
     if (!path)
         throw ETableNotFound(
             QStringLiteral("Tabellen «%1» finnes ikke i mappen «%2».").arg(tableName_, shown));

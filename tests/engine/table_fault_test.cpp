@@ -70,5 +70,44 @@ TEST_P(TableFaults, WriteFailingAtAnyCallThenPowerLossLeavesASoundIndex) {
 
 INSTANTIATE_TEST_SUITE_P(AppendAndUpdate, TableFaults, ::testing::Bool());
 
+// An append that fails puts back what the file held past its count, however far that reached: the
+// end-of-file mark alone, part of a record, or records a writer left there before it died (the
+// slot's bytes and the file's length are learnt by the read that brings the last record).
+TEST(TableFaultTail, AFailedAppendLeavesTheFileAsItWasPastItsCount) {
+    MemoryFileSystem base;
+    base.createDirectories("d");
+    testing::createFeedingLog(base, "d/for.dbf");
+    {
+        auto table = Table::open(base, "d/for.dbf");
+        for (int i = 0; i < 5; ++i) table->append(table->blankRecord());
+    }
+    const std::size_t recordLength = Table::open(base, "d/for.dbf")->blankRecord().bytes().size();
+    for (std::size_t tail : {std::size_t{0}, std::size_t{10}, recordLength, 3 * recordLength + 1}) {
+        SCOPED_TRACE("bytes past the mark: " + std::to_string(tail));
+        std::vector<std::uint8_t> dbf = base.contents("d/for.dbf");
+        dbf.insert(dbf.end(), tail, 'x');
+        bool succeeded = false;
+        for (std::uint64_t n = 1; !succeeded && n < 40; ++n) {
+            MemoryFileSystem fs;
+            fs.createDirectories("d");
+            fs.put("d/for.dbf", dbf);
+            fs.put("d/for.mdx", base.contents("d/for.mdx"));
+            auto table = Table::open(fs, "d/for.dbf");
+            auto r = table->blankRecord();
+            r.set(0, Date{2024, 2, 1});
+            fs.failOnWrite(n, MemoryFileSystem::WriteFault::IoError);
+            try {
+                table->append(r);
+                succeeded = true;
+            } catch (const StoredWithoutIndexError&) {
+            } catch (const EngineError& e) {
+                EXPECT_TRUE(fs.contents("d/for.dbf") == dbf) << "failing write " << n << ": "
+                                                             << e.what();
+            }
+        }
+        EXPECT_TRUE(succeeded);
+    }
+}
+
 }  // namespace
 }  // namespace tavrin::engine

@@ -3,6 +3,10 @@
 // index, and its own writes at once. Walks may be served from a read-ahead; none of these may.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "engine/maintenance.h"
 #include "table_fixture.h"
 
@@ -105,6 +109,51 @@ TEST_F(SharedRead, AnUpdateTakesOutTheKeyTheRowHasOnDisk) {
     mine->update(8, r);
     expectSound();
     EXPECT_EQ(karnr(8), "mine");
+}
+
+// Under its lock no other writer changes a row: it is read from the disk once, when first read
+// under that lock, then as this handle wrote it; a lock taken again reads it afresh.
+TEST_F(SharedRead, ALockedRowIsReadOnceUnderItsLock) {
+    theyWrite(5, "new");
+    mine->lockRecord(5);
+    EXPECT_EQ(karnr(5), "new");
+    fs.resetCalls();
+    EXPECT_EQ(karnr(5), "new");
+    EXPECT_EQ(fs.calls(), 0u);
+    Record r = mine->read(5);
+    r.set(kKarnr, std::string("mine"));
+    mine->update(5, r);
+    EXPECT_EQ(karnr(5), "mine");
+    mine->unlockRecord(5);
+    theyWrite(5, "them");
+    mine->lockRecord(5);
+    EXPECT_EQ(karnr(5), "them");
+    mine->unlockRecord(5);
+    expectSound();
+}
+
+// The index's blocks a walk read a moment ago serve the next walk only for that moment: a walk
+// after a refresh, or after the moment, finds the row another user added meanwhile.
+TEST_F(SharedRead, AWalkAfterARefreshOrAMomentFindsRowsAnotherUserAdded) {
+    auto walkTag = [&] {
+        std::vector<std::uint32_t> recnos;
+        auto c = mine->cursor("DATO");
+        for (bool on = c->first(); on; on = c->next()) recnos.push_back(c->recno());
+        return recnos;
+    };
+    EXPECT_EQ(walkTag().size(), kRows);
+    for (bool refresh : {true, false}) {
+        Record r = theirs->blankRecord();
+        r.set(kDato, Date{2024, 1, 15});
+        const std::uint32_t added = theirs->append(r);
+        if (refresh)
+            mine->refresh();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const std::vector<std::uint32_t> recnos = walkTag();
+        EXPECT_EQ(std::count(recnos.begin(), recnos.end(), added), 1) << refresh;
+        EXPECT_EQ(recnos.size(), added) << refresh;
+    }
 }
 
 TEST_F(SharedRead, OwnWritesAreReadAtOnce) {
