@@ -33,4 +33,13 @@ EngineError::EngineError(ErrorKind kind, Fault fault, ErrorFacts&& facts, std::s
       facts_(std::move(facts)),
       message_(std::move(message)) {}
 
+std::string EngineError::message(const Cures& cures) const {
+    if (fault_ == Fault::Other) return message_;
+    return faultText(fault_, facts_, cures);
+}
+
+std::string EngineError::said(const Cures& cures) const {
+    return compose(facts_.file, message(cures));
+}
+
 }  // namespace tavrin::engine

@@ -3,8 +3,8 @@
 // and the facts that go with it (the file, the tag, the record, the field, the bytes found).
 // The short Norwegian sentence the user sees is made from these in one place (each fault's words
 // in engine/faults.def, the making in engine/error_text.cpp), so that the application's error
-// report can show what() as it stands, while code and tests tell faults apart by fault() and
-// kind(), never by their text.
+// report can show what() as it stands, or said() with the commands it names to mend a table,
+// while code and tests tell faults apart by fault() and kind(), never by their text.
 #pragma once
 
 #include <cstddef>
@@ -60,18 +60,28 @@ struct ErrorFacts {
     std::shared_ptr<const EngineError> cause{};  // the fault this one follows from
 };
 
+// The commands that mend a table, in the words of the program that shows the sentence: the one
+// that builds its index again and the one that reads it through. The engine names none itself: a
+// part of a sentence that names a command not given is left out.
+struct Cures {
+    std::string reindex{};
+    std::string check{};
+};
+
 ErrorKind faultKind(Fault fault);
 // The sentence for a fault, without the file name (engine/error_text.cpp).
-std::string faultText(Fault fault, const ErrorFacts& facts);
+std::string faultText(Fault fault, const ErrorFacts& facts, const Cures& cures = {});
 // The places a check names before what it found there: a tag of the index ("Taggen «DATO»"), or
 // the index's chain of free blocks.
 std::string tagPlace(const std::string& tag);
 std::string freeChainPlace();
 // A fault said after the place it was found in, for the lines of a check ("Taggen «DATO»: "
 // before it): damage to an index is said without naming the index or the tag.
-std::string faultTextAt(const std::string& place, Fault fault, const ErrorFacts& facts);
+std::string faultTextAt(const std::string& place, Fault fault, const ErrorFacts& facts,
+                        const Cures& cures = {});
 // An error met there, as its own sentence.
-std::string faultTextAt(const std::string& place, const EngineError& error);
+std::string faultTextAt(const std::string& place, const EngineError& error,
+                        const Cures& cures = {});
 
 class EngineError : public std::runtime_error {
 public:
@@ -84,7 +94,11 @@ public:
     Fault fault() const noexcept { return fault_; }
     const ErrorFacts& facts() const noexcept { return facts_; }
     const std::string& file() const noexcept { return facts_.file; }
+    // The sentence without the file name, naming no command that mends the table.
     const std::string& message() const noexcept { return message_; }
+    // The same naming the commands given, and as what() with them.
+    std::string message(const Cures& cures) const;
+    std::string said(const Cures& cures) const;
 
 private:
     EngineError(ErrorKind kind, Fault fault, ErrorFacts&& facts, std::string message);

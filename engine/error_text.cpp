@@ -70,10 +70,6 @@ constexpr bool everySentenceNamesOnlyFacts() {
 static_assert(everySentenceNamesOnlyFacts(),
               "a sentence of engine/faults.def names what is no fact, or a command outside [ ]");
 
-// The commands that mend a table, as the tool names them.
-constexpr std::string_view kRebuildCommand = "«tavrin-tool reindex»";
-constexpr std::string_view kCheckCommand = "«tavrin-tool check»";
-
 // The sentences a fault is said in, around its own.
 constexpr std::string_view kDamaged = "Indeksen er skadet: ";
 constexpr std::string_view kDamagedInTag = "Indeksen er skadet i taggen «{tag}»: ";
@@ -115,8 +111,8 @@ std::string systemReason(int err) {
 // names (the facts themselves, but for a sentence about what left the index torn).
 class Filler {
 public:
-    Filler(const ErrorFacts& facts, Said said, const ErrorFacts& causeOf)
-        : f_(facts), said_(said), causeOf_(causeOf) {}
+    Filler(const ErrorFacts& facts, Said said, const ErrorFacts& causeOf, const Cures& cures)
+        : f_(facts), said_(said), causeOf_(causeOf), cures_(cures) {}
 
     std::string fill(std::string_view sentence) const {
         std::string text;
@@ -165,7 +161,7 @@ private:
         if (name == "field") return f_.field;
         if (name == "detail") return f_.detail;
         if (name == "cause") {
-            if (causeOf_.cause) return causeOf_.cause->message() + " ";
+            if (causeOf_.cause) return causeOf_.cause->message(cures_) + " ";
             return causeOf_.detail.empty() ? std::string() : causeOf_.detail + " ";
         }
         if (name == "subject") {
@@ -174,17 +170,20 @@ private:
         }
         if (name == "recordField")
             return (f_.record ? "Post " + number(f_.record) + ": feltet " : "Feltet ") + f_.field;
-        if (name == "reindex") return std::string(kRebuildCommand);
-        return std::string(kCheckCommand);  // "check": names only facts, as asserted above
+        // "reindex" or "check" (names only facts, as asserted above): none when not given.
+        const std::string& command = name == "reindex" ? cures_.reindex : cures_.check;
+        if (command.empty()) return std::nullopt;
+        return command;
     }
 
     const ErrorFacts& f_;
     Said said_;
     const ErrorFacts& causeOf_;
+    const Cures& cures_;
 };
 
 // A fault's own sentence, said as `said`.
-std::string ownSentence(const FaultRow& row, const ErrorFacts& f, Said said) {
+std::string ownSentence(const FaultRow& row, const ErrorFacts& f, Said said, const Cures& cures) {
     bool otherwise = false;
     switch (row.when) {
         case When::Always:
@@ -199,26 +198,26 @@ std::string ownSentence(const FaultRow& row, const ErrorFacts& f, Said said) {
             otherwise = f.cause != nullptr;
             break;
     }
-    if (!otherwise) return Filler(f, said, f).fill(row.sentence);
+    if (!otherwise) return Filler(f, said, f, cures).fill(row.sentence);
     const ErrorFacts& causeOf = row.when == When::IndexTorn ? f.cause->facts() : f;
-    return Filler(f, said, causeOf).fill(row.otherwise);
+    return Filler(f, said, causeOf, cures).fill(row.otherwise);
 }
 
 }  // namespace
 
 ErrorKind faultKind(Fault fault) { return rowOf(fault).kind; }
 
-std::string faultText(Fault fault, const ErrorFacts& facts) {
+std::string faultText(Fault fault, const ErrorFacts& facts, const Cures& cures) {
     const FaultRow& row = rowOf(fault);
     std::string text;
     if (facts.tagWalk) {
-        const Filler frame(facts, Said::InTagWalk, facts);
-        text = frame.fill(kDamagedInTag) + ownSentence(row, facts, Said::InTagWalk) +
+        const Filler frame(facts, Said::InTagWalk, facts, cures);
+        text = frame.fill(kDamagedInTag) + ownSentence(row, facts, Said::InTagWalk, cures) +
                frame.fill(kRebuildAfterWalk);
     } else if (row.voice == Voice::Damage) {
-        text = std::string(kDamaged) + ownSentence(row, facts, Said::Alone);
+        text = std::string(kDamaged) + ownSentence(row, facts, Said::Alone, cures);
     } else {
-        text = ownSentence(row, facts, Said::Alone);
+        text = ownSentence(row, facts, Said::Alone, cures);
     }
     if (facts.tableReadOnly) text += kReadOnly;
     return text;
@@ -228,12 +227,13 @@ std::string tagPlace(const std::string& tag) { return "Taggen «" + tag + "»"; 
 
 std::string freeChainPlace() { return "Kjeden av frie blokker"; }
 
-std::string faultTextAt(const std::string& place, Fault fault, const ErrorFacts& facts) {
-    return place + ": " + ownSentence(rowOf(fault), facts, Said::AtPlace);
+std::string faultTextAt(const std::string& place, Fault fault, const ErrorFacts& facts,
+                        const Cures& cures) {
+    return place + ": " + ownSentence(rowOf(fault), facts, Said::AtPlace, cures);
 }
 
-std::string faultTextAt(const std::string& place, const EngineError& error) {
-    return place + ": " + error.message();
+std::string faultTextAt(const std::string& place, const EngineError& error, const Cures& cures) {
+    return place + ": " + error.message(cures);
 }
 
 }  // namespace tavrin::engine

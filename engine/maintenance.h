@@ -1,4 +1,4 @@
-// The commands of those who look after a table, for `tavrin-tool` and the tests: a new table
+// The commands of those who look after a table, for the program's tool and the tests: a new table
 // with its index, filled in bulk; a full check that only reads, building the production index
 // again, and a copy of the table and its index taken as one state.
 #pragma once
@@ -56,9 +56,10 @@ struct CheckReport {
     std::size_t faultCount() const { return faults.size() + faultsLeftOut; }
 };
 
-CheckReport checkTable(FileSystem& fs, const std::string& dbfPath);
+// Its sentences name the commands given to mend what it finds.
+CheckReport checkTable(FileSystem& fs, const std::string& dbfPath, const Cures& cures = {});
 
-// `tavrin-tool reindex`: opens the table at dbfPath and rebuilds its production index, refusing
+// Reindex: opens the table at dbfPath and rebuilds its production index, refusing
 // (Locked, kTableInUseMessage) while another process has the table open. When the index is
 // missing, or cannot be read at all (empty, cut short), and newTags are given, a new index with
 // those tags is made from the table (report.madeNew); without them that is refused.

@@ -27,6 +27,9 @@ struct TableOptions {
     // Look on opening whether the index covers the table, and build it again when it does not.
     // Off for `check`, which reports what it finds and changes nothing.
     bool checkIndex = true;
+    // A tag of the production index the program's writes need (the one it shows the rows in):
+    // without it the table is opened, but only to be read. None when empty.
+    std::string requiredTag{};
 };
 
 // A write whose undo the disk refused: the row is in the table (as record recno) but its index

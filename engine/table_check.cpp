@@ -271,8 +271,8 @@ struct TagKeys {
 // compare wait in the TagKeys.
 class IndexCheck {
 public:
-    IndexCheck(TableImpl& table, MdxIndex& index, std::uint32_t rows)
-        : table_(table), index_(index), rows_(rows), checker_(index.file(), used_) {}
+    IndexCheck(TableImpl& table, MdxIndex& index, std::uint32_t rows, const Cures& cures)
+        : table_(table), index_(index), rows_(rows), cures_(cures), checker_(index.file(), used_) {}
 
     void walk() {
         MdxFile& file = index_.file();
@@ -373,11 +373,11 @@ private:
                                      KeyStyle{})) != 0);
         if (missing > 0)
             checker_.fault(faultTextAt(t.where, Fault::TagLacksRecords,
-                                   {.value = missing, .cause = rebuildRefused()}));
+                                       {.value = missing, .cause = rebuildRefused()}, cures_));
         if (t.info && t.info->expression && !tag.shape.orderKnown)
             notes_.push_back(faultText(Fault::TagReadInFileOrder, {.tag = tag.name}));
         else if (t.info && t.info->refusal)
-            checker_.fault(t.info->refusal->message());
+            checker_.fault(t.info->refusal->message(cures_));
     }
 
     // Why reindex would refuse this index (then a tag that lacks records is mended by the
@@ -412,6 +412,7 @@ private:
     TableImpl& table_;
     MdxIndex& index_;
     std::uint32_t rows_;
+    const Cures& cures_;
     std::set<std::uint32_t> used_;
     Checker checker_;
     std::vector<TagKeys> tags_;
@@ -420,14 +421,14 @@ private:
 
 }  // namespace
 
-CheckReport checkTable(FileSystem& fs, const std::string& dbfPath) {
+CheckReport checkTable(FileSystem& fs, const std::string& dbfPath, const Cures& cures) {
     CheckReport report;
     std::unique_ptr<TableImpl> table;
     try {
         table = std::make_unique<TableImpl>(fs, dbfPath,
                                             TableOptions{.readOnly = true, .checkIndex = false});
     } catch (const EngineError& e) {
-        report.faults.push_back(e.what());
+        report.faults.push_back(e.said(cures));
         return report;
     }
     DbfFile& dbf = table->dbf();
@@ -441,16 +442,17 @@ CheckReport checkTable(FileSystem& fs, const std::string& dbfPath) {
     // records in the one pass over them.
     MdxIndex* index = table->index();
     if (!table->unnamedIndex().empty())
-        addFault(report, EngineError(Fault::IndexNotNamed, {.file = table->unnamedIndex()}).what());
+        addFault(report,
+                 EngineError(Fault::IndexNotNamed, {.file = table->unnamedIndex()}).said(cures));
     std::optional<IndexCheck> indexCheck;
     std::optional<std::string> indexError;
     if (index) {
         report.tags = index->tags().size();
         try {
-            indexCheck.emplace(*table, *index, report.rows);
+            indexCheck.emplace(*table, *index, report.rows, cures);
             indexCheck->walk();
         } catch (const EngineError& e) {
-            indexError = e.what();
+            indexError = e.said(cures);
         }
     }
     try {
@@ -466,7 +468,7 @@ CheckReport checkTable(FileSystem& fs, const std::string& dbfPath) {
         }
         checkTail(dbf, report);
     } catch (const EngineError& e) {
-        report.faults.push_back(e.what());
+        report.faults.push_back(e.said(cures));
         return report;
     }
     if (indexCheck) indexCheck->tell(report);

@@ -75,7 +75,8 @@ void TableImpl::openIndex() {
         return {record.bytes().begin(), record.bytes().end()};
     };
     index_ = std::make_unique<MdxIndex>(fs_, mdxPath_, dbf_.fields(), dbf_.layout()->codePage,
-                                        dbf_.header().languageDriver, writable, reader);
+                                        dbf_.header().languageDriver, writable, reader,
+                                        options_.requiredTag);
     // Leaves a write reads name records this table holds (others' new rows are looked for
     // first).
     index_->setRecordCount([this](bool refresh) {

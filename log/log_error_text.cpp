@@ -8,8 +8,10 @@ namespace tavrin::log {
 
 namespace {
 
-// «tavrin-tool check P:\trandiko\farmer», the folder in double quotes when it holds a space.
+// «tavrin-tool check P:\trandiko\farmer», the folder in double quotes when it holds a space;
+// «tavrin-tool check» without a folder.
 QString command(const char* name, const QString& folder) {
+    if (folder.isEmpty()) return QStringLiteral("«tavrin-tool %1»").arg(QLatin1String(name));
     const QString shown = folder.contains(u' ') ? u'"' + folder + u'"' : folder;
     return QStringLiteral("«tavrin-tool %1 %2»").arg(QLatin1String(name), shown);
 }
@@ -35,6 +37,11 @@ QString inFolder(const QString& folder, const QString& name) {
 }
 
 }  // namespace
+
+engine::Cures toolCures(const QString& folder) {
+    return {.reindex = command("reindex", folder).toStdString(),
+            .check = command("check", QString()).toStdString()};
+}
 
 QString cureFor(const QString& message, std::optional<engine::ErrorKind> kind,
                 std::optional<engine::Fault> fault, const std::string& file,
@@ -63,16 +70,16 @@ QString cureFor(const QString& message, std::optional<engine::ErrorKind> kind,
 
 QString logErrorText(const platform::EDatabaseError& error, const QString& folder,
                      const QString& tableName) {
-    QString text = error.Message();
+    // The engine's advice to rebuild names the folder: this one.
+    const QString said = error.MessageWith(toolCures(folder));
+    QString text = said;
     const QString file = QString::fromStdString(engine::fileName(error.EngineFile()));
     const QString named = file + QStringLiteral(": ");
     if (!file.isEmpty() && text.startsWith(named))
         text = inFolder(folder, file) + QStringLiteral(": ") + text.mid(named.size());
     else if (!text.contains(u'«' + QDir::toNativeSeparators(folder) + u'»'))
         text = inFolder(folder, tableName) + QStringLiteral(": ") + text;
-    // The engine's advice to rebuild names no folder: it is this one.
-    text.replace(QStringLiteral("«tavrin-tool reindex»"), command("reindex", folder));
-    const QString cure = cureFor(error.Message(), error.EngineKind(), error.EngineFault(),
+    const QString cure = cureFor(said, error.EngineKind(), error.EngineFault(),
                                  error.EngineFile(), folder);
     return cure.isEmpty() ? text : text + u' ' + cure;
 }

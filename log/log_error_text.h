@@ -2,7 +2,8 @@
 // gives it, with the log's files named by their path (P:\trandiko\farmer\for.dbf: ...), and what
 // to do about it: `tavrin-tool check MAPPE` for a damaged table, `tavrin-tool reindex MAPPE` for
 // a damaged or missing index, closing the other program for a lock. The window and tavrin-tool
-// tell it alike.
+// tell it alike, and name the same commands where the table engine's sentences have room for
+// what mends the log (toolCures).
 #pragma once
 
 #include <QString>
@@ -13,6 +14,10 @@
 #include "platform/data/database_error.h"
 
 namespace tavrin::log {
+
+// tavrin-tool's commands that mend the log, for the engine's sentences: «tavrin-tool reindex» and
+// «tavrin-tool check», or with the folder the log is in, the reindex to run for it.
+engine::Cures toolCures(const QString& folder = {});
 
 // The cure for an error of the table engine about the log in `folder` (as the user names it):
 // one sentence, or the empty text when the message says what to do itself or there is nothing

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/maintenance.h"
+#include "log/log_error_text.h"
 #include "tools/commands.h"
 #include "tools/feeding_log_file.h"
 
@@ -19,7 +20,7 @@ constexpr std::size_t kFaultsShown = 20;
 int runCheck(const CommandLine& line) {
     engine::FileSystem& fs = engine::realFileSystem();
     const std::string path = findFeedingLog(fs, line.argument(0), true);
-    engine::CheckReport report = engine::checkTable(fs, path);
+    engine::CheckReport report = engine::checkTable(fs, path, log::toolCures());
     const std::size_t faults = report.faultCount();
     if (faults == 0) {
         std::printf("ok: %s, %u slettet, %s\n", counted(report.rows, "post", "poster").c_str(),

@@ -62,11 +62,11 @@ bool prepareBackupFolder(const std::string& destination) {
 
 void throwWithCure(const engine::EngineError& error) {
     const QString folder = QString::fromStdString(shownPath(engine::parentPath(error.file())));
-    const QString cure = log::cureFor(QString::fromStdString(error.message()), error.kind(),
-                                      error.fault(), error.file(), folder);
-    if (cure.isEmpty()) throw error;
-    throw engine::EngineError(error.kind(), error.file(),
-                              error.message() + " " + cure.toStdString());
+    const std::string message = error.message(log::toolCures());
+    const QString cure = log::cureFor(QString::fromStdString(message), error.kind(), error.fault(),
+                                      error.file(), folder);
+    if (cure.isEmpty()) throw engine::EngineError(error.kind(), error.file(), message);
+    throw engine::EngineError(error.kind(), error.file(), message + " " + cure.toStdString());
 }
 
 std::string shownPath(const std::string& path) {

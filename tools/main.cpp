@@ -8,6 +8,8 @@
 #include <string>
 
 #include "engine/error.h"
+#include "log/log_error_text.h"
+#include "platform/data/database_error.h"
 #include "tools/command_line.h"
 #include "tools/feeding_log_file.h"
 #include "tools/system_console.h"
@@ -48,7 +50,10 @@ int runCommand(const CommandSpec& command, const QStringList& args) {
     } catch (const UsageError& e) {
         return fail(e.message + " (bruk: tavrin-tool " + synopsis(command) + ")");
     } catch (const tavrin::engine::EngineError& e) {
-        return fail(e.file().empty() ? e.message() : shownPath(e.file()) + ": " + e.message());
+        const std::string message = e.message(tavrin::log::toolCures());
+        return fail(e.file().empty() ? message : shownPath(e.file()) + ": " + message);
+    } catch (const tavrin::platform::EDatabaseError& e) {
+        return fail(e.MessageWith(tavrin::log::toolCures()).toStdString());
     } catch (const std::exception& e) {
         return fail(e.what());
     }

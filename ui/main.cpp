@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 
+#include "log/log_error_text.h"
 #include "platform/controls/application.h"
 #include "ui/forunit.h"
 
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
     tavrin::platform::TApplication application(argc, argv);
     qInstallMessageHandler(qtMessages);
     application.setTitle(QStringLiteral("Tavrin og dødfisk"));
+    // A table's error that has room for what mends it names the tool's commands.
+    application.setCures(tavrin::log::toolCures());
     // The menu entry (tavrin.desktop, named "Tavrin og dødfisk") that a Linux desktop's task bar
     // groups the window under and names it by.
     QGuiApplication::setDesktopFileName(QStringLiteral("tavrin"));

@@ -1,7 +1,7 @@
 // Whether a production index covers its table (durability rules D11 and D12): an index we wrote
 // lacks the keys of the newest record at most; anything more (an index older than the table, or
 // rows another program added without it) means it no longer covers the table and has to be built
-// again before it can show the rows in order. `tavrin-tool check` looks at every entry.
+// again before it can show the rows in order. A full check (checkTable) looks at every entry.
 #pragma once
 
 #include <cstdint>

@@ -93,12 +93,13 @@ NumericZero zeroShown(MdxFile& file, const MdxTag& m) {
 
 MdxIndex::MdxIndex(FileSystem& fs, const std::string& path, const std::vector<FieldInfo>& fields,
                    CodePage codePage, std::uint8_t tableLanguage, bool writable,
-                   RecordReader reader)
+                   RecordReader reader, std::string requiredTag)
     : fs_(fs),
       fields_(fields),
       codePage_(codePage),
       tableLanguage_(tableLanguage),
       reader_(std::move(reader)),
+      requiredTag_(std::move(requiredTag)),
       file_(fs, path, writable) {
     describeTags();
 }
@@ -150,8 +151,9 @@ void MdxIndex::describeTags() {
     std::uint8_t indexLanguage = file_.language();
     if (indexLanguage != 0 && tableLanguage_ != 0 && indexLanguage != tableLanguage_)
         indexRefusal_ = EngineError(Fault::IndexLanguageMismatch, {.file = path()});
-    else if (file_.findTag("DATO") == nullptr)
-        indexRefusal_ = EngineError(Fault::IndexLacksDateTag, {.file = path(), .tag = "DATO"});
+    else if (!requiredTag_.empty() && file_.findTag(requiredTag_) == nullptr)
+        indexRefusal_ =
+            EngineError(Fault::IndexLacksRequiredTag, {.file = path(), .tag = requiredTag_});
 }
 
 // Finds what the tag's existing keys show: the empty-date form of a DTOS tag, the length bits and

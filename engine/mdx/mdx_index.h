@@ -47,8 +47,10 @@ class IndexWrite;
 class MdxIndex {
 public:
     // tableLanguage is DBF byte 29. Throws EngineError naming the file when the index is unusable.
+    // requiredTag: a tag without which no write may change the index (none when empty).
     MdxIndex(FileSystem& fs, const std::string& path, const std::vector<FieldInfo>& fields,
-             CodePage codePage, std::uint8_t tableLanguage, bool writable, RecordReader reader);
+             CodePage codePage, std::uint8_t tableLanguage, bool writable, RecordReader reader,
+             std::string requiredTag = {});
 
     const std::string& path() const { return file_.path(); }
     MdxFile& file() { return file_; }
@@ -97,6 +99,7 @@ private:
     CodePage codePage_;
     std::uint8_t tableLanguage_;
     RecordReader reader_;
+    std::string requiredTag_;
     MdxFile file_;
     std::optional<std::optional<FileIdentity>> openIdentity_;  // of file_, once asked for
     std::vector<IndexedTag> tags_;

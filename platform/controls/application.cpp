@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "platform/controls/form.h"
+#include "platform/data/database_error.h"
 
 namespace tavrin::platform {
 
@@ -35,6 +36,8 @@ QString TApplication::title() const { return applicationName(); }
 
 void TApplication::setErrorReport(ErrorReport report) { report_ = std::move(report); }
 
+void TApplication::setCures(engine::Cures cures) { cures_ = std::move(cures); }
+
 void TApplication::setConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
 
 bool TApplication::confirm(const QString& question) {
@@ -44,9 +47,11 @@ bool TApplication::confirm(const QString& question) {
                                  QMessageBox::Ok) == QMessageBox::Ok;
 }
 
-QString exceptionText(const std::exception_ptr& error) {
+QString exceptionText(const std::exception_ptr& error, const engine::Cures& cures) {
     try {
         std::rethrow_exception(error);
+    } catch (const EDatabaseError& e) {
+        return e.MessageWith(cures);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
@@ -56,7 +61,7 @@ QString exceptionText(const std::exception_ptr& error) {
 
 void TApplication::showException(const std::exception_ptr& error) noexcept {
     try {
-        const QString text = exceptionText(error);
+        const QString text = exceptionText(error, cures_);
         if (report_) {
             report_(text);
         } else {

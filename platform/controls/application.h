@@ -10,6 +10,8 @@
 #include <exception>
 #include <functional>
 
+#include "engine/error.h"
+
 namespace tavrin::platform {
 
 class TApplication : public QApplication {
@@ -29,6 +31,8 @@ public:
 
     // An empty report puts the standard message box back.
     void setErrorReport(ErrorReport report);
+    // The commands the report names where a table's error has room for what mends it.
+    void setCures(engine::Cures cures);
 
     // Asks a question that is answered OK or Cancel (a message box with OK as its default button
     // unless replaced); true for OK.
@@ -43,6 +47,7 @@ public:
 
 private:
     ErrorReport report_;
+    engine::Cures cures_;
     Confirm confirm_;
 };
 
@@ -50,8 +55,8 @@ private:
 inline constexpr const char* kDeleteQuestion = "Slette posten?";
 
 // The text the error report shows for an exception: what() of a std::exception (read as UTF-8),
-// a general sentence for anything else.
-QString exceptionText(const std::exception_ptr& error);
+// a table's error naming the commands given, a general sentence for anything else.
+QString exceptionText(const std::exception_ptr& error, const engine::Cures& cures = {});
 
 // Runs an event handler where Qt calls into a control of ours (an event override, a signal of a
 // Qt widget). An exception goes straight to the application's error report, so that it never

@@ -9,12 +9,18 @@ EDatabaseError::EDatabaseError(const engine::EngineError& error)
     : EDatabaseError(QString::fromStdString(error.what()), error.kind()) {
     engineFault_ = error.fault();
     engineFile_ = error.file();
+    engineError_ = std::make_shared<const engine::EngineError>(error);
 }
 
 EDatabaseError::EDatabaseError(const QString& message, const EDatabaseError& same)
     : EDatabaseError(message, same.engineKind_) {
     engineFault_ = same.engineFault_;
     engineFile_ = same.engineFile_;
+}
+
+QString EDatabaseError::MessageWith(const engine::Cures& cures) const {
+    if (!engineError_) return message_;
+    return QString::fromStdString(engineError_->said(cures));
 }
 
 EConvertError::EConvertError(const QString& message)

@@ -1,10 +1,13 @@
 // The two errors of the dataset layer. EDatabaseError: an operation the table refuses (wrong
 // state, closed table, open and binding failures, and every engine error, whose sentence it
 // keeps). EConvertError: a typed text that is not a date or a number. Both carry one short
-// Norwegian sentence, which what() returns in UTF-8 for the application's error report.
+// Norwegian sentence, which what() returns in UTF-8 for the application's error report. An engine
+// error's sentence names no command that mends the table: the program that shows it says its own
+// (MessageWith).
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,6 +26,9 @@ public:
     EDatabaseError(const QString& message, const EDatabaseError& same);
 
     const QString& Message() const noexcept { return message_; }
+    // The message naming the commands given, where the engine's sentence has room for them (the
+    // error told in other words is said as it stands).
+    QString MessageWith(const engine::Cures& cures) const;
     // The engine's kind when the error came from the table engine.
     std::optional<engine::ErrorKind> EngineKind() const noexcept { return engineKind_; }
     // The engine's fault when the error came from the table engine.
@@ -35,6 +41,7 @@ private:
     std::optional<engine::ErrorKind> engineKind_;
     std::optional<engine::Fault> engineFault_;
     std::string engineFile_;
+    std::shared_ptr<const engine::EngineError> engineError_;  // as the engine raised it
 };
 
 // Open found no table to open: the directory cannot be reached or is not there, or it holds no
@@ -59,6 +66,9 @@ class EConvertError : public std::runtime_error {
 public:
     explicit EConvertError(const QString& message);
     const QString& Message() const noexcept { return message_; }
+    // The message naming the commands given, where the engine's sentence has room for them (the
+    // error told in other words is said as it stands).
+    QString MessageWith(const engine::Cures& cures) const;
 
 private:
     QString message_;

@@ -164,7 +164,10 @@ void TTable::Open() {
 
     std::unique_ptr<engine::Table> table;
     try {
-        table = engine::Table::open(*fs_, *path, engine::TableOptions{.readOnly = readOnly_});
+        // The tag the rows are shown in is the one the table's writes need.
+        table = engine::Table::open(
+            *fs_, *path,
+            engine::TableOptions{.readOnly = readOnly_, .requiredTag = indexName_.toStdString()});
     } catch (const engine::EngineError& e) {
         if (e.kind() == engine::ErrorKind::NotFound && e.file() == *path)
             throw ETableNotFound(e);  // gone since it was found

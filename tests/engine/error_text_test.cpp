@@ -16,6 +16,10 @@ struct TextCase {
     const char* what;
 };
 
+// The commands that mend a table as the tool names them, given as the tool gives them.
+const Cures kToolCures{.reindex = "«tavrin-tool reindex»", .check = "«tavrin-tool check»"};
+
+// Each said with kToolCures.
 const TextCase kTexts[] = {
     {Fault::FileNotFound,
      {.file = "d/for.dbf"},
@@ -87,7 +91,7 @@ const TextCase kTexts[] = {
      ErrorKind::Unsupported,
      "for.mdx: Taggen «KAR» har uttrykket «STR(KARNR)», som ikke støttes. Tabellen kan bare "
      "leses."},
-    {Fault::IndexLacksDateTag,
+    {Fault::IndexLacksRequiredTag,
      {.file = "for.mdx", .tag = "DATO"},
      ErrorKind::Unsupported,
      "for.mdx: Indeksen har ingen tagg «DATO»."},
@@ -187,9 +191,44 @@ TEST(ErrorText, EachFaultHasItsKindAndItsSentenceMadeFromItsFacts) {
         EngineError e(c.fault, c.facts);
         EXPECT_EQ(e.fault(), c.fault) << c.what;
         EXPECT_EQ(e.kind(), c.kind) << c.what;
-        EXPECT_EQ(std::string(e.what()), c.what);
+        EXPECT_EQ(e.said(kToolCures), c.what);
+        EXPECT_EQ(std::string(e.what()), e.said({}));
         EXPECT_EQ(e.file(), c.facts.file);
     }
+}
+
+// The engine names no command of its own: a part that would name one is left out when the
+// program gives none, and says the program's own words when it does.
+TEST(ErrorText, ACureIsNamedInTheWordsOfTheProgramThatGivesIt) {
+    const auto torn = std::make_shared<EngineError>(
+        Fault::IndexLeftTorn,
+        ErrorFacts{.file = "for.mdx",
+                   .cause = std::make_shared<EngineError>(
+                       Fault::WriteFailed, ErrorFacts{.file = "for.mdx", .systemError = ENOSPC})});
+    const struct {
+        EngineError error;
+        const char* alone;
+    } cases[] = {
+        {EngineError(Fault::AppendNotIndexed, {.file = "for.mdx", .record = 21, .cause = torn}),
+         "for.mdx: Kunne ikke skrive: disken er full. Posten er lagret, men indeksen kan være "
+         "skadet."},
+        {EngineError(Fault::EditNotIndexed, {.file = "for.mdx", .record = 3}),
+         "for.mdx: Endringen er lagret, men ikke i indeksen. Lagre posten på nytt."},
+        {EngineError(Fault::IndexStaleReadOnly, {.file = "for.mdx", .record = 14, .value = 15}),
+         "for.mdx: Indeksen dekker ikke tabellen: post 14 av 15 mangler i den. Åpne tabellen for "
+         "skriving, så bygges indeksen opp på nytt."},
+        {EngineError(Fault::TableTailBlank, {.file = "for.dbf", .record = 9}),
+         "for.dbf: Post 9, den siste, er bare nullbyte: tabellen er skadet."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::string(c.error.what()), c.alone);
+        EXPECT_EQ(c.error.message(), c.error.message(Cures{}));
+    }
+    EXPECT_EQ(cases[0].error.said({.reindex = "«ombygg»"}),
+              "for.mdx: Kunne ikke skrive: disken er full. Posten er lagret, men indeksen kan være "
+              "skadet. Kjør «ombygg» for å bygge den opp igjen.");
+    EXPECT_EQ(cases[3].error.said({.check = "«sjekk»"}),
+              "for.dbf: Post 9, den siste, er bare nullbyte: tabellen er skadet. Kjør «sjekk».");
 }
 
 TEST(ErrorText, EveryFaultHasASentenceOfItsOwn) {

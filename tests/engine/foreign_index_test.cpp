@@ -254,14 +254,15 @@ TEST(CalcSavedLog, IsReportedWithItsCureAndReindexGivesTheTableItsIndexBack) {
         "for.mdx: Indeksen ligger ved tabellen, men tabellen oppgir ingen produksjonsindeks (den "
         "er kanskje lagret av et regneark). Kjør «tavrin-tool reindex» for å bygge indeksen opp "
         "igjen og knytte den til tabellen.";
-    CheckReport report = checkTable(fs, "d/for.dbf");
+    const Cures tool{.reindex = "«tavrin-tool reindex»"};
+    CheckReport report = checkTable(fs, "d/for.dbf", tool);
     EXPECT_EQ(report.faults, std::vector<std::string>{named});
     try {
         Table::open(fs, "d/for.dbf")->cursor("DATO");
         FAIL() << "opened";
     } catch (const EngineError& e) {
         EXPECT_EQ(e.fault(), Fault::IndexNotNamed);
-        EXPECT_EQ(e.what(), named);
+        EXPECT_EQ(e.said(tool), named);
     }
     const RebuildReport rebuilt = reindexTable(fs, "d/for.dbf");
     EXPECT_EQ(rebuilt.rows, 396u);

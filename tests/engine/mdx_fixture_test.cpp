@@ -124,16 +124,16 @@ TEST_F(DbaseFixture, MissingTagOrIndexGivesAnErrorNamingThem) {
     }
 }
 
-TEST_F(DbaseFixture, WritesAreRefusedWithoutADatoTagAndLeaveTheFilesAlone) {
+TEST_F(DbaseFixture, WritesAreRefusedWithoutTheTagTheProgramNeedsAndLeaveTheFilesAlone) {
     auto before = fs.contents("d/TEST.MDX");
     auto dbfBefore = fs.contents("d/test.dbf");
-    auto table = Table::open(fs, "d/test.dbf");
+    auto table = Table::open(fs, "d/test.dbf", TableOptions{.requiredTag = "DATO"});
     try {
         table->append(table->blankRecord());
         FAIL();
     } catch (const EngineError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::Unsupported);
-        EXPECT_EQ(e.fault(), Fault::IndexLacksDateTag) << e.what();
+        EXPECT_EQ(e.fault(), Fault::IndexLacksRequiredTag) << e.what();
         EXPECT_EQ(e.facts().tag, "DATO");
     }
     EXPECT_EQ(fs.contents("d/TEST.MDX"), before);

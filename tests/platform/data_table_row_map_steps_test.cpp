@@ -133,7 +133,10 @@ TEST_F(RowMapSteps, ADamagedIndexMetByAStepIsReportedByTheNextQuestion) {
     try {
         table.DisplayRowCount();
     } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.Message().contains("tavrin-tool reindex")) << e.Message().toStdString();
+        // The sentence has room for the cure, in the words of the program that shows it.
+        const QString cured = e.MessageWith({.reindex = "«tavrin-tool reindex»"});
+        EXPECT_TRUE(cured.contains("tavrin-tool reindex")) << cured.toStdString();
+        EXPECT_TRUE(cured.startsWith(e.Message())) << e.Message().toStdString();
     }
 }
 
