@@ -4,11 +4,14 @@
 // (a missing field, a field of the wrong kind, a missing tag are named), and shows the rows as the
 // program does: in DATO order, deleted rows left out. Numbers are written as their field holds
 // them, with its decimals (100000.00, not 1e+05).
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "engine/error.h"
 #include "log/decimal_text.h"
 #include "log/feed_log.h"
+#include "log/plain_stored_text.h"
 #include "tools/commands.h"
 #include "tools/feeding_log_file.h"
 #include "tools/log_reader.h"
@@ -16,6 +19,10 @@
 namespace tavrin::tools {
 
 namespace {
+
+// Numbers with a full stop, dates as yyyy-MM-dd, and text with a tab or a line break left to the
+// value, which writes a space for them.
+constexpr log::PlainTextForm kDumpForm{'.', true, "\t\n\r"};
 
 // Numbers as their field holds them: with its decimals and a full stop, never an exponent.
 void appendValue(std::string& out, const engine::Value& value, int decimals) {
@@ -31,11 +38,12 @@ void appendValue(std::string& out, const engine::Value& value, int decimals) {
     }
 }
 
-void flush(std::string& out) {
-    if (!out.empty() && std::fwrite(out.data(), 1, out.size(), stdout) != out.size())
+void write(const char* bytes, std::size_t size) {
+    if (size > 0 && std::fwrite(bytes, 1, size, stdout) != size)
         throw engine::EngineError(engine::ErrorKind::Io, "", "Kunne ikke skrive utdata.");
-    out.clear();
 }
+
+constexpr std::size_t kPieceBytes = 1 << 20;
 
 }  // namespace
 
@@ -43,24 +51,63 @@ int runDump(const CommandLine& line) {
     const std::string& directory = line.argument(0);
     const auto feedLog = openLogForReading(directory, true);
     platform::TTable& fortable = feedLog->fortable;
+    const auto& fields = fortable.Fields();
 
-    std::string out;
-    for (const platform::TField* field : fortable.Fields()) {
-        if (field != fortable.Fields().front()) out += '\t';
-        out += field->FieldName().toStdString();
+    std::string header;
+    for (const platform::TField* field : fields) {
+        if (field != fields.front()) header += '\t';
+        header += field->FieldName().toStdString();
     }
-    out += '\n';
+    header += '\n';
+
+    // The rows' text, written out in pieces of about kPieceBytes. Each field straight from its
+    // stored bytes where they are in the form written anyway, else from its value; room for a
+    // row made once: its stored bytes as UTF-8, and more for each field and the separators.
+    std::vector<char> piece(header.begin(), header.end());
+    std::size_t used = piece.size();
+    auto room = [&](std::size_t bytes) {
+        if (piece.size() - used < bytes) piece.resize(used + bytes + kPieceBytes);
+        return piece.data() + used;
+    };
+    std::vector<platform::TFieldType> types;
+    std::vector<const engine::FieldReader*> readers;  // every field's, while the table is open
+    for (const platform::TField* field : fields) {
+        types.push_back(field->DataType());
+        readers.push_back(field->ColumnReader());
+    }
+    const std::size_t fieldsRoom = fields.size() * (log::kPlainExtra + 1) + 1;
+    std::uint64_t checkedDate = 0;
+    std::string text;
     scanLog(*feedLog, [&] {
         for (fortable.First(); !fortable.Eof(); fortable.Next()) {
-            for (const platform::TField* field : fortable.Fields()) {
-                if (field != fortable.Fields().front()) out += '\t';
-                appendValue(out, field->Value(), field->Decimals());
+            const engine::Record* row = fortable.CurrentRecord();
+            const std::size_t rowRoom =
+                fieldsRoom + (row ? row->bytes().size() * engine::kMostUtf8BytesPerByte : 0);
+            char* at = room(rowRoom);
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                if (i > 0) *at++ = '\t';
+                if (row) {
+                    if (char* end = log::writePlainStoredText(
+                            at, *fields[i], types[i], row->codePage(), *readers[i], row->bytes(),
+                            checkedDate, kDumpForm)) {
+                        at = end;
+                        continue;
+                    }
+                }
+                used = static_cast<std::size_t>(at - piece.data());
+                text.clear();
+                appendValue(text, fields[i]->Value(), fields[i]->Decimals());
+                at = std::copy(text.begin(), text.end(), room(text.size() + rowRoom));
             }
-            out += '\n';
-            if (out.size() > (1 << 20)) flush(out);
+            *at++ = '\n';
+            used = static_cast<std::size_t>(at - piece.data());
+            if (used >= kPieceBytes) {
+                write(piece.data(), used);
+                used = 0;
+            }
         }
     });
-    flush(out);
+    write(piece.data(), used);
     fortable.Close();
     if (std::fflush(stdout) != 0)
         throw engine::EngineError(engine::ErrorKind::Io, "", "Kunne ikke skrive utdata.");
