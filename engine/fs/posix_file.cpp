@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -15,6 +16,8 @@ namespace tavrin::engine {
 
 namespace {
 
+constexpr std::size_t kChunk = 1u << 30;  // below the most one call reads or writes
+
 class PosixFile final : public File {
 public:
     PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -22,17 +25,20 @@ public:
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
 
+    // In pieces the system reads whole. A piece that comes back short has met the file's end (a
+    // file is no pipe): it is not asked again, which on a shared drive is one more round trip for
+    // the nothing after it.
     std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
         std::size_t done = 0;
         while (done < out.size()) {
-            ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
-                                static_cast<off_t>(offset + done));
+            const std::size_t want = std::min(out.size() - done, kChunk);
+            ssize_t n = ::pread(fd_, out.data() + done, want, static_cast<off_t>(offset + done));
             if (n < 0) {
                 if (errno == EINTR) continue;
                 throw EngineError(Fault::ReadFailed, {.file = path_, .systemError = errno});
             }
-            if (n == 0) break;
             done += static_cast<std::size_t>(n);
+            if (static_cast<std::size_t>(n) < want) break;
         }
         return done;
     }

@@ -108,8 +108,8 @@ public:
                 if (err == ERROR_HANDLE_EOF) break;
                 throw EngineError(Fault::ReadFailed, {.file = path_, .systemError = errnoOf(err)});
             }
-            if (got == 0) break;
             done += got;
+            if (got < want) break;  // the file's end: not asked again (a round trip)
         }
         return done;
     }
