@@ -56,6 +56,25 @@ std::unique_ptr<RowMap> RowMap::ends(engine::Table& table, engine::TagCursor& cu
     return map;
 }
 
+bool RowMap::lengthenHead(engine::Table& table, engine::TagCursor& cursor, int first) {
+    if (complete_ || headRows() >= first) return true;
+    std::vector<std::uint32_t> head;
+    engine::Record record = table.blankRecord();
+    for (bool more = cursor.first(); more && static_cast<int>(head.size()) < first;
+         more = cursor.next()) {
+        const std::uint32_t recno = cursor.recno();
+        if (auto it = endRows_.find(recno); it != endRows_.end() && it->second >= headRows())
+            return false;  // the ends meet
+        table.readInto(recno, record);
+        if (!record.deleted()) head.push_back(recno);
+    }
+    if (head.size() + recnos_.size() > static_cast<std::size_t>(count_)) return false;
+    for (std::uint32_t recno : head_) endRows_.erase(recno);
+    head_ = std::move(head);
+    for (std::size_t i = 0; i < head_.size(); ++i) endRows_[head_[i]] = static_cast<int>(i);
+    return true;
+}
+
 int RowMap::rowOf(std::uint32_t recno) const {
     if (!complete_) {
         auto it = endRows_.find(recno);

@@ -5,9 +5,9 @@
 //
 // A big table's map is first only its ends: the first rows and the last rows, found walking from
 // either end of the tag, at the positions they will have (the count is the table's record count
-// less the deleted rows met, until the whole map is there). A RowMapBuilder makes the whole map in
-// steps of a given length, so a window can show the newest rows at once and build the rest between
-// events.
+// less the deleted rows met, until the whole map is there); the first rows may be made more later.
+// A RowMapBuilder makes the whole map in steps of a given length, so a window can show the newest
+// rows at once and build the rest between events.
 #pragma once
 
 #include <chrono>
@@ -27,6 +27,11 @@ public:
     // The first `first` and the last `last` shown rows only; null when the two meet.
     static std::unique_ptr<RowMap> ends(engine::Table& table, engine::TagCursor& cursor, int first,
                                         int last);
+    // Of the ends: the first `first` shown rows, walked again from the cursor's first entry (the
+    // count stays what it was, an estimate until the map is whole); false when they would meet the
+    // last rows.
+    bool lengthenHead(engine::Table& table, engine::TagCursor& cursor, int first);
+    int headRows() const { return static_cast<int>(head_.size()); }
 
     bool complete() const { return complete_; }
     int count() const { return count_; }

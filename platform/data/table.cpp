@@ -155,8 +155,8 @@ void TTable::Open() {
             throw EDatabaseError(QStringLiteral("Ingen tilgang til mappen «%1».").arg(shown));
         if (!fs_->isDirectory(directory))
             throw ETableNotFound(QStringLiteral("Mappen «%1» finnes ikke.").arg(shown));
-        path = engineCall(
-            [&] { return fs_->findIgnoringCase(directory, tableName_.toStdString()); });
+        path =
+            engineCall([&] { return fs_->findIgnoringCase(directory, tableName_.toStdString()); });
     }
     if (!path)
         throw ETableNotFound(
@@ -486,12 +486,7 @@ void TTable::SetDisplayRecNo(int row) {
     const std::uint32_t target = rowMap_->count() > 0 ? rowMap_->recnoAt(stored - 1) : 0;
     endPendingThen([&] {
         if (target == 0) return;
-        ensureRowKnown(-1);
-        int now = rowMap_->rowOf(target);
-        if (now < 0) {
-            ensureRowMap();
-            now = rowMap_->rowOf(target);
-        }
+        const int now = knownRowOf(target);
         // Gone meanwhile (deleted by another user): the row now at its place.
         SetRecNo(now >= 0 ? now + 1 : stored);
     });

@@ -127,8 +127,10 @@ public:
     std::uint32_t RowMapInStepsFrom() const { return rowMapInStepsFrom_; }
     void SetRowMapInStepsFrom(std::uint32_t records) { rowMapInStepsFrom_ = records; }
     static constexpr std::chrono::milliseconds kRowMapStep{20};
-    // The rows the ends hold: a screen or two about the first row (where Open stands), and many
+    // The rows the ends hold: the first row (where Open stands), made a screen or two when a row
+    // about it is asked for (each may lie anywhere in the file: undated rows come first), and many
     // screens of the newest rows (where the window starts).
+    static constexpr int kRowMapHeadAtOpen = 1;
     static constexpr int kRowMapHead = 32;
     static constexpr int kRowMapTail = 512;
     int RecNo();  // 1-based row of the current row (of the new row when inserting); 0: none
@@ -261,6 +263,10 @@ private:
     }
     void ensureRowMap();           // the whole map
     bool ensureRowKnown(int row);  // at least the ends, knowing row (0-based; -1: any)
+    // The row of recno (0-based), the ends' first rows made longer, or the whole map made, when
+    // the map lacks it; -1 when it is no shown row.
+    int knownRowOf(std::uint32_t recno);
+    bool lengthenRowMapHead();  // of the ends, to kRowMapHead rows; false when they meet the last
     void dropRowMap();
     void rowMapWithout(std::uint32_t recno);  // a row written or deleted here
     void rowMapPlace(std::uint32_t recno, const engine::Record* stored);  // the row written

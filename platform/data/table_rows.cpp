@@ -75,16 +75,32 @@ bool TTable::ensureRowKnown(int row) {
     if (rowMapError_) std::rethrow_exception(rowMapError_);
     if (!rowMap_ && table_->recordCount() >= rowMapInStepsFrom_) {
         engineCall([&] {
-            rowMap_ =
-                RowMap::ends(*table_, *probeCursor(*table_, indexName_), kRowMapHead, kRowMapTail);
+            rowMap_ = RowMap::ends(*table_, *probeCursor(*table_, indexName_), kRowMapHeadAtOpen,
+                                   kRowMapTail);
             if (rowMap_)
                 rowMapBuilder_ =
                     std::make_unique<RowMapBuilder>(*table_, probeCursor(*table_, indexName_));
         });
         if (rowMapBuilder_) scheduleRowMapStep();
     }
+    if (rowMap_ && row >= 0 && row < kRowMapHead && !rowMap_->knows(row)) lengthenRowMapHead();
     if (!rowMap_ || (row >= 0 && !rowMap_->knows(row))) ensureRowMap();
     return true;
+}
+
+bool TTable::lengthenRowMapHead() {
+    if (!rowMap_ || rowMap_->complete() || rowMap_->headRows() >= kRowMapHead) return false;
+    return engineCall([&] {
+        return rowMap_->lengthenHead(*table_, *probeCursor(*table_, indexName_), kRowMapHead);
+    });
+}
+
+int TTable::knownRowOf(std::uint32_t recno) {
+    ensureRowKnown(-1);
+    if (rowMap_->rowOf(recno) < 0 && lengthenRowMapHead() && rowMap_->rowOf(recno) >= 0)
+        return rowMap_->rowOf(recno);
+    if (rowMap_->rowOf(recno) < 0) ensureRowMap();
+    return rowMap_->rowOf(recno);
 }
 
 void TTable::scheduleRowMapStep() {
@@ -133,12 +149,10 @@ int TTable::DisplayRecNo() {
     ensureRowKnown(-1);
     if (state_ == TDataSetState::dsInsert) {
         if (appending_ || savedRecno_ == 0) return rowMap_->count() + 1;
-        if (rowMap_->rowOf(savedRecno_) < 0) ensureRowMap();
-        return std::max(rowMap_->rowOf(savedRecno_), 0) + 1;
+        return std::max(knownRowOf(savedRecno_), 0) + 1;
     }
     if (recno_ == 0) return 0;
-    if (rowMap_->rowOf(recno_) < 0) ensureRowMap();
-    return rowMap_->rowOf(recno_) + 1;
+    return knownRowOf(recno_) + 1;
 }
 
 int TTable::DisplayRowCount() {

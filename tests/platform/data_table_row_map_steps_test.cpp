@@ -82,6 +82,23 @@ TEST_F(RowMapSteps, ARowTheEndsLackIsFoundAtOnce) {
     EXPECT_EQ(table.RecNo(), 700);
 }
 
+// The first rows (each of which may lie anywhere in the file) are found when asked for, a screen
+// or two of them, without the rest of the map.
+TEST_F(RowMapSteps, TheFirstRowsAreFoundWhenAskedForWithoutTheWholeMap) {
+    table.Open();
+    table.Last();
+    table.DisplayRowCount();
+    ASSERT_FALSE(table.RowMapComplete());
+    for (int row = 1; row <= TTable::kRowMapHead; ++row)
+        EXPECT_EQ(rowText(row), expected[row - 1]) << row;
+    table.First();
+    for (int row = 1; row < 20; ++row) table.Next();
+    EXPECT_EQ(current(), expected[19]);
+    EXPECT_EQ(table.DisplayRecNo(), 20);
+    EXPECT_FALSE(table.RowMapComplete());
+    EXPECT_EQ(rowText(TTable::kRowMapHead + 1), expected[TTable::kRowMapHead]);
+}
+
 TEST_F(RowMapSteps, RecordCountAndRecNoAreExactWhileTheMapIsInSteps) {
     table.Open();
     table.Last();
