@@ -73,8 +73,8 @@ static_assert(everySentenceNamesOnlyFacts(),
 // The sentences a fault is said in, around its own.
 constexpr std::string_view kDamaged = "Indeksen er skadet: ";
 constexpr std::string_view kDamagedInTag = "Indeksen er skadet i taggen «{tag}»: ";
-constexpr std::string_view kRebuildAfterWalk = "[ Kjør {reindex} for å bygge indeksen opp igjen.]";
-constexpr std::string_view kReadOnly = " Tabellen kan bare leses.";
+constexpr std::string_view kRebuildAfterWalk = TAVRIN_REBUILD_INDEX;
+constexpr std::string_view kReadOnly = TAVRIN_READ_ONLY;
 
 // How a sentence is said: alone; within the one about damage met walking a tag, which names the
 // tag; or after the place a check found it in, which names it too.
