@@ -20,7 +20,9 @@ constexpr std::size_t kChunk = 1u << 30;  // below the most one call reads or wr
 
 class PosixFile final : public File {
 public:
-    PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    // identity: the file's, from the look opening made; an open file stays the file it is.
+    PosixFile(int fd, std::string path, std::optional<FileIdentity> identity)
+        : fd_(fd), path_(std::move(path)), identity_(identity) {}
     ~PosixFile() override { ::close(fd_); }
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
@@ -106,15 +108,18 @@ public:
     const std::string& path() const override { return path_; }
 
     std::optional<FileIdentity> identity() override {
+        if (identity_) return identity_;
         struct stat st {};
         if (::fstat(fd_, &st) != 0) return std::nullopt;
-        return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
-                            static_cast<std::uint64_t>(st.st_ino)};
+        identity_ = FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                                 static_cast<std::uint64_t>(st.st_ino)};
+        return identity_;
     }
 
 private:
     int fd_;
     std::string path_;
+    std::optional<FileIdentity> identity_;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -140,11 +145,16 @@ public:
             throw EngineError(Fault::OpenFailed, {.file = path, .systemError = err});
         }
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        const bool looked = ::fstat(fd, &st) == 0;
+        if (looked && S_ISDIR(st.st_mode)) {
             ::close(fd);
             throw EngineError(Fault::IsDirectory, {.file = path});
         }
-        return std::make_unique<PosixFile>(fd, path);
+        std::optional<FileIdentity> identity;
+        if (looked)
+            identity = FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                                    static_cast<std::uint64_t>(st.st_ino)};
+        return std::make_unique<PosixFile>(fd, path, identity);
     }
 
     bool exists(const std::string& path) override {
