@@ -65,7 +65,7 @@ void throwWithCure(const engine::EngineError& error) {
     const std::string message = error.message(log::toolCures());
     const QString cure = log::cureFor(QString::fromStdString(message), error.kind(), error.fault(),
                                       error.file(), folder);
-    if (cure.isEmpty()) throw engine::EngineError(error.kind(), error.file(), message);
+    if (cure.isEmpty()) throw error;  // said with the tool's commands where it is reported
     throw engine::EngineError(error.kind(), error.file(), message + " " + cure.toStdString());
 }
 
