@@ -147,7 +147,11 @@ void TableImpl::indexIfMissing(std::uint32_t recno) {
 void TableImpl::indexIfMissing(std::uint32_t recno, const Record& record) {
     if (!index_->canKey(record.bytes()) || index_->holdsRecord(recno, record.bytes())) return;
     auto write = index_->beginWrite();
-    write->change(recno, record.bytes(), record.bytes());
+    // The record as the table holds it now, under the index lock, under which another user's
+    // edit writes it: what was read before may have been moved to another day since.
+    const Record now(dbf_.layout(), dbf_.slotBytes(recno), recno);
+    if (now.bytes().size() != record.bytes().size() || !index_->canKey(now.bytes())) return;
+    write->change(recno, now.bytes(), now.bytes());
     write->commit();
 }
 
@@ -311,9 +315,11 @@ bool TableImpl::settleFailedUpdate(std::uint32_t recno, const Record& before, co
 
 std::uint32_t TableImpl::append(const Record& record) {
     requireWritable();
-    DbfAppend append = dbf_.beginAppend();
+    // The index lock before the last record is read: another user's edit of that record writes
+    // it under the index lock, and the keys put right below are made from it.
+    std::unique_ptr<IndexWrite> write;
+    DbfAppend append = dbf_.beginAppend([&] { write = index_->beginWrite(); });
     std::uint32_t recno = append.nextRecno();
-    auto write = index_->beginWrite();
     if (recno > 1) {
         // Keys a writer that died after counting its record never wrote; nothing when present.
         Record previous = append.lastRecord();

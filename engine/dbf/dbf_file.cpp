@@ -308,9 +308,9 @@ void DbfFile::writeMark(std::uint32_t recno, std::uint8_t mark) {
     writeInPlace(recno, 0, std::span<const std::uint8_t>(&mark, 1));
 }
 
-DbfAppend DbfFile::beginAppend() {
+DbfAppend DbfFile::beginAppend(const std::function<void()>& thenLock) {
     requireWritable();
-    return DbfAppend(*this);
+    return DbfAppend(*this, thenLock);
 }
 
 std::uint32_t DbfFile::append(const Record& record) {
@@ -323,11 +323,12 @@ std::uint32_t DbfFile::append(const Record& record) {
 
 // --- DbfAppend -----------------------------------------------------------------------------
 
-DbfAppend::DbfAppend(DbfFile& dbf) : dbf_(&dbf) {
+DbfAppend::DbfAppend(DbfFile& dbf, const std::function<void()>& thenLock) : dbf_(&dbf) {
     File& file = *dbf.file_;
     const LockRetry& retry = dbf.options_.appendLockRetry;
     appendAndGateLock_ = dbf.lockAppendAndGate(retry);
     dbf.requireStillAtPath();
+    if (thenLock) thenLock();
     // The count as it is now, under the lock (durability rule D6: before the size), then in one
     // read the last record, which an append looks at before it adds its own, and the slot the
     // new record fills: where the file ends within them (after the end-of-file mark, as it

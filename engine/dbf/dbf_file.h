@@ -6,7 +6,8 @@
 // reads the file a block at a time (see readRecord).
 //
 // Appending while the index is written too (two phases, locks held throughout):
-//     auto append = dbf.beginAppend();      // append byte -> gate -> re-read count -> record byte
+//     auto append = dbf.beginAppend(lockIndex);  // append byte -> gate -> index lock ->
+//                                               // re-read count and last record -> record byte
 //     std::uint32_t recno = append.nextRecno();
 //     append.write(record);                 // durability rule D5: written, not yet counted
 //     append.commit();                      // counted
@@ -98,7 +99,7 @@ public:
 
 private:
     friend class DbfFile;
-    explicit DbfAppend(DbfFile& dbf);
+    DbfAppend(DbfFile& dbf, const std::function<void()>& thenLock);
     // What the file held from the first new record's place up to end, within its old length;
     // read once, for rollback() and slotBytes().
     std::span<const std::uint8_t> heldBefore(std::uint64_t end);
@@ -188,7 +189,10 @@ public:
     void markDeleted(std::uint32_t recno) { writeMark(recno, dbf::kDeleted); }
     // The record's first byte: dbf::kDeleted, or the mark it had, put back after a failed delete.
     void writeMark(std::uint32_t recno, std::uint8_t mark);
-    DbfAppend beginAppend();
+    // thenLock, when given, takes the caller's further locks (the index lock, durability rule D9)
+    // once the append byte and the gate are held, before the count and the last record are read:
+    // other writers change the last record only under the index lock.
+    DbfAppend beginAppend(const std::function<void()>& thenLock = {});
     std::uint32_t append(const Record& record);  // returns the new record's number
 
     // Fault::RecordLocked when another user holds it after retrying.
