@@ -13,17 +13,14 @@ set(TAVRIN_ENGINE_SURFACE
     engine/value.h
     engine/date.h
     engine/maintenance.h
+    engine/rows_ahead.h
     engine/fs/file.h
     engine/fs/path.h
     engine/dbf/codepage.h)
 
-# Known exceptions, as file:header. The dataset's read-ahead keeps records read a moment ago in
-# the engine's record cache, with a deadline watch over them, while it is being reworked to read
-# each record once; the change that takes these includes out removes them here too (an exception
-# that is no longer needed stops the check as well).
-set(TAVRIN_ENGINE_SURFACE_EXCEPTIONS
-    platform/data/rows_ahead.h:engine/dbf/record_cache.h
-    platform/data/rows_ahead.h:engine/clock/deadline_watch.h)
+# Known exceptions, as file:header (none today; an exception that is no longer needed stops the
+# check as well).
+set(TAVRIN_ENGINE_SURFACE_EXCEPTIONS)
 
 function(tavrin_check_engine_surface root)
     set(faults)

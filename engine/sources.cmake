@@ -31,6 +31,7 @@ set(TAVRIN_ENGINE_SOURCES
     date.cpp
     error.cpp
     error_text.cpp
+    rows_ahead.cpp
     table_backup.cpp
     table_check.cpp
     table_create.cpp

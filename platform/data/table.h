@@ -51,11 +51,11 @@
 #include <vector>
 
 #include "engine/fs/file.h"
+#include "engine/rows_ahead.h"
 #include "engine/table.h"
 #include "platform/data/data_set_state.h"
 #include "platform/data/database_error.h"
 #include "platform/data/field.h"
-#include "platform/data/rows_ahead.h"
 
 namespace tavrin::platform {
 
@@ -292,7 +292,7 @@ private:
     std::unique_ptr<engine::Table> table_;
     // Stands on the current stored row, but for the rows taken from ahead_ since it was used.
     std::unique_ptr<engine::TagCursor> cursor_;
-    RowsAhead ahead_;
+    engine::RowsAhead ahead_;
     std::size_t takenAhead_ = 0;
     std::unique_ptr<RowMap> rowMap_;                // null until asked for
     std::unique_ptr<RowMapBuilder> rowMapBuilder_;  // the rest of a map of the ends, in steps
