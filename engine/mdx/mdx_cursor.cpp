@@ -52,13 +52,26 @@ bool MdxCursor::changedElsewhere() {
 
 void MdxCursor::restart(bool forward) {
     MdxFile& file = index_.file();
+    bool readAgain = true;
     if (std::exchange(reloadNext_, false))
         file.reload();
     else
-        file.reloadIfOlder(kHeadersFresh);
-    const MdxTag* t = file.findTag(tagName_);
-    if (t == nullptr) throw EngineError(Fault::TagNotFound, {.file = file.path(), .tag = tagName_});
-    tag_ = *t;
+        readAgain = file.reloadIfOlder(kHeadersFresh);
+    auto takeTag = [&] {
+        const MdxTag* t = file.findTag(tagName_);
+        if (t == nullptr)
+            throw EngineError(Fault::TagNotFound, {.file = file.path(), .tag = tagName_});
+        tag_ = *t;
+    };
+    takeTag();
+    // Headers and blocks read a moment ago are the tag as it was then. Another user's write since
+    // has moved the nodes it changed to other blocks and freed the old ones, to which they still
+    // lead: a walk from them into a block read now would skip the rows under it. One look at the
+    // tag's header tells; when the tag changed, it is read again.
+    if (!readAgain && changedElsewhere()) {
+        file.reload();
+        takeTag();
+    }
     cache_.clear();
     path_.clear();
     leaf_.count = 0;

@@ -93,9 +93,11 @@ void MdxFile::keepRecent(std::uint32_t page, std::span<const std::uint8_t> block
     r.readAt = now;
 }
 
-void MdxFile::reloadIfOlder(CoarseClock::duration maxAge) {
-    if (loadedAt_ == CoarseClock::time_point{} || CoarseClock::now() - loadedAt_ > maxAge)
-        readAll();
+bool MdxFile::reloadIfOlder(CoarseClock::duration maxAge) {
+    if (loadedAt_ != CoarseClock::time_point{} && CoarseClock::now() - loadedAt_ <= maxAge)
+        return false;
+    readAll();
+    return true;
 }
 
 void MdxFile::setNumericKeys(std::string_view tag, int decimals, NumericZero zero) {

@@ -79,8 +79,8 @@ public:
     void reload();
     // The same unless they were read less than maxAge ago and this process wrote nothing since:
     // for a walk that starts again, which may be that much behind the file as a walk going on is
-    // (it finds its place again when it meets a change).
-    void reloadIfOlder(CoarseClock::duration maxAge);
+    // (it finds its place again when it meets a change). Returns whether they were read again.
+    bool reloadIfOlder(CoarseClock::duration maxAge);
     // What a numeric tag's field and existing keys show (TagShape::decimals and zero), which the
     // headers do not hold: given to the tag now and after every reload().
     void setNumericKeys(std::string_view tag, int decimals, NumericZero zero);

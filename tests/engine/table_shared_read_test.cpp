@@ -156,6 +156,32 @@ TEST_F(SharedRead, AWalkAfterARefreshOrAMomentFindsRowsAnotherUserAdded) {
     }
 }
 
+// The index's headers and blocks a walk read a moment ago serve a walk that starts again within
+// that moment. Another user's write meanwhile moves the nodes it changes to other blocks and
+// frees the old ones: a walk from a node read before that write must not go on into a block read
+// after it, or it would skip the rows under it without a word.
+TEST_F(SharedRead, AWalkWithinTheMomentMissesNoRowWhenAnotherUserMovedANodeMeanwhile) {
+    constexpr std::uint32_t kMore = 300;  // a tree of a root and several leaves
+    auto add = [&](Date day) {
+        Record r = mine->blankRecord();
+        r.set(kDato, day);
+        return mine->append(r);
+    };
+    for (std::uint32_t i = 0; i < kMore; ++i) add(Date{2024, 6, 1 + static_cast<int>(i % 28)});
+    add(Date{2024, 7, 1});  // mine knows the tree as its write left it: the root, the last leaf
+    // Theirs moves a row of the first leaf to another day: that leaf goes to another block.
+    Record r = theirs->read(1);
+    r.set(kDato, Date{2023, 12, 31});
+    theirs->update(1, r);
+
+    auto cursor = mine->cursor("DATO");
+    std::vector<std::uint32_t> recnos = testing::walk(*cursor);
+    EXPECT_EQ(recnos.size(), kRows + kMore + 1);
+    std::sort(recnos.begin(), recnos.end());
+    EXPECT_EQ(std::adjacent_find(recnos.begin(), recnos.end()), recnos.end());
+    EXPECT_EQ(recnos.front(), 1u);
+}
+
 TEST_F(SharedRead, OwnWritesAreReadAtOnce) {
     Record r = mine->read(9);
     r.set(kKarnr, std::string("mine"));
