@@ -42,20 +42,23 @@ public:
     // number, with its record taken into into (Record::takeFrom); passed counts the rows gone
     // by, deleted ones too. 0 when there is none: the rows left are no longer used.
     std::uint32_t takeShown(Record& into, std::size_t& passed) {
-        if (next_ == size_) return 0;
+        std::size_t at = next_;
+        if (at == size_) return 0;
         if (stale_.passed()) {
             clear();
             return 0;
         }
-        for (; next_ < size_; ++next_) {
-            ++passed;
-            Record& row = rows_[next_];
-            if (!row.deleted()) {
-                into.takeFrom(row);
-                return recnos_[next_++];
-            }
+        const Record* const rows = rows_.data();
+        while (at < size_ && rows[at].deleted()) ++at;
+        if (at == size_) {
+            passed += at - next_;
+            next_ = at;
+            return 0;
         }
-        return 0;
+        passed += at + 1 - next_;
+        next_ = at + 1;
+        into.takeFrom(rows_[at]);
+        return recnos_[at];
     }
 
 private:

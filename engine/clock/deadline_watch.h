@@ -30,11 +30,15 @@ public:
     void await(CoarseClock::time_point moment);
     bool passed() const noexcept {
         const std::int64_t moment = moment_.load(std::memory_order_relaxed);
-        if (!watching_) return CoarseClock::now().time_since_epoch().count() >= moment;
+        if (!watching_) return clockPassed(moment);
         return published_.load(std::memory_order_acquire) >= moment;
     }
 
 private:
+    // Without the thread: out of the way of the walk that asks at every row.
+    [[gnu::noinline]] static bool clockPassed(std::int64_t moment) noexcept {
+        return CoarseClock::now().time_since_epoch().count() >= moment;
+    }
     void watch();
 
     std::atomic<std::int64_t> moment_{0};

@@ -195,16 +195,32 @@ CoarseClock::time_point DbfFile::readRecordsInto(std::span<const std::uint32_t> 
                                                  CoarseClock::duration maxAge) {
     const auto now = CoarseClock::now();
     auto oldest = now;
-    for (std::size_t i = 0; i < recnos.size() && i < into.size(); ++i) {
+    const std::size_t n = std::min(recnos.size(), into.size());
+    const std::size_t length = header_.recordLength;
+    for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t recno = recnos[i];
         if (recno - 1 >= recordCount_) requireRecord(recno);
         auto readAt = now;
-        if (const std::uint8_t* kept = keptRecord(recno, now, &readAt, maxAge)) {
-            into[i].view(cache_->lastRoom(), kept, recno);
-            oldest = std::min(oldest, readAt);
-        } else {
+        const std::uint8_t* kept = keptRecord(recno, now, &readAt, maxAge);
+        if (!kept) {
             into[i].assign(readAlone(recno), recno);
+            continue;
         }
+        const SharedRoom& room = cache_->lastRoom();
+        into[i].view(room, kept, recno);
+        oldest = std::min(oldest, readAt);
+        if (!recordLocks_.empty()) continue;  // a record locked here is read alone
+        // The records right after it in the file, while the walk asks for them in that order:
+        // from the same block, as fresh as it is.
+        const std::size_t most = std::min<std::size_t>(
+            {n - i - 1, cache_->heldAfter(recno), recordCount_ - recno});
+        const std::uint32_t* const after = recnos.data() + i + 1;
+        std::size_t run = 0;
+        for (; run < most && after[run] == recno + 1 + run; ++run)
+            into[i + 1 + run].view(room, kept + (run + 1) * length,
+                                   recno + 1 + static_cast<std::uint32_t>(run));
+        cache_->tookRun(recno, static_cast<std::uint32_t>(run));
+        i += run;
     }
     return oldest;
 }

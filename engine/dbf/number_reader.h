@@ -23,14 +23,18 @@ public:
     explicit NumberReader(const FieldInfo& field);
 
     StoredNumber read(std::string_view text) const {
-        std::uint64_t word = 0, pads = 0;
-        if (declaredForm(text, word, pads)) {
-            // The digits before the point move up over it; the word's first byte becomes a NUL.
-            const std::uint64_t digits = ((word & beforePoint_) << shift_) | (word & afterPoint_);
-            return {StoredKind::Value,
-                    static_cast<double>(word_bytes::eightDigits(digits)) / scale_};
-        }
+        if (const auto value = declaredValue(text)) return {StoredKind::Value, *value};
         return parseStoredNumber(text);
+    }
+
+    // The value of a text in the declared form; nullopt for any other text (blank too), which
+    // read() then reads: for readers whose common case is that form and nothing else.
+    std::optional<double> declaredValue(std::string_view text) const {
+        std::uint64_t word = 0, pads = 0;
+        if (!declaredForm(text, word, pads)) return std::nullopt;
+        // The digits before the point move up over it; the word's first byte becomes a NUL.
+        const std::uint64_t digits = ((word & beforePoint_) << shift_) | (word & afterPoint_);
+        return static_cast<double>(word_bytes::eightDigits(digits)) / scale_;
     }
 
     // The text in the declared form without its padding, an empty text for padding only, or

@@ -78,6 +78,18 @@ public:
     // The room of the block the last find() found its record in, for records that share it.
     const SharedRoom& lastRoom() const { return slots_[last_].bytes; }
 
+    // After find() gave record recno: how many records after it the same block holds. A walk
+    // takes a run of records that follow each other from one block without asking for each,
+    // then tells how many it took (tookRun), each counted as found as find() counts it.
+    std::uint32_t heldAfter(std::uint32_t recno) const {
+        const Slot& s = slots_[last_];
+        return s.first + s.count - 1 - recno;
+    }
+    void tookRun(std::uint32_t recno, std::uint32_t n) {
+        lastRead_ = recno + n;
+        slots_[last_].reads += n;
+    }
+
     void clear();  // nothing kept is used again
 
 private:

@@ -45,6 +45,11 @@ public:
     StoredNumber number(std::span<const std::uint8_t> record) const {
         return numbers_.read(bytes(record));
     }
+    // The same when the text is in its column's declared form (nullopt for any other text,
+    // blank too): for readers of many rows, whose common case is that form.
+    std::optional<double> declaredNumberValue(std::span<const std::uint8_t> record) const {
+        return numbers_.declaredValue(bytes(record));
+    }
     // A number field's text in its column's declared form without the padding, an empty text for
     // padding only, or nullopt for any other text: for writers that copy such text as it stands.
     std::optional<std::string_view> declaredNumber(std::span<const std::uint8_t> record) const {

@@ -56,15 +56,21 @@ QString TField::DisplayTextIn(const engine::Record& record) const {
     return DisplayTextOf(ValueIn(record));
 }
 
+// A walk reads these at every row: the row's read is all they do, and the case of no current
+// row is out of line, so that they save and restore nothing.
 double TField::AsFloat() const {
-    const engine::Record* record = currentRecordOrNull();
-    return record ? AsFloatIn(*record) : AsFloatOf(engine::Value{});
+    if (const engine::Record* record = currentRecordOrNull()) return AsFloatIn(*record);
+    return AsFloatOfNone();
 }
 
 TDateTime TField::AsDateTime() const {
-    const engine::Record* record = currentRecordOrNull();
-    return record ? AsDateTimeIn(*record) : AsDateTimeOf(engine::Value{});
+    if (const engine::Record* record = currentRecordOrNull()) return AsDateTimeIn(*record);
+    return AsDateTimeOfNone();
 }
+
+double TField::AsFloatOfNone() const { return AsFloatOf(engine::Value{}); }
+
+TDateTime TField::AsDateTimeOfNone() const { return AsDateTimeOf(engine::Value{}); }
 
 std::optional<std::string_view> TField::CurrentStoredText() const {
     const engine::Record* record = currentRecordOrNull();
@@ -224,16 +230,21 @@ double TFloatField::AsFloatOf(const engine::Value& v) const {
 }
 
 // As TDateField::AsDateTimeIn, for numbers.
+// A number in its column's declared form is read here and nothing else is done, so that a
+// walk's read of it saves and restores nothing; any other text is read out of line.
 double TFloatField::AsFloatIn(const engine::Record& record) const {
+    const engine::FieldReader* reader = ColumnReader();
+    if (reader != nullptr)
+        if (const auto value = reader->declaredNumberValue(record.bytes())) return *value;
+    return NumberOutOfForm(record);
+}
+
+double TFloatField::NumberOutOfForm(const engine::Record& record) const {
     const engine::FieldReader* reader = ColumnReader();
     if (reader == nullptr) return 0.0;
     const engine::StoredNumber stored = reader->number(record.bytes());
     if (stored.kind == engine::StoredKind::Value) return stored.value;
-    return stored.kind == engine::StoredKind::Blank ? 0.0 : NumberOfMalformed(record);
-}
-
-double TFloatField::NumberOfMalformed(const engine::Record& record) const {
-    return AsFloatOf(ValueIn(record));
+    return stored.kind == engine::StoredKind::Blank ? 0.0 : AsFloatOf(ValueIn(record));
 }
 
 engine::Value TFloatField::FromString(const QString& text) const {

@@ -108,6 +108,8 @@ protected:
 private:
     friend class TTable;
     engine::Value currentRecordValue() const;
+    [[gnu::noinline]] double AsFloatOfNone() const;  // a table without a current row
+    [[gnu::noinline]] TDateTime AsDateTimeOfNone() const;
     const engine::Record* currentRecordOrNull() const;  // throws while the table is closed
     // The stored text when the field's value in record is malformed.
     std::optional<QString> MalformedText(const engine::Record* record) const;
@@ -192,7 +194,8 @@ protected:
     }
 
 private:
-    [[gnu::noinline]] double NumberOfMalformed(const engine::Record& record) const;
+    // Any text not in the column's declared form: blank, another form, or none.
+    [[gnu::noinline]] double NumberOutOfForm(const engine::Record& record) const;
 };
 
 }  // namespace tavrin::platform

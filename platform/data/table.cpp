@@ -419,8 +419,17 @@ void TTable::FindNearest(const engine::Value& value) {
     moved(before != recno_);
 }
 
-// As MoveBy(1), in the fewest steps: a walk calls it for every row.
+// As MoveBy(1), in the fewest steps: a walk calls it for every row, and mostly takes the row
+// from the rows ahead (nothing else to do then but what a step forward that moved does).
 void TTable::Next() {
+    if (state_ == TDataSetState::dsBrowse && stepAhead()) {
+        bof_ = eof_ = false;
+        return moved(true);
+    }
+    nextStep();
+}
+
+void TTable::nextStep() {
     requireActive();
     if (pending()) return endPendingThen([this] { Next(); });
     const bool done = stepForward();

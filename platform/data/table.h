@@ -247,6 +247,7 @@ private:
         return true;
     }
     bool stepForward() { return stepAhead() || step(true); }
+    void nextStep();  // Next, for a row not taken from the rows ahead
     void checkRowMapHolds(std::uint32_t recno);  // drops a whole map that lacks recno
     bool land(bool fromFirst);                   // from the first or the last entry of the tag
     void standOn(std::uint32_t recno, engine::Record record);
@@ -276,7 +277,7 @@ private:
 
     void notifyState();
     void notifyData();
-    void notifyScroll();
+    [[gnu::noinline]] void notifyScroll();  // out of the walk's way: Next stays small
     void notifyRecord(TField* field);
     void requestUpdateRecord();
 
