@@ -28,7 +28,7 @@ constexpr std::size_t kCachedNodes = 64;
 MdxCursor::MdxCursor(MdxIndex& index, std::string tagName, RecordCount recordCount)
     : index_(index), tagName_(std::move(tagName)), recordCount_(std::move(recordCount)) {
     knownRecords_ = recordCount_ ? recordCount_(false) : 0;
-    restart(true);
+    restart(true, /*walking=*/false);
 }
 
 void MdxCursor::damaged(Fault fault, ErrorFacts facts) {
@@ -50,7 +50,7 @@ bool MdxCursor::changedElsewhere() {
            get32(header, mdx::tag::kRoot) != tag_.root();
 }
 
-void MdxCursor::restart(bool forward) {
+void MdxCursor::restart(bool forward, bool walking) {
     MdxFile& file = index_.file();
     bool readAgain = true;
     if (std::exchange(reloadNext_, false))
@@ -67,8 +67,9 @@ void MdxCursor::restart(bool forward) {
     // Headers and blocks read a moment ago are the tag as it was then. Another user's write since
     // has moved the nodes it changed to other blocks and freed the old ones, to which they still
     // lead: a walk from them into a block read now would skip the rows under it. One look at the
-    // tag's header tells; when the tag changed, it is read again.
-    if (!readAgain && changedElsewhere()) {
+    // tag's header tells; when the tag changed, it is read again. A cursor just made walks
+    // nowhere yet: its first walk starts again.
+    if (walking && !readAgain && changedElsewhere()) {
         file.reload();
         takeTag();
     }

@@ -88,7 +88,8 @@ private:
     bool nextLeaf();
     bool priorLeaf();
 
-    void restart(bool forward);  // fresh headers and no cached nodes
+    // Fresh headers and no cached nodes; walking: a walk follows, on what was read a moment ago.
+    void restart(bool forward, bool walking = true);
     template <class Walk>
     bool fresh(Walk&& walk);    // runs walk again while another user changes the tag under it
     bool settle(bool forward);  // onto a real entry, skipping empty leaves
