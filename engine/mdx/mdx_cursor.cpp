@@ -127,7 +127,7 @@ bool MdxCursor::fresh(Walk&& walk) {
 const Node& MdxCursor::interior(std::uint32_t page) {
     auto it = cache_.find(page);
     if (it == cache_.end())
-        it = cache_.emplace(page, index_.file().readRecentNode(tag_, page)).first;
+        it = cache_.emplace(page, *index_.file().readRecentNode(tag_, page)).first;
     return it->second;
 }
 

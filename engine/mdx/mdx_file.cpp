@@ -299,11 +299,17 @@ std::uint32_t MdxFile::readRecentBlocksInto(std::uint32_t page, std::uint32_t co
     return readBlocksInto(page, count, blocks);
 }
 
-Node MdxFile::readRecentNode(const MdxTag& tag, std::uint32_t page) {
+std::shared_ptr<const Node> MdxFile::readRecentNode(const MdxTag& tag, std::uint32_t page) {
     if (isTagHeader(page)) corrupt(Fault::IndexPageIsTagHeader, {.page = page});
     std::vector<std::uint8_t> block;
     readRecentBlocksInto(page, 1, 1, block);
-    return decodeNode(block, tag.shape, page, path());
+    if (auto it = decoded_.find(page);
+        it != decoded_.end() && it->second.shape == tag.shape && it->second.bytes == block)
+        return it->second.node;
+    auto node = std::make_shared<const Node>(decodeNode(block, tag.shape, page, path()));
+    if (decoded_.size() >= kDecodedNodes) decoded_.clear();
+    decoded_[page] = {std::move(block), tag.shape, node};
+    return node;
 }
 
 Node MdxFile::readNode(const MdxTag& tag, std::uint32_t page) {

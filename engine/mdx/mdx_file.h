@@ -105,7 +105,9 @@ public:
     std::uint32_t readRecentBlocksInto(std::uint32_t page, std::uint32_t count,
                                        std::uint32_t atLeast, std::vector<std::uint8_t>& blocks,
                                        CoarseClock::time_point* readAt = nullptr);
-    Node readRecentNode(const MdxTag& tag, std::uint32_t page);
+    // The node at page as readRecentBlocksInto gives its block, decoded; a block decoded a
+    // moment before (the same bytes, read with the same shape) is not decoded again.
+    std::shared_ptr<const Node> readRecentNode(const MdxTag& tag, std::uint32_t page);
     // Before this process writes blocks: what was read may no longer be what the file holds.
     void forgetRead() {
         kept_.clear();
@@ -157,6 +159,17 @@ private:
     CoarseClock::time_point oldestRecent_{};
     void keepRecent(std::uint32_t page, std::span<const std::uint8_t> block,
                     CoarseClock::time_point now);
+    // The nodes decoded last, by page, with the bytes and the shape each was decoded from:
+    // opening's looks (the style check, the newest records' keys) go down the same root and
+    // last leaf one after another, and each would decode them again. Taken only for the same
+    // bytes and shape, so that what it gives is what decoding them now would give.
+    struct Decoded {
+        std::vector<std::uint8_t> bytes;
+        TagShape shape;
+        std::shared_ptr<const Node> node;
+    };
+    std::unordered_map<std::uint32_t, Decoded> decoded_;
+    static constexpr std::size_t kDecodedNodes = 16;
 };
 
 }  // namespace tavrin::engine

@@ -23,13 +23,13 @@ public:
     const Node& node(std::uint32_t page) override {
         auto it = nodes_.find(page);
         if (it == nodes_.end()) it = nodes_.emplace(page, file_.readRecentNode(tag_, page)).first;
-        return it->second;
+        return *it->second;
     }
 
 private:
     MdxFile& file_;
     const MdxTag& tag_;
-    std::unordered_map<std::uint32_t, Node> nodes_;
+    std::unordered_map<std::uint32_t, std::shared_ptr<const Node>> nodes_;
 };
 
 // Reads nodes as they lie, their keys' order unchecked: for finding out which order that is.

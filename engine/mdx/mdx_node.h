@@ -34,6 +34,8 @@ struct TagShape {
     NumericZero zero = NumericZero::Lowest;
     int decimals = -1;
 
+    bool operator==(const TagShape&) const = default;
+
     // What a node really holds, from the block and the entry size: n entries and the four bytes
     // after them (0 in a leaf, the last child in an interior node).
     int fittingKeys() const {
