@@ -12,13 +12,12 @@
 #include "log/controls_suspended.h"
 #include "log/csv_text.h"
 #include "log/decimal_text.h"
+#include "log/plain_rows.h"
 #include "log/plain_stored_text.h"
 
 namespace tavrin::log {
 
 namespace {
-
-constexpr std::size_t kPieceBytes = 1 << 20;
 
 // Text in CSV for a Norwegian spreadsheet: a decimal comma, dd.MM.yyyy, and what CSV quotes left
 // to the value.
@@ -78,59 +77,26 @@ int exportFeedLog(platform::TTable& fortable, const FeedFilter& filter, const Te
     for (const platform::TField* field : fields) labels << field->DisplayLabel();
     const std::string header = kUtf8ByteOrderMark + csvRecord(labels).toStdString();
 
-    // The rows' text, handed on in pieces of about kPieceBytes. Each row is written in place,
-    // with room made for it once: its fields' stored bytes, ten more each, and the separators.
-    std::vector<char> piece(header.begin(), header.end());
-    std::size_t used = piece.size();
-    auto room = [&](std::size_t bytes) {
-        if (piece.size() - used < bytes) piece.resize(used + bytes + kPieceBytes);
-        return piece.data() + used;
-    };
-    std::vector<platform::TFieldType> types;
-    std::vector<const engine::FieldReader*> readers;  // every field's, while the table is open
-    for (const platform::TField* field : fields) {
-        types.push_back(field->DataType());
-        readers.push_back(field->ColumnReader());
-    }
-    const std::size_t fieldsRoom = fields.size() * (kPlainExtra + 1) + std::size(kCsvRecordEnd);
-    std::uint64_t checkedDate = 0;
-    int rows = 0;
-    std::string text, quoted;
+    PlainRows rows(fields, header, kCsvSeparator,
+                   std::string_view(kCsvRecordEnd, std::size(kCsvRecordEnd) - 1), kCsvForm);
+    int count = 0;
+    std::string text;
     for (filter.seekPeriod(fortable); !fortable.Eof() && !filter.pastPeriod(dato);
          fortable.Next()) {
         if (!filter.matches(dato, karnr)) continue;
-        const engine::Record* row = fortable.CurrentRecord();
-        const std::size_t rowRoom =
-            fieldsRoom + (row ? row->bytes().size() * engine::kMostUtf8BytesPerByte : 0);
-        const engine::CodePage page = row ? row->codePage() : engine::CodePage::Cp1252;
-        char* at = room(rowRoom);
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            const platform::TField* field = fields[i];
-            if (i > 0) *at++ = kCsvSeparator;
-            if (row) {
-                if (char* end = writePlainStoredText(at, *field, types[i], page, *readers[i],
-                                                     row->bytes(), checkedDate, kCsvForm)) {
-                    at = end;
-                    continue;
-                }
-            }
-            used = static_cast<std::size_t>(at - piece.data());
+        rows.write(fortable.CurrentRecord(), [&](std::string& quoted, const platform::TField& field) {
             text.clear();
-            appendValueText(text, *field);
-            quoted.clear();
+            appendValueText(text, field);
             appendCsvField(quoted, text);
-            at = std::copy(quoted.begin(), quoted.end(), room(quoted.size() + rowRoom));
-        }
-        at = std::copy(std::begin(kCsvRecordEnd), std::end(kCsvRecordEnd) - 1, at);
-        used = static_cast<std::size_t>(at - piece.data());
-        ++rows;
-        if (used >= kPieceBytes) {
-            out(QByteArray(piece.data(), static_cast<qsizetype>(used)));
-            used = 0;
+        });
+        ++count;
+        if (rows.full()) {
+            out(QByteArray(rows.piece().data(), static_cast<qsizetype>(rows.piece().size())));
+            rows.handedOn();
         }
     }
-    out(QByteArray(piece.data(), static_cast<qsizetype>(used)));
-    return rows;
+    out(QByteArray(rows.piece().data(), static_cast<qsizetype>(rows.piece().size())));
+    return count;
 }
 
 }  // namespace tavrin::log

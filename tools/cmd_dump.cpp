@@ -11,6 +11,7 @@
 #include "engine/error.h"
 #include "log/decimal_text.h"
 #include "log/feed_log.h"
+#include "log/plain_rows.h"
 #include "log/plain_stored_text.h"
 #include "tools/commands.h"
 #include "tools/feeding_log_file.h"
@@ -43,8 +44,6 @@ void write(const char* bytes, std::size_t size) {
         throw engine::EngineError(engine::ErrorKind::Io, "", "Kunne ikke skrive utdata.");
 }
 
-constexpr std::size_t kPieceBytes = 1 << 20;
-
 }  // namespace
 
 int runDump(const CommandLine& line) {
@@ -60,54 +59,19 @@ int runDump(const CommandLine& line) {
     }
     header += '\n';
 
-    // The rows' text, written out in pieces of about kPieceBytes. Each field straight from its
-    // stored bytes where they are in the form written anyway, else from its value; room for a
-    // row made once: its stored bytes as UTF-8, and more for each field and the separators.
-    std::vector<char> piece(header.begin(), header.end());
-    std::size_t used = piece.size();
-    auto room = [&](std::size_t bytes) {
-        if (piece.size() - used < bytes) piece.resize(used + bytes + kPieceBytes);
-        return piece.data() + used;
-    };
-    std::vector<platform::TFieldType> types;
-    std::vector<const engine::FieldReader*> readers;  // every field's, while the table is open
-    for (const platform::TField* field : fields) {
-        types.push_back(field->DataType());
-        readers.push_back(field->ColumnReader());
-    }
-    const std::size_t fieldsRoom = fields.size() * (log::kPlainExtra + 1) + 1;
-    std::uint64_t checkedDate = 0;
-    std::string text;
+    log::PlainRows rows(fields, header, '\t', "\n", kDumpForm);
     scanLog(*feedLog, [&] {
         for (fortable.First(); !fortable.Eof(); fortable.Next()) {
-            const engine::Record* row = fortable.CurrentRecord();
-            const std::size_t rowRoom =
-                fieldsRoom + (row ? row->bytes().size() * engine::kMostUtf8BytesPerByte : 0);
-            char* at = room(rowRoom);
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                if (i > 0) *at++ = '\t';
-                if (row) {
-                    if (char* end = log::writePlainStoredText(
-                            at, *fields[i], types[i], row->codePage(), *readers[i], row->bytes(),
-                            checkedDate, kDumpForm)) {
-                        at = end;
-                        continue;
-                    }
-                }
-                used = static_cast<std::size_t>(at - piece.data());
-                text.clear();
-                appendValue(text, fields[i]->Value(), fields[i]->Decimals());
-                at = std::copy(text.begin(), text.end(), room(text.size() + rowRoom));
-            }
-            *at++ = '\n';
-            used = static_cast<std::size_t>(at - piece.data());
-            if (used >= kPieceBytes) {
-                write(piece.data(), used);
-                used = 0;
+            rows.write(fortable.CurrentRecord(), [](std::string& text, const platform::TField& field) {
+                appendValue(text, field.Value(), field.Decimals());
+            });
+            if (rows.full()) {
+                write(rows.piece().data(), rows.piece().size());
+                rows.handedOn();
             }
         }
     });
-    write(piece.data(), used);
+    write(rows.piece().data(), rows.piece().size());
     fortable.Close();
     if (std::fflush(stdout) != 0)
         throw engine::EngineError(engine::ErrorKind::Io, "", "Kunne ikke skrive utdata.");
