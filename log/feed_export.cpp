@@ -22,6 +22,8 @@ namespace {
 // Text in CSV for a Norwegian spreadsheet: a decimal comma, dd.MM.yyyy, and what CSV quotes left
 // to the value.
 constexpr PlainTextForm kCsvForm{kDecimalComma, false, ";\"\r\n"};
+constexpr PlainRowsForm kCsvRows{kCsvForm, kCsvSeparator,
+                                 std::string_view(kCsvRecordEnd, std::size(kCsvRecordEnd) - 1)};
 
 // The field's text from its value: for stored bytes that are not in the plain form.
 void appendValueText(std::string& out, const platform::TField& field) {
@@ -77,8 +79,7 @@ int exportFeedLog(platform::TTable& fortable, const FeedFilter& filter, const Te
     for (const platform::TField* field : fields) labels << field->DisplayLabel();
     const std::string header = kUtf8ByteOrderMark + csvRecord(labels).toStdString();
 
-    PlainRows rows(fields, header, kCsvSeparator,
-                   std::string_view(kCsvRecordEnd, std::size(kCsvRecordEnd) - 1), kCsvForm);
+    PlainRows<kCsvRows> rows(fields, header);
     int count = 0;
     std::string text;
     for (filter.seekPeriod(fortable); !fortable.Eof() && !filter.pastPeriod(dato);

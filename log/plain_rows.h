@@ -18,16 +18,24 @@
 
 namespace tavrin::log {
 
+// How the rows are written: their fields' text, the separator between fields, the end of a row.
+struct PlainRowsForm {
+    PlainTextForm text;
+    char separator = '\t';
+    std::string_view rowEnd = "\n";
+};
+
+// Form is a constant of the command's, so that its checks are made when the writer is compiled,
+// not for every field.
+template <const PlainRowsForm& Form>
 class PlainRows {
 public:
     static constexpr std::size_t kPieceBytes = 1 << 20;
 
     // fields: the table's, read by their readers while it is open; the piece starts with header.
-    PlainRows(const std::vector<platform::TField*>& fields, std::string_view header, char separator,
-              std::string_view rowEnd, const PlainTextForm& form)
+    PlainRows(const std::vector<platform::TField*>& fields, std::string_view header)
         : fields_(fields), piece_(header.begin(), header.end()), used_(piece_.size()),
-          separator_(separator), rowEnd_(rowEnd), form_(form),
-          fieldsRoom_(fields.size() * (kPlainExtra + 1) + rowEnd.size()) {
+          fieldsRoom_(fields.size() * (kPlainExtra + 1) + Form.rowEnd.size()) {
         for (const platform::TField* field : fields) {
             types_.push_back(field->DataType());
             readers_.push_back(field->ColumnReader());
@@ -38,26 +46,34 @@ public:
     // appends to text what the field's value writes.
     template <class FromValue>
     [[gnu::always_inline]] void write(const engine::Record* row, FromValue&& fromValue) {
+        // What the loop reads, in locals: the row's bytes are written through a char pointer,
+        // which may alias any member, so that members would be read again after every byte.
+        platform::TField* const* fields = fields_.data();
+        const std::size_t count = fields_.size();
+        const platform::TFieldType* types = types_.data();
+        const engine::FieldReader* const* readers = readers_.data();
+        std::uint64_t checkedDate = checkedDate_;
         const std::size_t rowRoom =
             fieldsRoom_ + (row ? row->bytes().size() * engine::kMostUtf8BytesPerByte : 0);
         char* at = room(rowRoom);
-        for (std::size_t i = 0; i < fields_.size(); ++i) {
-            if (i > 0) *at++ = separator_;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0) *at++ = Form.separator;
             if (row) {
-                if (char* end = writePlainStoredText(at, *fields_[i], types_[i], row->codePage(),
-                                                     *readers_[i], row->bytes(), checkedDate_,
-                                                     form_)) {
+                if (char* end = writePlainStoredText(at, *fields[i], types[i], row->codePage(),
+                                                     *readers[i], row->bytes(), checkedDate,
+                                                     Form.text)) {
                     at = end;
                     continue;
                 }
             }
             used_ = static_cast<std::size_t>(at - piece_.data());
             text_.clear();
-            fromValue(text_, *fields_[i]);
+            fromValue(text_, *fields[i]);
             at = std::copy(text_.begin(), text_.end(), room(text_.size() + rowRoom));
         }
-        at = std::copy(rowEnd_.begin(), rowEnd_.end(), at);
+        for (char c : Form.rowEnd) *at++ = c;
         used_ = static_cast<std::size_t>(at - piece_.data());
+        checkedDate_ = checkedDate;
     }
 
     // The text gathered since it was last handed on.
@@ -76,9 +92,6 @@ private:
     std::vector<const engine::FieldReader*> readers_;  // every field's, while the table is open
     std::vector<char> piece_;
     std::size_t used_;
-    char separator_;
-    std::string_view rowEnd_;
-    PlainTextForm form_;
     std::size_t fieldsRoom_;
     std::uint64_t checkedDate_ = 0;  // the date bytes last found to be a date (see writePlainStoredText)
     std::string text_;

@@ -23,7 +23,7 @@ namespace {
 
 // Numbers with a full stop, dates as yyyy-MM-dd, and text with a tab or a line break left to the
 // value, which writes a space for them.
-constexpr log::PlainTextForm kDumpForm{'.', true, "\t\n\r"};
+constexpr log::PlainRowsForm kDumpForm{{'.', true, "\t\n\r"}, '\t', "\n"};
 
 // Numbers as their field holds them: with its decimals and a full stop, never an exponent.
 void appendValue(std::string& out, const engine::Value& value, int decimals) {
@@ -59,7 +59,7 @@ int runDump(const CommandLine& line) {
     }
     header += '\n';
 
-    log::PlainRows rows(fields, header, '\t', "\n", kDumpForm);
+    log::PlainRows<kDumpForm> rows(fields, header);
     scanLog(*feedLog, [&] {
         for (fortable.First(); !fortable.Eof(); fortable.Next()) {
             rows.write(fortable.CurrentRecord(), [](std::string& text, const platform::TField& field) {
